@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs every Debian package Brevinor needs to build, run, test and benchmark.
+# Run as root (or through sudo). Safe to run again.
+set -euo pipefail
+
+packages=(
+  build-essential cmake pkg-config ninja-build
+  qtbase5-dev qttools5-dev-tools libqt5svg5-dev
+  libcrypto++-dev libcrypto++-utils
+  libpugixml-dev
+  libcurl4-openssl-dev
+  libproxy-dev
+  libgtest-dev libgmock-dev
+  libdbus-1-dev
+  xvfb xauth
+  rhash botan openssl python3
+)
+
+if [ "$(id -u)" -ne 0 ]; then
+  exec sudo "$0" "$@"
+fi
+
+# Skip apt entirely when everything is already there (fast re-runs).
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ "${#missing[@]}" -eq 0 ]; then
+  exit 0
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -q
+apt-get install -y -q --no-install-recommends "${missing[@]}"
