@@ -1,0 +1,79 @@
+#include "platform/file.h"
+
+#include "platform/errors.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quarvel::platform {
+
+namespace {
+
+int toFd(FileHandle handle) { return static_cast<int>(handle); }
+
+} // namespace
+
+std::uint32_t openFileForReading(const std::string& path, FileHandle* handle)
+{
+    *handle = InvalidFileHandle;
+    if (path.empty())
+        return ErrorPathNotFound;
+    // O_NONBLOCK keeps the open of a FIFO without a writer from hanging; it is
+    // cleared again so that reads behave as on a normal file.
+    int fd = -1;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return errnoToWin32ForPath(errno, path);
+
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return errnoToWin32(err);
+    }
+    if (S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return ErrorAccessDenied;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    *handle = fd;
+    return ErrorSuccess;
+}
+
+std::uint32_t fileSize(FileHandle handle, std::int64_t* size)
+{
+    struct stat st {};
+    if (handle < 0 || ::fstat(toFd(handle), &st) != 0)
+        return handle < 0 ? ErrorInvalidHandle : errnoToWin32(errno);
+    *size = static_cast<std::int64_t>(st.st_size);
+    return ErrorSuccess;
+}
+
+std::uint32_t readFile(FileHandle handle, void* buffer, std::uint32_t count, std::uint32_t* got)
+{
+    *got = 0;
+    if (handle < 0)
+        return ErrorInvalidHandle;
+    ssize_t n = -1;
+    do {
+        n = ::read(toFd(handle), buffer, count);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0)
+        return errnoToWin32(errno);
+    *got = static_cast<std::uint32_t>(n);
+    return ErrorSuccess;
+}
+
+void closeFile(FileHandle handle)
+{
+    if (handle >= 0)
+        ::close(toFd(handle));
+}
+
+} // namespace quarvel::platform

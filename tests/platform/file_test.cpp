@@ -1,0 +1,106 @@
+#include "platform/file.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace p = quarvel::platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+class PlatformFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = fs::temp_directory_path() / ("brevinor-file-" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+        std::ofstream(dir_ / "data.bin", std::ios::binary) << "hello, world";
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string path(const char* name) const { return (dir_ / name).string(); }
+
+    fs::path dir_;
+};
+
+} // namespace
+
+TEST_F(PlatformFile, OpenFailuresGiveWindowsNumbers)
+{
+    struct Case {
+        const char* what;
+        std::string path;
+        std::uint32_t code;
+    };
+    const Case cases[] = {
+        {"missing file", path("missing.bin"), 2},
+        {"missing parent folder", path("no-dir/missing.bin"), 3},
+        {"path through a regular file", path("data.bin/inner"), 3},
+        {"folder", dir_.string(), 5},
+        {"empty path", "", 3},
+    };
+    for (const auto& c : cases) {
+        p::FileHandle h = 12345;
+        EXPECT_EQ(p::openFileForReading(c.path, &h), c.code) << c.what;
+        EXPECT_EQ(h, p::InvalidFileHandle) << c.what;
+    }
+}
+
+TEST_F(PlatformFile, UnreadableFileIsAccessDenied)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads files whatever their mode";
+    const std::string locked = path("locked.bin");
+    std::ofstream(locked) << "x";
+    fs::permissions(locked, fs::perms::none);
+    p::FileHandle h = p::InvalidFileHandle;
+    EXPECT_EQ(p::openFileForReading(locked, &h), 5u);
+}
+
+TEST_F(PlatformFile, ReadsSizeAndBytesThenEnd)
+{
+    p::FileHandle h = p::InvalidFileHandle;
+    ASSERT_EQ(p::openFileForReading(path("data.bin"), &h), 0u);
+    EXPECT_TRUE(::fcntl(static_cast<int>(h), F_GETFD) & FD_CLOEXEC);
+
+    std::int64_t size = -1;
+    ASSERT_EQ(p::fileSize(h, &size), 0u);
+    EXPECT_EQ(size, 12);
+
+    char buf[32] = {};
+    std::uint32_t got = 0;
+    ASSERT_EQ(p::readFile(h, buf, 5, &got), 0u);
+    EXPECT_EQ(std::string(buf, got), "hello");
+    ASSERT_EQ(p::readFile(h, buf, sizeof buf, &got), 0u);
+    EXPECT_EQ(std::string(buf, got), ", world");
+    ASSERT_EQ(p::readFile(h, buf, sizeof buf, &got), 0u);
+    EXPECT_EQ(got, 0u);
+    p::closeFile(h);
+}
+
+TEST_F(PlatformFile, OtherWritersMayChangeTheOpenFile)
+{
+    p::FileHandle h = p::InvalidFileHandle;
+    ASSERT_EQ(p::openFileForReading(path("data.bin"), &h), 0u);
+    std::ofstream(path("data.bin"), std::ios::binary | std::ios::app) << "!!";
+    std::int64_t size = 0;
+    ASSERT_EQ(p::fileSize(h, &size), 0u);
+    EXPECT_EQ(size, 14);
+    p::closeFile(h);
+}
+
+TEST(PlatformFileHandle, InvalidHandleIsRefused)
+{
+    char buf[4];
+    std::uint32_t got = 7;
+    std::int64_t size = 0;
+    EXPECT_EQ(p::readFile(p::InvalidFileHandle, buf, 4, &got), 6u);
+    EXPECT_EQ(got, 0u);
+    EXPECT_EQ(p::fileSize(p::InvalidFileHandle, &size), 6u);
+    p::closeFile(p::InvalidFileHandle);
+}
