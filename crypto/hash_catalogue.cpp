@@ -1,0 +1,86 @@
+#include "crypto/hash_catalogue.h"
+
+#include <cstring>
+
+namespace quarvel::crypto {
+
+namespace {
+
+struct RowInfo {
+    const char* name;
+    std::int32_t digestSize;
+};
+
+// Same order as hashAlgCatalogue.
+constexpr RowInfo rowInfos[hashAlgCount] = {
+    {"SHA1", 20},          {"SHA-224", 28},       {"SHA-256", 32},       {"SHA-384", 48},
+    {"SHA-512", 64},       {"SHA3-224", 28},      {"SHA3-256", 32},      {"SHA3-384", 48},
+    {"SHA3-512", 64},      {"Tiger-192", 24},     {"Whirlpool", 64},     {"RIPEMD-128", 16},
+    {"RIPEMD-160", 20},    {"RIPEMD-256", 32},    {"RIPEMD-320", 40},    {"Skein256-224", 28},
+    {"Skein256-256", 32},  {"Skein512-224", 28},  {"Skein512-256", 32},  {"Skein512-384", 48},
+    {"Skein512-512", 64},  {"Skein1024-224", 28}, {"Skein1024-256", 32}, {"Skein1024-384", 48},
+    {"Skein1024-512", 64}, {"Skein1024-1024", 128}, {"MD2", 16},         {"MD4", 16},
+    {"MD5", 16},           {"Panama", 32},        {"Adler32", 4},        {"CRC32", 4},
+};
+
+const RowInfo* findRow(std::int32_t algorithmId)
+{
+    for (std::size_t i = 0; i < hashAlgCount; ++i) {
+        if (hashAlgCatalogue[i].algorithmId == algorithmId)
+            return &rowInfos[i];
+    }
+    return nullptr;
+}
+
+char foldAscii(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool equalsIgnoringAsciiCase(const char* a, const char* b)
+{
+    if (std::strlen(a) != std::strlen(b))
+        return false;
+    for (; *a; ++a, ++b) {
+        if (foldAscii(*a) != foldAscii(*b))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string hashAlgorithmName(std::int32_t algorithmId)
+{
+    const RowInfo* row = findRow(algorithmId);
+    return row ? row->name : std::string();
+}
+
+bool findHashAlgIdByName(std::int32_t& id, const std::string& name)
+{
+    for (std::size_t i = 0; i < hashAlgCount; ++i) {
+        if (equalsIgnoringAsciiCase(name.c_str(), rowInfos[i].name)) {
+            id = hashAlgCatalogue[i].algorithmId;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::int32_t validHashAlgId(std::int32_t algorithmId)
+{
+    return isKnownHashAlgId(algorithmId) ? algorithmId : 0;
+}
+
+bool isKnownHashAlgId(std::int32_t algorithmId)
+{
+    return findRow(algorithmId) != nullptr;
+}
+
+std::int32_t digestSizeOf(std::int32_t algorithmId)
+{
+    const RowInfo* row = findRow(algorithmId);
+    return row ? row->digestSize : 0;
+}
+
+} // namespace quarvel::crypto
