@@ -1,0 +1,37 @@
+#pragma once
+// Text helpers of the own library. Narrow strings carry UTF-8, wide strings
+// carry UTF-16 in char16_t.
+
+#include <string>
+
+namespace quarvel::util {
+
+// Removes ASCII white space (space, TAB, LF, VT, FF, CR) at both ends, in
+// place. Bytes 0x80 and above are never white space, so UTF-8 text keeps its
+// multi-byte characters intact.
+void trim(std::string& text);
+
+// The same with Unicode white space (the classification of the glibc UTF-8
+// locales), independent of the process locale.
+void trim(std::u16string& text);
+
+// Equal length (up to the first zero character) and equal when only the ASCII
+// letters are folded; every other character compares as it is.
+bool equalsNoCase(const std::string& a, const std::string& b);
+bool equalsNoCase(const std::u16string& a, const std::u16string& b);
+
+bool isNullOrEmpty(const char* text);
+std::string fromCString(const char* text);
+std::string emptyString();
+
+// Strict UTF-8 decoding: throws std::range_error on a byte that cannot start a
+// sequence (0x80-0xC1, 0xF5-0xFF), a missing continuation byte, a truncated
+// sequence, an overlong form, an encoded surrogate or a value above U+10FFFF.
+// A leading byte-order mark is kept as U+FEFF.
+std::u16string utf8ToWide(const std::string& text);
+
+// Never fails: a surrogate without its partner is written as the three-byte
+// form of its own value.
+std::string wideToUtf8(const std::u16string& text);
+
+} // namespace quarvel::util
