@@ -1,0 +1,105 @@
+#include "i18n/locale_res_loader_tr_file.h"
+
+#include "foundation/file_streams.h"
+#include "foundation/strings.h"
+#include "platform/paths.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace quarvel::i18n::internal {
+
+namespace {
+
+std::string folderOf(const std::string& fullPath)
+{
+    return std::filesystem::path(fullPath).parent_path().string();
+}
+
+// The same file reached under two spellings (".", "..", a symbolic link)
+// must count once, or a cycle written with different spellings never ends.
+std::string identityOf(const std::string& fullPath)
+{
+    std::error_code ec;
+    const std::filesystem::path canonical = std::filesystem::canonical(fullPath, ec);
+    return ec ? fullPath : canonical.string();
+}
+
+} // namespace
+
+SErrorCode LocaleResLoaderTrFile::load(const std::string& path, ILocaleResLoaderCallback<char>* resCallback)
+{
+    callback = resCallback;
+    visitedFiles.clear();
+    namedEntries.clear();
+    openFolders.clear();
+
+    const SErrorCode result = readFile(path);
+
+    callback = nullptr;
+    visitedFiles.clear();
+    namedEntries.clear();
+    openFolders.clear();
+    return result;
+}
+
+SErrorCode LocaleResLoaderTrFile::readFile(const std::string& path)
+{
+    std::string trimmed = path;
+    util::trim(trimmed);
+    if (trimmed.empty())
+        return err::libError(err::EmptyPath);
+    if (!openFolders.empty() && !platform::isAbsolutePath(trimmed))
+        trimmed = openFolders.back() + "/" + trimmed;
+    if (!platform::pathExists(trimmed) || platform::isDirectory(trimmed))
+        return err::libError(err::FileNotFound);
+
+    std::string fullPath = platform::fullPath(trimmed);
+    if (fullPath.empty())
+        fullPath = trimmed;
+    if (!visitedFiles.insert(identityOf(fullPath)).second)
+        return err::ok();
+
+    io::IStreamUtf8File stream;
+    if (!err::isOk(stream.open(fullPath.c_str())))
+        return err::ok();
+
+    openFolders.push_back(folderOf(fullPath));
+    trres::internal::TrResReader reader;
+    reader.parse(&stream, this);
+    openFolders.pop_back();
+    return err::ok();
+}
+
+void LocaleResLoaderTrFile::onInclude(const std::string& path)
+{
+    readFile(path);
+}
+
+void LocaleResLoaderTrFile::onEntryReference(const std::string& name, const std::string& text)
+{
+    const auto found = namedEntries.find(name);
+    if (found != namedEntries.end())
+        report(found->second.first, found->second.second, text);
+}
+
+void LocaleResLoaderTrFile::onNamedEntry(const std::string& name, const std::string& context,
+                                         const std::string& source, const std::string& text)
+{
+    if (!name.empty())
+        namedEntries[name] = {context, source};
+    report(context, source, text);
+}
+
+void LocaleResLoaderTrFile::onEntry(const std::string& context, const std::string& source, const std::string& text)
+{
+    report(context, source, text);
+}
+
+void LocaleResLoaderTrFile::report(const std::string& context, const std::string& source, const std::string& text)
+{
+    if (callback)
+        callback->onLocaleResItem(context, source, text);
+}
+
+} // namespace quarvel::i18n::internal

@@ -1,0 +1,156 @@
+#include "i18n/locale_res_loader_tr_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <tuple>
+#include <unistd.h>
+#include <vector>
+
+using quarvel::i18n::internal::ILocaleResLoaderCallback;
+using quarvel::i18n::internal::LocaleResLoaderTrFile;
+
+namespace {
+
+using Item = std::tuple<std::string, std::string, std::string>;
+
+struct Recorder : ILocaleResLoaderCallback<char> {
+    std::vector<Item> items;
+    void onLocaleResItem(const std::string& context, const std::string& name, const std::string& text) override
+    {
+        items.emplace_back(context, name, text);
+    }
+};
+
+const std::string dataDir = std::string(BREVINOR_TEST_DATA_DIR) + "/i18n/loaders";
+
+std::vector<Item> loadAll(const std::string& path, SErrorCode* result = nullptr)
+{
+    LocaleResLoaderTrFile loader;
+    Recorder recorder;
+    const SErrorCode rc = loader.load(path, &recorder);
+    if (result)
+        *result = rc;
+    return recorder.items;
+}
+
+// Runs a scope with another current folder.
+class CurrentFolder {
+public:
+    explicit CurrentFolder(const std::string& folder) : previous(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(folder);
+    }
+    ~CurrentFolder() { std::filesystem::current_path(previous); }
+
+private:
+    std::filesystem::path previous;
+};
+
+} // namespace
+
+TEST(TrFileLoader, IncludedEntriesComeFirstAndEachFileIsReadOnce)
+{
+    SErrorCode rc{9, 9};
+    const auto items = loadAll(dataDir + "/main.tr", &rc);
+    EXPECT_EQ(rc, (SErrorCode{0, 0}));
+    const std::vector<Item> expected = {
+        {"*", "Close", "Schließen"},
+        {"MainWindow", "Open", "Öffnen"},
+    };
+    EXPECT_EQ(items, expected);
+}
+
+TEST(TrFileLoader, RelativeIncludesDoNotDependOnTheCurrentFolder)
+{
+    const std::vector<Item> expected = {{"*", "Close", "Schließen"}, {"MainWindow", "Open", "Öffnen"}};
+    {
+        CurrentFolder elsewhere(std::filesystem::temp_directory_path().string());
+        EXPECT_EQ(loadAll(dataDir + "/main.tr"), expected);
+    }
+    {
+        // A relative top-level path is still taken from the current folder.
+        CurrentFolder here(dataDir);
+        EXPECT_EQ(loadAll("  main.tr\t"), expected);
+    }
+}
+
+TEST(TrFileLoader, IncludeCyclesEnd)
+{
+    EXPECT_EQ(loadAll(dataDir + "/cycle/self.tr"), (std::vector<Item>{{"S", "self", "selbst"}}));
+    EXPECT_EQ(loadAll(dataDir + "/cycle/a.tr"),
+              (std::vector<Item>{{"B", "from b", "aus b"}, {"A", "from a", "aus a"}}));
+    EXPECT_EQ(loadAll(dataDir + "/cycle/b.tr"),
+              (std::vector<Item>{{"A", "from a", "aus a"}, {"B", "from b", "aus b"}}));
+}
+
+TEST(TrFileLoader, EveryLoadReadsItsFilesAgain)
+{
+    LocaleResLoaderTrFile loader;
+    Recorder first;
+    Recorder second;
+    EXPECT_EQ(loader.load(dataDir + "/cycle/a.tr", &first), (SErrorCode{0, 0}));
+    EXPECT_EQ(loader.load(dataDir + "/cycle/a.tr", &second), (SErrorCode{0, 0}));
+    EXPECT_EQ(first.items.size(), 2u);
+    EXPECT_EQ(second.items, first.items);
+}
+
+TEST(TrFileLoader, ReportsOnlyAMissingOrEmptyTopLevelPath)
+{
+    struct Case {
+        std::string path;
+        SErrorCode expected;
+    };
+    const Case cases[] = {
+        {"", {5, 40}},
+        {" \t ", {5, 40}},
+        {dataDir + "/no-such-file.tr", {5, 41}},
+        {dataDir + "/sub", {5, 41}},
+        // Not in the format at all: read, nothing found, no error.
+        {dataDir + "/texts.properties", {0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        SErrorCode rc{9, 9};
+        EXPECT_TRUE(loadAll(c.path, &rc).empty());
+        EXPECT_EQ(rc, c.expected);
+    }
+}
+
+TEST(TrFileLoader, NamedEntriesAndReferencesReachTheCallback)
+{
+    LocaleResLoaderTrFile loader;
+    Recorder recorder;
+    // Outside a load there is no callback: nothing is reported.
+    loader.onEntry("C", "S", "T");
+    loader.onNamedEntry("n", "C", "S", "T");
+    EXPECT_TRUE(recorder.items.empty());
+
+    // Within a load (the file itself contributes nothing), references resolve
+    // to the context and source of the named entry.
+    struct Probe : ILocaleResLoaderCallback<char> {
+        LocaleResLoaderTrFile* loader = nullptr;
+        std::vector<Item> items;
+        void onLocaleResItem(const std::string& context, const std::string& name, const std::string& text) override
+        {
+            items.emplace_back(context, name, text);
+            if (items.size() == 1) {
+                loader->onNamedEntry("greeting", "Main", "Hello", "Hallo");
+                loader->onEntryReference("greeting", "Servus");
+                loader->onEntryReference("unknown", "x");
+                loader->onNamedEntry("", "Main", "Bye", "Tschüss");
+            }
+        }
+    } probe;
+    probe.loader = &loader;
+    loader.load(dataDir + "/cycle/self.tr", &probe);
+    const std::vector<Item> expected = {
+        {"S", "self", "selbst"},
+        {"Main", "Hello", "Hallo"},
+        {"Main", "Hello", "Servus"},
+        {"Main", "Bye", "Tschüss"},
+    };
+    EXPECT_EQ(probe.items, expected);
+}
