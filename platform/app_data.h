@@ -1,0 +1,13 @@
+#pragma once
+// The user's application-data folder, in place of the Windows roaming
+// application-data folder: where programs keep their own files (the log).
+
+#include <string>
+
+namespace quarvel::platform {
+
+// $XDG_DATA_HOME when it is set to an absolute path, else $HOME/.local/share;
+// without a trailing "/". Empty when neither can be found.
+std::string userDataDir();
+
+} // namespace quarvel::platform
