@@ -1,0 +1,261 @@
+#include "crypto/hash_calculator.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace quarvel::crypto::internal {
+
+using err::isOk;
+
+namespace {
+
+constexpr SError success{};
+
+SError libFailure(std::int32_t code)
+{
+    return {err::Library, code, 0, 0};
+}
+
+// Clears and releases the running state however the loop is left, so an
+// exception that a family lets through does not leave the calculator stuck.
+class RunGuard {
+public:
+    RunGuard(IHashEngine& engine, sync::internal::SafeData<sync::Locker, bool>& running)
+        : m_engine(engine), m_running(running)
+    {
+    }
+    ~RunGuard()
+    {
+        if (m_active)
+            finish();
+    }
+    RunGuard(const RunGuard&) = delete;
+    RunGuard& operator=(const RunGuard&) = delete;
+
+    void releaseEngine() { m_engine.release(); }
+    void finish()
+    {
+        m_active = false;
+        m_running.set(false);
+    }
+    void finishAfterException()
+    {
+        m_engine.release();
+        finish();
+    }
+
+private:
+    IHashEngine& m_engine;
+    sync::internal::SafeData<sync::Locker, bool>& m_running;
+    bool m_active = true;
+};
+
+std::string digestToHex(const std::vector<std::uint8_t>& digest)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string text;
+    text.reserve(digest.size() * 2);
+    for (const std::uint8_t byte : digest) {
+        text.push_back(digits[byte >> 4]);
+        text.push_back(digits[byte & 0x0F]);
+    }
+    return text;
+}
+
+} // namespace
+
+HashCalculator::HashCalculator(IHashEngine& engine, const platform::IClock& clock)
+    : m_engine(engine), m_clock(clock)
+{
+    m_running.set(false);
+    m_digest.set(std::vector<std::uint8_t>(static_cast<std::size_t>(std::max(m_engine.getDigestSize(), 0))));
+}
+
+HashCalculator::~HashCalculator()
+{
+    m_engine.release();
+}
+
+std::int32_t HashCalculator::getLibraryType() const { return m_engine.getLibraryType(); }
+std::int32_t HashCalculator::getAlgorithmId() const { return m_engine.getAlgorithmId(); }
+std::int32_t HashCalculator::getDigestSize() const { return m_engine.getDigestSize(); }
+bool HashCalculator::isRunning() const { return m_running.get(); }
+float HashCalculator::getProgress() const { return m_progress.get(); }
+
+SError HashCalculator::calculate(InputStream* stream)
+{
+    return calculate(stream, defaultBlockSize, defaultProgressIntervalMs, nullptr, nullptr);
+}
+
+SError HashCalculator::calculate(InputStream* stream, IHashCallback* callback)
+{
+    return calculate(stream, defaultBlockSize, defaultProgressIntervalMs, callback, nullptr);
+}
+
+SError HashCalculator::calculate(InputStream* stream, std::int32_t blockSize, std::int32_t progressIntervalMs,
+                                 IHashCallback* callback)
+{
+    return calculate(stream, blockSize, progressIntervalMs, callback, nullptr);
+}
+
+SError HashCalculator::calculate(InputStream* stream, std::int32_t blockSize, std::int32_t progressIntervalMs,
+                                 IHashCallback* callback, void* user)
+{
+    // A negative block size would ask for an impossible buffer: refuse it like 0.
+    if (!stream || blockSize <= 0)
+        return libFailure(err::InvalidArgument);
+    if (!tryStartRunning())
+        return libFailure(err::AlreadyRunning);
+
+    RunGuard run(m_engine, m_running);
+    m_cancel.set(false);
+    m_progress.set(0.0f);
+    m_digest.set(std::vector<std::uint8_t>(static_cast<std::size_t>(std::max(m_engine.getDigestSize(), 0))));
+
+    if (callback)
+        callback->onHashStarted(user);
+
+    SError result;
+    try {
+        result = hashGuarded({stream, blockSize, progressIntervalMs, callback, user});
+    } catch (...) {
+        run.finishAfterException();
+        throw;
+    }
+
+    run.releaseEngine();
+    if (callback)
+        callback->onHashFinished(m_cancel.get(), result, user);
+    run.finish();
+    return result;
+}
+
+void HashCalculator::cancel()
+{
+    m_cancel.set(true);
+}
+
+SError HashCalculator::getHash(std::uint8_t* out, std::int32_t outSize) const
+{
+    if (!out)
+        return libFailure(err::NullPointer);
+    if (outSize < getDigestSize())
+        return libFailure(err::BufferTooSmall);
+    if (isRunning())
+        return libFailure(err::AlreadyRunning);
+
+    sync::ScopedLock guard(&m_digest);
+    const auto& digest = m_digest.value();
+    std::copy(digest.begin(), digest.end(), out);
+    return success;
+}
+
+SError HashCalculator::getHash(std::u16string& text) const
+{
+    if (isRunning())
+        return libFailure(err::AlreadyRunning);
+    const std::string hex = digestToHex(m_digest.get());
+    text.assign(hex.begin(), hex.end());
+    return success;
+}
+
+SError HashCalculator::getHash(std::string& text) const
+{
+    if (isRunning())
+        return libFailure(err::AlreadyRunning);
+    text = digestToHex(m_digest.get());
+    return success;
+}
+
+SError HashCalculator::hashGuarded(const SHashJob& job)
+{
+    return hashStream(job);
+}
+
+bool HashCalculator::tryStartRunning()
+{
+    sync::ScopedLock guard(&m_running);
+    if (m_running.value())
+        return false;
+    m_running.value() = true;
+    return true;
+}
+
+SError HashCalculator::hashStream(const SHashJob& job)
+{
+    const std::int64_t size = job.stream->size();
+    if (size < 1)
+        return hashEmptyMessage();
+    return hashBlocks(job, size);
+}
+
+SError HashCalculator::hashEmptyMessage()
+{
+    SError result = m_engine.init();
+    if (isOk(result))
+        result = m_engine.update(nullptr, 0);
+    if (isOk(result))
+        result = storeEngineDigest();
+    return result;
+}
+
+SError HashCalculator::hashBlocks(const SHashJob& job, std::int64_t size)
+{
+    SError result = m_engine.init();
+    if (!isOk(result))
+        return result;
+
+    std::vector<std::uint8_t> block(static_cast<std::size_t>(job.blockSize));
+    std::int64_t processed = 0;
+    SThrottle throttle;
+    while (processed < size) {
+        if (m_cancel.get())
+            return libFailure(err::Canceled);
+
+        const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(job.blockSize, size - processed));
+        std::uint32_t got = 0;
+        // A read that delivers nothing before the announced end (a file that
+        // shrank) would otherwise repeat forever; it counts as a failed read.
+        if (!job.stream->read(block.data(), count, &got) || got == 0) {
+            const SErrorCode cause = job.stream->lastError();
+            return {cause.type, cause.code, err::Library, err::InputStreamFailed};
+        }
+
+        result = m_engine.update(block.data(), static_cast<std::int32_t>(got));
+        if (!isOk(result))
+            return result;
+        processed += got;
+        reportProgress(job, throttle, processed, size);
+    }
+    return storeEngineDigest();
+}
+
+SError HashCalculator::storeEngineDigest()
+{
+    SError result = m_engine.finish();
+    if (!isOk(result))
+        return result;
+    std::vector<std::uint8_t> digest(static_cast<std::size_t>(std::max(m_engine.getDigestSize(), 0)));
+    result = m_engine.getDigest(digest.data(), static_cast<std::int32_t>(digest.size()));
+    if (isOk(result))
+        m_digest.set(digest);
+    return result;
+}
+
+void HashCalculator::reportProgress(const SHashJob& job, SThrottle& throttle, std::int64_t processed,
+                                    std::int64_t size)
+{
+    if (!job.callback)
+        return;
+    const platform::Tick now = m_clock.tickCount();
+    const auto interval = static_cast<std::uint32_t>(job.progressIntervalMs);
+    // The first block is reported at once, whatever the tick happens to be.
+    if (throttle.reported && !platform::tickIntervalPassed(throttle.lastReport, now, interval))
+        return;
+    throttle.reported = true;
+    throttle.lastReport = now;
+    const float percent = static_cast<float>(processed) * 100.0f / static_cast<float>(size);
+    job.callback->onHashProgress(processed, percent, job.user);
+}
+
+} // namespace quarvel::crypto::internal
