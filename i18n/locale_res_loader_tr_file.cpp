@@ -1,6 +1,8 @@
 #include "i18n/locale_res_loader_tr_file.h"
 
+#include "foundation/app_paths.h"
 #include "foundation/file_streams.h"
+#include "foundation/path_utils.h"
 #include "foundation/strings.h"
 #include "platform/paths.h"
 
@@ -10,11 +12,6 @@
 namespace quarvel::i18n::internal {
 
 namespace {
-
-std::string folderOf(const std::string& fullPath)
-{
-    return std::filesystem::path(fullPath).parent_path().string();
-}
 
 // The same file reached under two spellings (".", "..", a symbolic link)
 // must count once, or a cycle written with different spellings never ends.
@@ -49,14 +46,9 @@ SErrorCode LocaleResLoaderTrFile::readFile(const std::string& path)
     util::trim(trimmed);
     if (trimmed.empty())
         return err::libError(err::EmptyPath);
-    if (!openFolders.empty() && !platform::isAbsolutePath(trimmed))
-        trimmed = openFolders.back() + "/" + trimmed;
-    if (!platform::pathExists(trimmed) || platform::isDirectory(trimmed))
+    const std::string fullPath = util::resolvePath(openFolders.empty() ? std::string() : openFolders.back(), trimmed);
+    if (!platform::pathExists(fullPath) || platform::isDirectory(fullPath))
         return err::libError(err::FileNotFound);
-
-    std::string fullPath = platform::fullPath(trimmed);
-    if (fullPath.empty())
-        fullPath = trimmed;
     if (!visitedFiles.insert(identityOf(fullPath)).second)
         return err::ok();
 
@@ -64,7 +56,7 @@ SErrorCode LocaleResLoaderTrFile::readFile(const std::string& path)
     if (!err::isOk(stream.open(fullPath.c_str())))
         return err::ok();
 
-    openFolders.push_back(folderOf(fullPath));
+    openFolders.push_back(util::directoryOf(fullPath));
     trres::internal::TrResReader reader;
     reader.parse(&stream, this);
     openFolders.pop_back();
