@@ -1,0 +1,208 @@
+#include "foundation/memory_streams.h"
+
+#include "foundation/hex.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace quarvel::io {
+
+namespace internal {
+
+template <typename CharT>
+SErrorCode IStreamText<CharT>::open(const CharT* text)
+{
+    STextOpt options;
+    if (text) {
+        options.text = text;
+        options.length = static_cast<std::int64_t>(std::char_traits<CharT>::length(text) * sizeof(CharT));
+    }
+    m_options.set(options);
+    return err::ok();
+}
+
+template <typename CharT>
+bool IStreamText<CharT>::isAtBegin() const
+{
+    const STextOpt options = m_options.get();
+    return options.text && options.length >= 1 && options.position == 0;
+}
+
+template <typename CharT>
+bool IStreamText<CharT>::isAtEnd() const
+{
+    const STextOpt options = m_options.get();
+    return !options.text || options.length < 1 || options.position >= options.length;
+}
+
+template <typename CharT>
+bool IStreamText<CharT>::read(std::uint8_t* buffer, std::int32_t size, std::uint32_t* got)
+{
+    bool result = false;
+    if (!startRead(m_lastError, buffer, size, got, result))
+        return result;
+    sync::ScopedLock guard(&m_options);
+    STextOpt& options = m_options.value();
+    if (!options.text || options.length < 1)
+        return false;
+    const std::int64_t remaining = options.length - options.position;
+    if (remaining < 1) {
+        *got = 0;
+        return false;
+    }
+    const std::int64_t count = std::min<std::int64_t>(size, remaining);
+    std::memcpy(buffer, reinterpret_cast<const std::uint8_t*>(options.text) + options.position,
+                static_cast<std::size_t>(count));
+    options.position += count;
+    *got = static_cast<std::uint32_t>(count);
+    return true;
+}
+
+template class IStreamText<char>;
+
+namespace {
+
+bool isHexSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+} // namespace
+
+template <typename CharT>
+SErrorCode IStreamHexText<CharT>::open(const CharT* hexText)
+{
+    if (!hexText) {
+        m_options.set({});
+        return err::ok();
+    }
+    std::uint64_t count = 0;
+    if (!util::countHexBytes(count, hexText)) {
+        m_options.set({});
+        return err::libError(err::InvalidArgument);
+    }
+    m_options.set({hexText, static_cast<std::int64_t>(std::char_traits<CharT>::length(hexText)), 0,
+                   static_cast<std::int64_t>(count)});
+    return err::ok();
+}
+
+template <typename CharT>
+bool IStreamHexText<CharT>::isAtBegin() const
+{
+    const STextOpt options = m_options.get();
+    return options.text && options.length >= 1 && options.position == 0;
+}
+
+template <typename CharT>
+bool IStreamHexText<CharT>::isAtEnd() const
+{
+    const STextOpt options = m_options.get();
+    return !options.text || options.length < 1 || options.position >= options.length;
+}
+
+template <typename CharT>
+bool IStreamHexText<CharT>::nextByte(std::uint8_t* byte)
+{
+    sync::ScopedLock guard(&m_options);
+    STextOpt& options = m_options.value();
+    if (!options.text)
+        return false;
+    CharT digits[2] = {};
+    for (int taken = 0; taken < 2;) {
+        if (options.position >= options.length)
+            return false;
+        const CharT c = options.text[options.position++];
+        if (!isHexSpace(c))
+            digits[taken++] = c;
+    }
+    return util::hexByteValue(*byte, digits[0], digits[1]);
+}
+
+template <typename CharT>
+bool IStreamHexText<CharT>::read(std::uint8_t* buffer, std::int32_t size, std::uint32_t* got)
+{
+    bool result = false;
+    if (!startRead(m_lastError, buffer, size, got, result))
+        return result;
+    sync::ScopedLock guard(&m_options);
+    const STextOpt& options = m_options.value();
+    if (!options.text || options.length < 1)
+        return false;
+    const std::int64_t remaining = options.length - options.position;
+    if (remaining < 1) {
+        *got = 0;
+        return false;
+    }
+    const std::int64_t count = std::min<std::int64_t>(size, remaining);
+    std::int64_t produced = 0;
+    while (produced < count && nextByte(buffer + produced))
+        ++produced;
+    *got = static_cast<std::uint32_t>(produced);
+    return produced == count;
+}
+
+template class IStreamHexText<char>;
+
+} // namespace internal
+
+IStreamBytes::IStreamBytes(const std::vector<char>& bytes)
+{
+    m_bytes.set(bytes);
+}
+
+bool IStreamBytes::isAtBegin() const
+{
+    sync::ScopedLock guard(&m_bytes);
+    return !m_bytes.value().empty();
+}
+
+bool IStreamBytes::isAtEnd() const
+{
+    return !isAtBegin();
+}
+
+std::int64_t IStreamBytes::size() const
+{
+    sync::ScopedLock guard(&m_bytes);
+    return static_cast<std::int64_t>(m_bytes.value().size());
+}
+
+bool IStreamBytes::read(std::uint8_t* buffer, std::int32_t size, std::uint32_t* got)
+{
+    bool result = false;
+    if (!internal::startRead(m_lastError, buffer, size, got, result))
+        return result;
+    sync::ScopedLock guard(&m_bytes);
+    std::vector<char>& bytes = m_bytes.value();
+    if (bytes.empty()) {
+        *got = 0;
+        return false;
+    }
+    const std::size_t count = std::min(static_cast<std::size_t>(size), bytes.size());
+    std::memcpy(buffer, bytes.data(), count);
+    bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(count));
+    *got = static_cast<std::uint32_t>(count);
+    return true;
+}
+
+std::int32_t OStreamBytes::write(const std::uint8_t* data, std::int32_t size)
+{
+    m_lastError.set(err::ok());
+    if (size < 1)
+        return 0;
+    if (!data) {
+        m_lastError.set(err::libError(err::InvalidArgument));
+        return 0;
+    }
+    sync::ScopedLock guard(&m_bytes);
+    m_bytes.value().insert(m_bytes.value().end(), data, data + size);
+    return size;
+}
+
+std::string OStreamBytes::toHex() const
+{
+    sync::ScopedLock guard(&m_bytes);
+    return util::toHex(m_bytes.value().data(), m_bytes.value().size());
+}
+
+} // namespace quarvel::io
