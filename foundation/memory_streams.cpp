@@ -9,6 +9,46 @@ namespace quarvel::io {
 
 namespace internal {
 
+namespace {
+
+// The two text streams share their record's shape: text, length, position.
+template <typename Options>
+bool textAtBegin(const Options& options)
+{
+    return options.text && options.length >= 1 && options.position == 0;
+}
+
+template <typename Options>
+bool textAtEnd(const Options& options)
+{
+    return !options.text || options.length < 1 || options.position >= options.length;
+}
+
+// The part of a text stream's read after the argument checks: `fill(count)`
+// produces up to count bytes and returns how many it did.
+template <typename Options, typename Fill>
+bool readText(const Options& options, std::int32_t size, std::uint32_t* got, Fill fill)
+{
+    if (!options.text || options.length < 1)
+        return false;
+    const std::int64_t remaining = options.length - options.position;
+    if (remaining < 1) {
+        *got = 0;
+        return false;
+    }
+    const std::int64_t count = std::min<std::int64_t>(size, remaining);
+    const std::int64_t produced = fill(count);
+    *got = static_cast<std::uint32_t>(produced);
+    return produced == count;
+}
+
+bool isHexSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+} // namespace
+
 template <typename CharT>
 SErrorCode IStreamText<CharT>::open(const CharT* text)
 {
@@ -24,15 +64,13 @@ SErrorCode IStreamText<CharT>::open(const CharT* text)
 template <typename CharT>
 bool IStreamText<CharT>::isAtBegin() const
 {
-    const STextOpt options = m_options.get();
-    return options.text && options.length >= 1 && options.position == 0;
+    return textAtBegin(m_options.get());
 }
 
 template <typename CharT>
 bool IStreamText<CharT>::isAtEnd() const
 {
-    const STextOpt options = m_options.get();
-    return !options.text || options.length < 1 || options.position >= options.length;
+    return textAtEnd(m_options.get());
 }
 
 template <typename CharT>
@@ -43,31 +81,15 @@ bool IStreamText<CharT>::read(std::uint8_t* buffer, std::int32_t size, std::uint
         return result;
     sync::ScopedLock guard(&m_options);
     STextOpt& options = m_options.value();
-    if (!options.text || options.length < 1)
-        return false;
-    const std::int64_t remaining = options.length - options.position;
-    if (remaining < 1) {
-        *got = 0;
-        return false;
-    }
-    const std::int64_t count = std::min<std::int64_t>(size, remaining);
-    std::memcpy(buffer, reinterpret_cast<const std::uint8_t*>(options.text) + options.position,
-                static_cast<std::size_t>(count));
-    options.position += count;
-    *got = static_cast<std::uint32_t>(count);
-    return true;
+    return readText(options, size, got, [&](std::int64_t count) {
+        std::memcpy(buffer, reinterpret_cast<const std::uint8_t*>(options.text) + options.position,
+                    static_cast<std::size_t>(count));
+        options.position += count;
+        return count;
+    });
 }
 
 template class IStreamText<char>;
-
-namespace {
-
-bool isHexSpace(char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-} // namespace
 
 template <typename CharT>
 SErrorCode IStreamHexText<CharT>::open(const CharT* hexText)
@@ -89,15 +111,13 @@ SErrorCode IStreamHexText<CharT>::open(const CharT* hexText)
 template <typename CharT>
 bool IStreamHexText<CharT>::isAtBegin() const
 {
-    const STextOpt options = m_options.get();
-    return options.text && options.length >= 1 && options.position == 0;
+    return textAtBegin(m_options.get());
 }
 
 template <typename CharT>
 bool IStreamHexText<CharT>::isAtEnd() const
 {
-    const STextOpt options = m_options.get();
-    return !options.text || options.length < 1 || options.position >= options.length;
+    return textAtEnd(m_options.get());
 }
 
 template <typename CharT>
@@ -125,20 +145,12 @@ bool IStreamHexText<CharT>::read(std::uint8_t* buffer, std::int32_t size, std::u
     if (!startRead(m_lastError, buffer, size, got, result))
         return result;
     sync::ScopedLock guard(&m_options);
-    const STextOpt& options = m_options.value();
-    if (!options.text || options.length < 1)
-        return false;
-    const std::int64_t remaining = options.length - options.position;
-    if (remaining < 1) {
-        *got = 0;
-        return false;
-    }
-    const std::int64_t count = std::min<std::int64_t>(size, remaining);
-    std::int64_t produced = 0;
-    while (produced < count && nextByte(buffer + produced))
-        ++produced;
-    *got = static_cast<std::uint32_t>(produced);
-    return produced == count;
+    return readText(m_options.value(), size, got, [&](std::int64_t count) {
+        std::int64_t produced = 0;
+        while (produced < count && nextByte(buffer + produced))
+            ++produced;
+        return produced;
+    });
 }
 
 template class IStreamHexText<char>;
