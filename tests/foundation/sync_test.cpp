@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <future>
 #include <string>
 #include <thread>
@@ -199,67 +201,76 @@ TEST(Event, ResetEventBlocksAgain)
     EXPECT_FALSE(event.waitFor(0, [] { return false; }));
 }
 
-// The helper acts only once the waiter has asked its stop predicate, that is
-// while the waiter holds the event's mutex: its set or reset then cannot run
-// before the waiter sleeps, so no wake-up is lost and no sleep is needed.
+// Counts the waiter's calls of its stop predicate and lets a helper thread
+// wait for the n-th. The predicate runs while the waiter holds the event's
+// mutex, so a set or reset that follows cannot run before the waiter sleeps:
+// no wake-up is lost and no sleep is needed.
+class Asks {
+public:
+    void ask()
+    {
+        {
+            std::lock_guard<std::mutex> guard(m_mutex);
+            ++m_count;
+        }
+        m_changed.notify_all();
+    }
+
+    void awaitAsk(int n)
+    {
+        std::unique_lock<std::mutex> guard(m_mutex);
+        m_changed.wait(guard, [&] { return m_count >= n; });
+    }
+
+    int count()
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        return m_count;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_count = 0;
+};
+
 TEST(Event, SetFromAnotherThreadEndsTheWait)
 {
     Event event;
-    std::promise<void> asked;
-    std::thread setter([&] {
-        asked.get_future().wait();
+    Asks asks;
+    std::thread helper([&] {
+        asks.awaitAsk(1);
         event.set();
     });
-    bool first = true;
-    EXPECT_TRUE(event.waitFor(10000, [&] {
-        if (first)
-            asked.set_value();
-        first = false;
-        return false;
-    }));
-    setter.join();
+    EXPECT_TRUE(event.waitFor(10000, [&] { return asks.ask(), false; }));
+    helper.join();
 }
 
 TEST(Event, ResetFromAnotherThreadWakesTheWaiterWhichWaitsOn)
 {
     Event event;
-    std::promise<void> firstAsk;
-    std::promise<void> secondAsk;
+    Asks asks;
     std::thread helper([&] {
-        firstAsk.get_future().wait();
+        asks.awaitAsk(1);
         event.reset();
-        secondAsk.get_future().wait();
+        asks.awaitAsk(2);
         event.set();
     });
-    int asked = 0;
-    EXPECT_TRUE(event.waitFor(10000, [&] {
-        ++asked;
-        if (asked == 1)
-            firstAsk.set_value();
-        else if (asked == 2)
-            secondAsk.set_value();
-        return false;
-    }));
+    EXPECT_TRUE(event.waitFor(10000, [&] { return asks.ask(), false; }));
     helper.join();
-    EXPECT_GE(asked, 2) << "the reset woke the waiter, which asked again and kept waiting";
+    EXPECT_GE(asks.count(), 2) << "the reset woke the waiter, which asked again and kept waiting";
 }
 
 TEST(Event, StopAnsweredAfterAWakeUpEndsTheWait)
 {
     Event event;
-    std::promise<void> asked;
+    Asks asks;
     std::atomic<bool> stop{false};
     std::thread helper([&] {
-        asked.get_future().wait();
+        asks.awaitAsk(1);
         stop = true;
         event.reset();
     });
-    bool first = true;
-    EXPECT_FALSE(event.waitFor(10000, [&] {
-        if (first)
-            asked.set_value();
-        first = false;
-        return stop.load();
-    }));
+    EXPECT_FALSE(event.waitFor(10000, [&] { return asks.ask(), stop.load(); }));
     helper.join();
 }
