@@ -61,4 +61,25 @@ void skein512ProcessBlock(Skein512Context* ctx, const std::uint8_t* blocks, std:
 void skein1024ProcessBlock(Skein1024Context* ctx, const std::uint8_t* blocks, std::uint64_t blockCount,
                            std::uint64_t byteCount);
 
+namespace internal {
+
+// The functions of one state size, for code written once over the three.
+template <class Ctx>
+struct SkeinFunctions;
+
+#define QUARVEL_SKEIN_FUNCTIONS_OF(N)                                    \
+    template <>                                                          \
+    struct SkeinFunctions<Skein##N##Context> {                           \
+        static constexpr auto init = skein##N##Init;                     \
+        static constexpr auto update = skein##N##Update;                 \
+        static constexpr auto final = skein##N##Final;                   \
+        static constexpr auto processBlock = skein##N##ProcessBlock;     \
+    };
+QUARVEL_SKEIN_FUNCTIONS_OF(256)
+QUARVEL_SKEIN_FUNCTIONS_OF(512)
+QUARVEL_SKEIN_FUNCTIONS_OF(1024)
+#undef QUARVEL_SKEIN_FUNCTIONS_OF
+
+} // namespace internal
+
 } // namespace quarvel::skein

@@ -17,20 +17,7 @@ using skeintest::toHex;
 namespace {
 
 template <class Ctx>
-struct Core;
-
-#define SKEIN_CORE_OF(N)                                         \
-    template <>                                                  \
-    struct Core<Skein##N##Context> {                             \
-        static constexpr auto init = skein##N##Init;             \
-        static constexpr auto update = skein##N##Update;         \
-        static constexpr auto final = skein##N##Final;           \
-        static constexpr auto processBlock = skein##N##ProcessBlock; \
-    };
-SKEIN_CORE_OF(256)
-SKEIN_CORE_OF(512)
-SKEIN_CORE_OF(1024)
-#undef SKEIN_CORE_OF
+using Core = internal::SkeinFunctions<Ctx>;
 
 template <class Ctx>
 constexpr std::size_t blockBytes = sizeof(Ctx::buffer);
