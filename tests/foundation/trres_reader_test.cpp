@@ -1,5 +1,7 @@
 #include "foundation/trres_reader.h"
 
+#include "foundation/file_streams.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -255,4 +257,16 @@ TEST(TrResReader, FailingStreams)
         reader.parse(&input, &recorder);
         EXPECT_EQ(input.reads, readsAfterParse + 1);
     }
+}
+
+// The road the translation loader takes: the file stream skips the mark, so
+// the include at the very start is still found.
+TEST(TrResReader, FileWithByteOrderMark)
+{
+    quarvel::io::IStreamUtf8File input;
+    ASSERT_EQ(input.open((std::string(BREVINOR_TEST_DATA_DIR) + "/trres/with_mark.tr").c_str()), (SErrorCode{0, 0}));
+    Recorder recorder;
+    TrResReader reader;
+    EXPECT_EQ(reader.parse(&input, &recorder), (SErrorCode{0, 0}));
+    EXPECT_EQ(recorder.events, (Events{"include:base.tr", "entry:Main|Quit|Beenden"}));
 }
