@@ -21,7 +21,7 @@ public:
 // The only lock type. Recursive, so a holder may call get/set on a value it
 // has already locked for in-place work. Failures of the mutex raise
 // std::system_error.
-class Locker final : public ILockable {
+class Locker : public ILockable {
 public:
     Locker() = default;
     Locker(const Locker&) = delete;
