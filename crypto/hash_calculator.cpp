@@ -1,5 +1,7 @@
 #include "crypto/hash_calculator.h"
 
+#include "foundation/hex.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -49,18 +51,6 @@ private:
     sync::internal::SafeData<sync::Locker, bool>& m_running;
     bool m_active = true;
 };
-
-std::string digestToHex(const std::vector<std::uint8_t>& digest)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    std::string text;
-    text.reserve(digest.size() * 2);
-    for (const std::uint8_t byte : digest) {
-        text.push_back(digits[byte >> 4]);
-        text.push_back(digits[byte & 0x0F]);
-    }
-    return text;
-}
 
 } // namespace
 
@@ -137,10 +127,9 @@ void HashCalculator::cancel()
 
 SError HashCalculator::getHash(std::uint8_t* out, std::int32_t outSize) const
 {
-    if (!out)
-        return libFailure(err::NullPointer);
-    if (outSize < getDigestSize())
-        return libFailure(err::BufferTooSmall);
+    const SError refusal = digestOutputError(out, outSize, getDigestSize());
+    if (!isOk(refusal))
+        return refusal;
     if (isRunning())
         return libFailure(err::AlreadyRunning);
 
@@ -154,8 +143,8 @@ SError HashCalculator::getHash(std::u16string& text) const
 {
     if (isRunning())
         return libFailure(err::AlreadyRunning);
-    const std::string hex = digestToHex(m_digest.get());
-    text.assign(hex.begin(), hex.end());
+    sync::ScopedLock guard(&m_digest);
+    util::toHex(text, m_digest.value().data(), m_digest.value().size());
     return success;
 }
 
@@ -163,7 +152,8 @@ SError HashCalculator::getHash(std::string& text) const
 {
     if (isRunning())
         return libFailure(err::AlreadyRunning);
-    text = digestToHex(m_digest.get());
+    sync::ScopedLock guard(&m_digest);
+    util::toHex(text, m_digest.value().data(), m_digest.value().size());
     return success;
 }
 

@@ -17,6 +17,17 @@ constexpr std::int32_t maxDigestSize = 128;
 constexpr std::int32_t defaultBlockSize = 32768;
 constexpr std::int32_t defaultProgressIntervalMs = 400;
 
+// The tests every digest copy makes of its output, in this order: {5, 6} for
+// a null out, {5, 10} for one smaller than the digest; success otherwise.
+inline SError digestOutputError(const void* out, std::int32_t outSize, std::int32_t digestSize)
+{
+    if (!out)
+        return {err::Library, err::NullPointer, 0, 0};
+    if (outSize < digestSize)
+        return {err::Library, err::BufferTooSmall, 0, 0};
+    return {};
+}
+
 class IHashEngine {
 public:
     virtual ~IHashEngine() = default;
