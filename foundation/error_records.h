@@ -75,6 +75,7 @@ enum ELibError : std::int32_t {
     NoDecoder = 205,
     NoRunnable = 300,
     TaskNotStarted = 303,
+    ThreadBodyRaised = 304, // the thread's body threw instead of returning a result
     NoLoaderFactory = 630,
     UnknownOneShotAlgorithm = 700,
     Canceled = 1004,

@@ -12,9 +12,8 @@
 namespace quarvel::thread {
 
 // A body's result when it raised instead of returning: the run failed, and
-// the thread is no longer running. Not one of the shared type-5 codes, which
-// have no meaning for it.
-constexpr std::int32_t BodyRaised = 304;
+// the thread is no longer running.
+constexpr std::int32_t BodyRaised = err::ThreadBodyRaised;
 
 class IRunnable {
 public:
