@@ -1,0 +1,40 @@
+#pragma once
+// The door through which the application hashes a file: a new calculator for
+// an algorithm identifier, and one whole calculation over the file of a job.
+
+#include "crypto/hash_catalogue.h"
+#include "crypto/hash_interfaces.h"
+#include "foundation/error_records.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace thisapp {
+
+// One calculation, shared by the interface thread and the hashing worker
+// under the application's lock.
+struct SHashData {
+    SHashAlgId id;
+    std::string path; // UTF-8
+    float percent = 0.0f;
+    std::uint64_t processed = 0;
+    bool canceled = false;
+    SError error;
+};
+
+} // namespace thisapp
+
+namespace quarvel::crypto {
+
+// A new calculator for every call; null (and an ERROR record in the log) when
+// the library type is unknown or its factory refuses the id.
+std::shared_ptr<IHash> getHashCalculator(std::int32_t libraryType, std::int32_t algorithmId);
+
+// Hashes the file at job.path on the calling thread, in 32768-byte blocks with
+// progress every 400 ms through the callback (which may be null). {5, 4006} no
+// calculator, {5, 200} empty path, {1, n} the file did not open (no callback
+// then), else the calculator's result. The file is closed before it returns.
+SError calculateHash(const thisapp::SHashData& job, std::shared_ptr<IHash> calculator, IHashCallback* callback);
+
+} // namespace quarvel::crypto
