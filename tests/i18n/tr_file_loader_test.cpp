@@ -1,12 +1,11 @@
 #include "i18n/locale_res_loader_tr_file.h"
 
+#include "res_item_recorder.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <tuple>
-#include <unistd.h>
 #include <vector>
 
 using quarvel::i18n::internal::ILocaleResLoaderCallback;
@@ -14,17 +13,10 @@ using quarvel::i18n::internal::LocaleResLoaderTrFile;
 
 namespace {
 
-using Item = std::tuple<std::string, std::string, std::string>;
+using i18n_test::Item;
+using i18n_test::Recorder;
 
-struct Recorder : ILocaleResLoaderCallback<char> {
-    std::vector<Item> items;
-    void onLocaleResItem(const std::string& context, const std::string& name, const std::string& text) override
-    {
-        items.emplace_back(context, name, text);
-    }
-};
-
-const std::string dataDir = std::string(BREVINOR_TEST_DATA_DIR) + "/i18n/loaders";
+const std::string& dataDir = i18n_test::loaderDataDir;
 
 std::vector<Item> loadAll(const std::string& path, SErrorCode* result = nullptr)
 {
