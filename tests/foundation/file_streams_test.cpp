@@ -244,6 +244,10 @@ TEST_F(Utf8FileStreamTest, OpenFailuresGiveTheirCodes)
     std::uint32_t got = 0;
     EXPECT_FALSE(stream.read(&byte, 1, &got));
     EXPECT_EQ(stream.lastError(), (SErrorCode{5, 104}));
+    got = 7;
+    EXPECT_TRUE(stream.read(nullptr, 0, &got));
+    EXPECT_EQ(got, 0u);
+    EXPECT_EQ(stream.lastError(), SErrorCode{});
 }
 
 TEST_F(Utf8FileStreamTest, SecondOpenIsRefused)
