@@ -23,7 +23,6 @@ template <typename H, std::int32_t Id>
 struct SAlgorithm {
     using Hash = H;
     static constexpr std::int32_t id = Id;
-    static constexpr std::int32_t digestSize = static_cast<std::int32_t>(H::DIGESTSIZE);
 };
 
 // Calls visit(SAlgorithm<class, id>{}) for the member with this id and returns

@@ -3,7 +3,6 @@
 #include "foundation/hex.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace quarvel::crypto::internal {
 
@@ -18,8 +17,8 @@ SError libFailure(std::int32_t code)
     return {err::Library, code, 0, 0};
 }
 
-// Clears and releases the running state however the loop is left, so an
-// exception that a family lets through does not leave the calculator stuck.
+// Ends the run however the loop is left: an exception that a family lets
+// through must not leave the engine unreleased or the calculator stuck running.
 class RunGuard {
 public:
     RunGuard(IHashEngine& engine, sync::internal::SafeData<sync::Locker, bool>& running)
@@ -28,28 +27,23 @@ public:
     }
     ~RunGuard()
     {
-        if (m_active)
-            finish();
+        if (!m_released)
+            m_engine.release();
+        m_running.set(false);
     }
     RunGuard(const RunGuard&) = delete;
     RunGuard& operator=(const RunGuard&) = delete;
 
-    void releaseEngine() { m_engine.release(); }
-    void finish()
+    void releaseEngine()
     {
-        m_active = false;
-        m_running.set(false);
-    }
-    void finishAfterException()
-    {
+        m_released = true;
         m_engine.release();
-        finish();
     }
 
 private:
     IHashEngine& m_engine;
     sync::internal::SafeData<sync::Locker, bool>& m_running;
-    bool m_active = true;
+    bool m_released = false;
 };
 
 } // namespace
@@ -58,7 +52,7 @@ HashCalculator::HashCalculator(IHashEngine& engine, const platform::IClock& cloc
     : m_engine(engine), m_clock(clock)
 {
     m_running.set(false);
-    m_digest.set(std::vector<std::uint8_t>(static_cast<std::size_t>(std::max(m_engine.getDigestSize(), 0))));
+    m_digest.set(zeroDigest());
 }
 
 HashCalculator::~HashCalculator()
@@ -100,23 +94,15 @@ SError HashCalculator::calculate(InputStream* stream, std::int32_t blockSize, st
     RunGuard run(m_engine, m_running);
     m_cancel.set(false);
     m_progress.set(0.0f);
-    m_digest.set(std::vector<std::uint8_t>(static_cast<std::size_t>(std::max(m_engine.getDigestSize(), 0))));
+    m_digest.set(zeroDigest());
 
     if (callback)
         callback->onHashStarted(user);
 
-    SError result;
-    try {
-        result = hashGuarded({stream, blockSize, progressIntervalMs, callback, user});
-    } catch (...) {
-        run.finishAfterException();
-        throw;
-    }
-
+    const SError result = hashGuarded({stream, blockSize, progressIntervalMs, callback, user});
     run.releaseEngine();
     if (callback)
         callback->onHashFinished(m_cancel.get(), result, user);
-    run.finish();
     return result;
 }
 
@@ -160,6 +146,11 @@ SError HashCalculator::getHash(std::string& text) const
 SError HashCalculator::hashGuarded(const SHashJob& job)
 {
     return hashStream(job);
+}
+
+std::vector<std::uint8_t> HashCalculator::zeroDigest() const
+{
+    return std::vector<std::uint8_t>(static_cast<std::size_t>(std::max(m_engine.getDigestSize(), 0)));
 }
 
 bool HashCalculator::tryStartRunning()
@@ -225,7 +216,7 @@ SError HashCalculator::storeEngineDigest()
     SError result = m_engine.finish();
     if (!isOk(result))
         return result;
-    std::vector<std::uint8_t> digest(static_cast<std::size_t>(std::max(m_engine.getDigestSize(), 0)));
+    std::vector<std::uint8_t> digest = zeroDigest();
     result = m_engine.getDigest(digest.data(), static_cast<std::int32_t>(digest.size()));
     if (isOk(result))
         m_digest.set(digest);

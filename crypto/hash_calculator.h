@@ -55,6 +55,7 @@ protected:
     SError hashStream(const SHashJob& job);
 
 private:
+    std::vector<std::uint8_t> zeroDigest() const;
     bool tryStartRunning();
     SError hashEmptyMessage();
     SError hashBlocks(const SHashJob& job, std::int64_t size);
