@@ -1,0 +1,118 @@
+// Hashes a file the way the application does (getHashCalculator, then
+// calculateHash with a progress callback attached) and prints, per algorithm:
+//   NAME HEX BYTES SECONDS MIBPS
+#include "crypto/hash_catalogue.h"
+#include "crypto/hash_selection.h"
+#include "foundation/error_records.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace quarvel;
+
+// Keeps the latest report under a lock, as the main window's callback does.
+class ProgressRecorder : public crypto::IHashCallback {
+public:
+    void onHashStarted(void*) override {}
+    void onHashProgress(std::int64_t processed, float percent, void*) override
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_processed = processed;
+        m_percent = percent;
+    }
+    void onHashFinished(bool canceled, const SError& error, void*) override
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_canceled = canceled;
+        m_error = error;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::int64_t m_processed = 0;
+    float m_percent = 0.0f;
+    bool m_canceled = false;
+    SError m_error;
+};
+
+bool run(const SHashAlgId& id, const std::string& path, std::uint64_t bytes)
+{
+    const std::string name = crypto::hashAlgorithmName(id.algorithmId);
+    thisapp::SHashData job;
+    job.id = id;
+    job.path = path;
+    ProgressRecorder progress;
+
+    const auto start = std::chrono::steady_clock::now();
+    const auto calculator = crypto::getHashCalculator(id.libraryType, id.algorithmId);
+    const SError result = crypto::calculateHash(job, calculator, &progress);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    std::string hex;
+    if (!calculator || !err::isOk(result) || !err::isOk(calculator->getHash(hex))) {
+        std::fprintf(stderr, "%s: failed with %s\n", name.c_str(), err::errorText(result).c_str());
+        return false;
+    }
+    const double mibps = seconds > 0 ? static_cast<double>(bytes) / (1024.0 * 1024.0) / seconds : 0.0;
+    std::printf("%s %s %llu %.6f %.1f\n", name.c_str(), hex.c_str(), static_cast<unsigned long long>(bytes), seconds,
+                mibps);
+    std::fflush(stdout);
+    return true;
+}
+
+int usage()
+{
+    std::fprintf(stderr, "usage: brevinor-bench [--alg NAME] FILE\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string algorithm;
+    std::string path;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--alg" && i + 1 < argc)
+            algorithm = argv[++i];
+        else if (path.empty() && arg.rfind("--", 0) != 0)
+            path = arg;
+        else
+            return usage();
+    }
+    if (path.empty())
+        return usage();
+
+    std::error_code ec;
+    const auto bytes = std::filesystem::file_size(std::filesystem::u8path(path), ec);
+    if (ec) {
+        std::fprintf(stderr, "%s: %s\n", path.c_str(), ec.message().c_str());
+        return 1;
+    }
+
+    std::vector<SHashAlgId> ids;
+    if (algorithm.empty()) {
+        ids.assign(crypto::hashAlgCatalogue.begin(), crypto::hashAlgCatalogue.end());
+    } else {
+        std::int32_t algorithmId = 0;
+        if (!crypto::findHashAlgIdByName(algorithmId, algorithm)) {
+            std::fprintf(stderr, "unknown algorithm: %s\n", algorithm.c_str());
+            return 2;
+        }
+        for (const SHashAlgId& row : crypto::hashAlgCatalogue)
+            if (row.algorithmId == algorithmId)
+                ids.push_back(row);
+    }
+
+    bool allOk = true;
+    for (const SHashAlgId& id : ids)
+        allOk = run(id, path, bytes) && allOk;
+    return allOk ? 0 : 1;
+}

@@ -1,0 +1,178 @@
+#!/usr/bin/env bash
+# Compares Brevinor's hashing road (brevinor-bench) with the bare Crypto++ loop
+# (cryptopp-bare) and with rhash, openssl dgst, sha256sum and botan hash on the
+# same file, in the same run. Every tool runs once per algorithm and round, the
+# order of the tools turning from round to round; the best time of the rounds
+# counts. The file is read once first so that every run finds it in the page
+# cache.
+#
+#   bench/compare.sh [-r ROUNDS] [-a NAME]... FILE
+#
+# Build first (brevinor-bench and cryptopp-bare, in $BREVINOR_BUILD_DIR, default
+# build/). The ratios are speed ratios, Brevinor's speed over the other's: above
+# 1 Brevinor is faster. A "~" marks a tool that computes a near relative of the
+# algorithm (FIPS SHA-3 beside the Keccak submission): speed only, no digest check.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+build=${BREVINOR_BUILD_DIR:-$here/../build}
+[[ $build = /* ]] || build=$PWD/$build
+rounds=3
+only=()
+while getopts "r:a:h" opt; do
+  case $opt in
+    r) rounds=$OPTARG ;;
+    a) only+=("$OPTARG") ;;
+    *) sed -n '2,16p' "$0"; exit 2 ;;
+  esac
+done
+shift $((OPTIND - 1))
+[[ $# -eq 1 ]] || { sed -n '2,16p' "$0"; exit 2; }
+file=$1
+[[ -r $file ]] || { echo "cannot read $file" >&2; exit 1; }
+ours=$build/bench/brevinor-bench
+bare=$build/bench/cryptopp-bare
+for exe in "$ours" "$bare"; do
+  [[ -x $exe ]] || { echo "missing $exe: build the targets brevinor-bench and cryptopp-bare" >&2; exit 1; }
+done
+
+# name | rhash option | openssl digest | botan algorithm | sha256sum ("-": none; "~": relative only)
+table=(
+  "SHA1|sha1|sha1|SHA-1|-"
+  "SHA-224|sha224|sha224|SHA-224|-"
+  "SHA-256|sha256|sha256|SHA-256|sha256sum"
+  "SHA-384|sha384|sha384|SHA-384|-"
+  "SHA-512|sha512|sha512|SHA-512|-"
+  "SHA3-224|~sha3-224|~sha3-224|Keccak-1600(224)|-"
+  "SHA3-256|~sha3-256|~sha3-256|Keccak-1600(256)|-"
+  "SHA3-384|~sha3-384|~sha3-384|Keccak-1600(384)|-"
+  "SHA3-512|~sha3-512|~sha3-512|Keccak-1600(512)|-"
+  "Tiger-192|tiger|-|Tiger|-"
+  "Whirlpool|whirlpool|whirlpool|Whirlpool|-"
+  "RIPEMD-128|-|-|-|-"
+  "RIPEMD-160|ripemd160|ripemd160|RIPEMD-160|-"
+  "RIPEMD-256|-|-|-|-"
+  "RIPEMD-320|-|-|-|-"
+  "Skein256-224|-|-|~Skein-512(224)|-"
+  "Skein256-256|-|-|~Skein-512(256)|-"
+  "Skein512-224|-|-|Skein-512(224)|-"
+  "Skein512-256|-|-|Skein-512(256)|-"
+  "Skein512-384|-|-|Skein-512(384)|-"
+  "Skein512-512|-|-|Skein-512(512)|-"
+  "Skein1024-224|-|-|~Skein-512(224)|-"
+  "Skein1024-256|-|-|~Skein-512(256)|-"
+  "Skein1024-384|-|-|~Skein-512(384)|-"
+  "Skein1024-512|-|-|~Skein-512(512)|-"
+  "Skein1024-1024|-|-|~Skein-512(512)|-"
+  "MD2|-|-|-|-"
+  "MD4|md4|md4|MD4|-"
+  "MD5|md5|md5|MD5|-"
+  "Panama|-|-|-|-"
+  "Adler32|-|-|Adler32|-"
+  "CRC32|crc32|-|CRC32|-"
+)
+cryptopp_family=" SHA1 SHA-224 SHA-256 SHA-384 SHA-512 SHA3-224 SHA3-256 SHA3-384 SHA3-512 Tiger-192 Whirlpool"
+cryptopp_family+=" RIPEMD-128 RIPEMD-160 RIPEMD-256 RIPEMD-320 MD2 MD4 MD5 Panama Adler32 CRC32 "
+
+have() { command -v "$1" >/dev/null 2>&1; }
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+# The command of one tool for one algorithm, or nothing when the tool lacks it.
+command_for() {
+  local tool=$1 name=$2 rh=$3 os=$4 bo=$5 s2=$6
+  case $tool in
+    brevinor) echo "$ours --alg $name" ;;
+    bare) [[ $cryptopp_family == *" $name "* ]] && echo "$bare --alg $name" ;;
+    rhash) [[ $rh != - ]] && have rhash && echo "rhash --simple --${rh#\~}" ;;
+    openssl) [[ $os != - ]] && have openssl && echo "openssl dgst -provider default -provider legacy -${os#\~}" ;;
+    botan) [[ $bo != - ]] && have botan && echo "botan hash --algo=${bo#\~}" ;;
+    sha256sum) [[ $s2 != - ]] && have sha256sum && echo "sha256sum" ;;
+  esac
+  return 0
+}
+
+# The digest a tool printed, upper case.
+digest_of() {
+  local tool=$1 out=$2
+  case $tool in
+    openssl) awk '{print toupper($NF); exit}' "$out" ;;
+    brevinor | bare) awk '{print toupper($2); exit}' "$out" ;;
+    *) awk '{print toupper($1); exit}' "$out" ;;
+  esac
+}
+
+tools=(brevinor bare rhash openssl sha256sum botan)
+declare -A best digest
+bytes=$(stat -c %s "$file")
+cat "$file" >/dev/null
+
+for ((round = 0; round < rounds; round++)); do
+  for row in "${table[@]}"; do
+    IFS='|' read -r name rh os bo s2 <<<"$row"
+    if ((${#only[@]})) && [[ " ${only[*]} " != *" $name "* ]]; then continue; fi
+    for ((k = 0; k < ${#tools[@]}; k++)); do
+      tool=${tools[(k + round) % ${#tools[@]}]}
+      cmd=$(command_for "$tool" "$name" "$rh" "$os" "$bo" "$s2")
+      [[ -n $cmd ]] || continue
+      start=$EPOCHREALTIME
+      if ! $cmd "$file" >"$tmp/out" 2>"$tmp/err"; then
+        echo "$tool $name failed: $(head -c 200 "$tmp/err")" >&2
+        continue
+      fi
+      end=$EPOCHREALTIME
+      t=$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.6f", e - s }')
+      key="$name|$tool"
+      if [[ -z ${best[$key]:-} ]] || awk -v a="$t" -v b="${best[$key]}" 'BEGIN { exit !(a < b) }'; then
+        best[$key]=$t
+      fi
+      digest[$key]=$(digest_of "$tool" "$tmp/out")
+    done
+  done
+done
+
+mibps() { awk -v b="$bytes" -v t="$1" 'BEGIN { printf "%.1f", b / 1048576 / t }'; }
+ratio() { awk -v o="$1" -v t="$2" 'BEGIN { printf "%.2f", t / o }'; }
+
+printf "file: %s (%s bytes), best of %s rounds, MiB/s (speed ratio Brevinor / tool)\n" "$file" "$bytes" "$rounds"
+printf "%-15s %9s  %-18s %-18s %-18s %-18s %-18s\n" algorithm brevinor "bare Crypto++" rhash openssl sha256sum botan
+shortfalls=()
+for row in "${table[@]}"; do
+  IFS='|' read -r name rh os bo s2 <<<"$row"
+  ours_t=${best["$name|brevinor"]:-}
+  [[ -n $ours_t ]] || continue
+  line=$(printf "%-15s %9s " "$name" "$(mibps "$ours_t")")
+  for tool in bare rhash openssl sha256sum botan; do
+    t=${best["$name|$tool"]:-}
+    if [[ -z $t ]]; then
+      line+=$(printf " %-18s" "-")
+      continue
+    fi
+    mark=""
+    case $tool in
+      rhash) [[ $rh == ~* ]] && mark="~" ;;
+      openssl) [[ $os == ~* ]] && mark="~" ;;
+      botan) [[ $bo == ~* ]] && mark="~" ;;
+    esac
+    if [[ -z $mark && ${digest["$name|$tool"]} != "${digest["$name|brevinor"]}" ]]; then
+      mark="!"
+    fi
+    r=$(ratio "$ours_t" "$t")
+    line+=$(printf " %-18s" "$mark$(mibps "$t") ($r)")
+    if [[ $tool == bare ]] && awk -v r="$r" 'BEGIN { exit !(r < 0.90) }'; then
+      shortfalls+=("$name road/bare $r")
+    fi
+  done
+  echo "$line"
+done
+echo
+echo "goals: every Crypto++ algorithm >= 0.90 of the bare loop; Skein512-512 >= 1.20 x botan Skein-512(512)"
+if ((${#shortfalls[@]})); then
+  printf "  below 0.90: %s\n" "${shortfalls[@]}"
+else
+  echo "  Crypto++ road: no algorithm below 0.90 of the bare loop"
+fi
+if [[ -n ${best["Skein512-512|brevinor"]:-} && -n ${best["Skein512-512|botan"]:-} ]]; then
+  echo "  Skein512-512 / botan Skein-512(512): $(ratio "${best["Skein512-512|brevinor"]}" "${best["Skein512-512|botan"]}")"
+fi
+echo "  \"!\" marks a digest that differs from Brevinor's"
