@@ -41,8 +41,6 @@ public:
     // The writer thread's body.
     SErrorCode run(std::uint32_t taskId, std::int64_t parameter) override;
 
-    const std::string& path() const { return m_path; }
-
 protected:
     // Appends the batch to the file, opening (and, when over the limit, emptying) it first.
     void writeLines(const std::vector<internal::LogLine<char>>& batch);
