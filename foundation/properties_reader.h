@@ -5,6 +5,7 @@
 
 #include "foundation/error_records.h"
 #include "foundation/sync.h"
+#include "foundation/text_readers.h"
 #include "foundation/variables.h"
 
 #include <cstdint>
@@ -13,11 +14,6 @@
 #include <type_traits>
 
 namespace quarvel::file {
-
-namespace internal {
-template <typename CharT>
-class TextFileReader;
-}
 
 // `encoding` is the ETextEncoding value the text reader assumes for a file
 // without a byte-order mark. Every shorter form fills in its defaults and

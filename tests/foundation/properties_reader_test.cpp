@@ -4,9 +4,7 @@
 
 #include <atomic>
 #include <cctype>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -117,42 +115,6 @@ void setScript(std::vector<std::string> lines)
     g_script.lines = std::move(lines);
 }
 
-// Stands in for the text reader until the file-based cases can use it:
-// lines split at LF, the CR of a CR LF kept, one empty line after a last LF.
-class FileLineReader {
-public:
-    SErrorCode open(const std::string& path, std::uint32_t)
-    {
-        std::ifstream file(path, std::ios::binary);
-        if (!file)
-            return {5, 41};
-        std::ostringstream bytes;
-        bytes << file.rdbuf();
-        m_text = bytes.str();
-        return {};
-    }
-    bool readLine(std::string& line)
-    {
-        if (m_done)
-            return false;
-        const std::size_t end = m_text.find('\n', m_pos);
-        if (end == std::string::npos) {
-            line = m_text.substr(m_pos);
-            m_done = true;
-            return true;
-        }
-        line = m_text.substr(m_pos, end - m_pos);
-        m_pos = end + 1;
-        return true;
-    }
-    SErrorCode lastError() { return {}; }
-
-private:
-    std::string m_text;
-    std::size_t m_pos = 0;
-    bool m_done = false;
-};
-
 const Pairs kContinuations = {
     {"long", "one, two, three"}, {"empty.line", "ab"},  {"two.backslashes", "c:\\"},
     {"next", "d"},               {"only.backslash.follows", ""}, {"multiname", "v"},
@@ -184,6 +146,7 @@ const FileCase kFileCases[] = {
       {"lone", "\xEF\xBF\xBD!"},
       {"short", "u12"},
       {"nothex", "uZZZZ"}}},
+    {"utf16le_mark.properties", {{"gr\xC3\xBC\xC3\x9F", "Gr\xC3\xBC\xC3\x9F" "e"}, {"smile", "\xF0\x9F\x98\x80"}}},
 };
 
 } // namespace
@@ -192,10 +155,32 @@ TEST(PropertiesReader, FixtureFiles)
 {
     for (const FileCase& c : kFileCases) {
         SCOPED_TRACE(c.file);
-        PropertiesFileReader<char, FileLineReader> reader;
+        PropertiesFileReader<char> reader;
         RecordingSetter setter;
         EXPECT_EQ(reader.read(fixturePath(c.file), &setter, 0), (SErrorCode{0, 0}));
         EXPECT_EQ(setter.pairs, c.expected);
+    }
+}
+
+// The hint names the encoding of a file without a mark.
+TEST(PropertiesReader, EncodingHint)
+{
+    PropertiesFileReader<char> reader;
+    RecordingSetter setter;
+    EXPECT_EQ(reader.read(fixturePath("utf16be_no_mark.properties"), &setter, quarvel::file::Utf16BE),
+              (SErrorCode{0, 0}));
+    EXPECT_EQ(setter.pairs, (Pairs{{"gr\xC3\xBC\xC3\x9F", "Gr\xC3\xBC\xC3\x9F" "e"}, {"smile", "\xF0\x9F\x98\x80"}}));
+}
+
+// The text reader's open failure comes back unchanged, and the setter hears nothing.
+TEST(PropertiesReader, FilesThatCannotBeRead)
+{
+    for (const std::string& path : {fixturePath("missing.properties"), std::string(BREVINOR_TEST_DATA_DIR) + "/properties"}) {
+        SCOPED_TRACE(path);
+        PropertiesFileReader<char> reader;
+        RecordingSetter setter;
+        EXPECT_EQ(reader.read(path, &setter, 0), (SErrorCode{5, 41}));
+        EXPECT_TRUE(setter.pairs.empty());
     }
 }
 
