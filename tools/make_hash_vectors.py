@@ -43,8 +43,8 @@ RIPEMD_PAGE = [
 ]
 
 
-def message_bytes(spec):
-    kind, _, rest = spec.partition(":")
+def message_bytes(form):
+    kind, _, rest = form.partition(":")
     if kind == "hex":
         return bytes.fromhex(rest)
     if kind == "text":
@@ -54,7 +54,7 @@ def message_bytes(spec):
     if kind == "repeat":
         count, byte = rest.split(":")
         return bytes([int(byte, 16)]) * int(count)
-    raise ValueError(spec)
+    raise ValueError(form)
 
 
 def run(cmd, data):
@@ -116,8 +116,8 @@ def main():
                 lines.append(line.strip() + " published")
     lines += ["%s %s %s ripemd" % row for row in RIPEMD_PAGE]
     for name, source, tool in TOOLS:
-        for spec in MESSAGES:
-            lines.append("%s %s %s %s" % (name, spec, tool(message_bytes(spec)).upper(), source))
+        for form in MESSAGES:
+            lines.append("%s %s %s %s" % (name, form, tool(message_bytes(form)).upper(), source))
     os.makedirs(os.path.dirname(OUT), exist_ok=True)
     with open(OUT, "w") as out:
         out.write("\n".join(lines) + "\n")

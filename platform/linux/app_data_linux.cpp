@@ -33,7 +33,7 @@ std::string homeDir()
 
 std::string userDataDir()
 {
-    // The base directory specification says relative values are to be ignored.
+    // XDG base-directory rules: a relative value is ignored.
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/')
         return withoutTrailingSlashes(xdg);
     std::string home = homeDir();

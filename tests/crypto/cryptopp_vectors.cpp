@@ -18,11 +18,11 @@ std::vector<std::uint8_t> hexBytes(const std::string& hex)
 
 } // namespace
 
-std::vector<std::uint8_t> messageBytes(const std::string& spec)
+std::vector<std::uint8_t> messageBytes(const std::string& form)
 {
-    const auto colon = spec.find(':');
-    const std::string kind = spec.substr(0, colon);
-    const std::string rest = spec.substr(colon + 1);
+    const auto colon = form.find(':');
+    const std::string kind = form.substr(0, colon);
+    const std::string rest = form.substr(colon + 1);
     if (kind == "hex")
         return hexBytes(rest);
     if (kind == "text") {
@@ -42,7 +42,7 @@ std::vector<std::uint8_t> messageBytes(const std::string& spec)
         return std::vector<std::uint8_t>(std::stoul(rest.substr(0, second)),
                                          static_cast<std::uint8_t>(std::stoi(rest.substr(second + 1), nullptr, 16)));
     }
-    throw std::invalid_argument("unknown message form: " + spec);
+    throw std::invalid_argument("unknown message form: " + form);
 }
 
 std::vector<HashVector> loadCryptoppVectors()

@@ -17,6 +17,6 @@ struct HashVector {
 
 std::vector<HashVector> loadCryptoppVectors();
 
-std::vector<std::uint8_t> messageBytes(const std::string& spec);
+std::vector<std::uint8_t> messageBytes(const std::string& form);
 
 } // namespace hashtest

@@ -103,7 +103,7 @@ TEST(PlatformAppData, XdgDataHomeOrTheDefaultBelowHome)
     setenv("XDG_DATA_HOME", "", 1);
     EXPECT_EQ(p::userDataDir(), "/home/someone/.local/share");
 
-    // A relative value is to be ignored, as the base directory specification says.
+    // XDG base-directory rules: a relative value is ignored.
     setenv("XDG_DATA_HOME", "relative/data", 1);
     EXPECT_EQ(p::userDataDir(), "/home/someone/.local/share");
 }
