@@ -33,7 +33,7 @@ public:
     }
 
 protected:
-    explicit CSymmetricAdapterBase(const platform::IClock& clock) : m_clock(clock) { m_state.running.set(false); }
+    explicit CSymmetricAdapterBase(const platform::IClock& clock) : m_clock(clock) {}
 
     Engine m_engine;
     mutable SCipherRunState m_state;

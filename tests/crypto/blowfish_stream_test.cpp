@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <stdexcept>
+#include <thread>
 
 using namespace ciphertest;
 using hashtest::describe;
@@ -415,6 +417,35 @@ TEST(BlowfishCbcStream, CancelEndsTheRunWithSuccessAndTheChunksWritten)
     EXPECT_EQ(describe(decryptor.decrypt(&stored, &plainOut, key, zeroIv, 64, 0, &callback, nullptr)), "0/0/0/0");
     EXPECT_EQ(plainOut.bytes(), prefix(plain, 8 + 64 + 64));
     EXPECT_EQ(callback.events.back(), "finished canceled 0/0/0/0");
+}
+
+TEST(BlowfishCbcStream, CancelFromAnotherThread)
+{
+    const Bytes key = pattern(56);
+    BlowfishCbcDecryptor decryptor;
+    const Bytes stream = encryptBytes(pattern(1000), key).out;
+    ScriptedStream stored(stream);
+    std::promise<void> reading, canceled;
+    stored.beforeRead = [&](std::size_t index) {
+        if (index != 1)
+            return;
+        reading.set_value();
+        canceled.get_future().wait();
+    };
+    RecordingOutStream out;
+    RecordingCallback callback;
+    std::string result;
+    std::thread runner(
+        [&] { result = describe(decryptor.decrypt(&stored, &out, key, zeroIv, 64, 0, &callback, nullptr)); });
+    reading.get_future().wait();
+    EXPECT_TRUE(decryptor.isRunning());
+    decryptor.cancel();
+    canceled.set_value();
+    runner.join();
+    EXPECT_EQ(result, "0/0/0/0");
+    EXPECT_EQ(out.bytes().size(), 8u + 64u);
+    EXPECT_EQ(callback.events.back(), "finished canceled 0/0/0/0");
+    EXPECT_FALSE(decryptor.isRunning());
 }
 
 TEST(BlowfishCbcStream, OneRunAtATimeAndRunsAfterFailures)
