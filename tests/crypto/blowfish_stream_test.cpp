@@ -34,14 +34,14 @@ struct SRun {
 
 struct SOptions {
     std::uint32_t bufferSize = 32768;
-    std::size_t readPiece = ScriptedInStream::Never;
+    std::size_t readLimit = ScriptedInStream::Never;
     bool randomize = false;
 };
 
 SRun encryptWith(BlowfishCbcEncryptor& encryptor, const Bytes& plain, const Bytes& key, const SOptions& options = {})
 {
     ScriptedInStream in(asText(plain));
-    in.chunk(options.readPiece);
+    in.chunk(options.readLimit);
     RecordingOutStream out;
     const SError result = encryptor.encrypt(&in, &out, key, zeroIv, options.bufferSize, 400, options.randomize,
                                             nullptr, nullptr);
@@ -52,7 +52,7 @@ SRun decryptWith(BlowfishCbcDecryptor& decryptor, const Bytes& stream, const Byt
                  const SOptions& options = {})
 {
     ScriptedInStream in(asText(stream));
-    in.chunk(options.readPiece);
+    in.chunk(options.readLimit);
     RecordingOutStream out;
     const SError result = decryptor.decrypt(&in, &out, key, zeroIv, options.bufferSize, 400, nullptr, nullptr);
     return {describe(result), out.bytes()};
