@@ -13,7 +13,7 @@ packages=(
   libgtest-dev libgmock-dev
   libdbus-1-dev
   xvfb xauth
-  rhash botan openssl python3 libnettle8
+  rhash botan openssl python3 libnettle8 python3-cryptography
 )
 
 if [ "$(id -u)" -ne 0 ]; then
