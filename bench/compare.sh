@@ -3,8 +3,9 @@
 # (cryptopp-bare) and with rhash, openssl dgst, sha256sum and botan hash on the
 # same file, in the same run. Every tool runs once per algorithm and round, the
 # order of the tools turning from round to round; the best time of the rounds
-# counts. The file is read once first so that every run finds it in the page
-# cache.
+# counts, less the tool's start-up (its best time on an empty file), so that a
+# tool that loads a large library first is not held back by it. The file is
+# read once first so that every run finds it in the page cache.
 #
 #   bench/compare.sh [-r ROUNDS] [-a NAME]... FILE
 #
@@ -102,9 +103,31 @@ digest_of() {
   esac
 }
 
+# Runs a command on a file, keeping its best wall time under the key.
+timed() {
+  local key=$1 start end t
+  shift
+  start=$EPOCHREALTIME
+  if ! "$@" >"$tmp/out" 2>"$tmp/err"; then
+    echo "failed: $* ($(head -c 200 "$tmp/err"))" >&2
+    return 1
+  fi
+  end=$EPOCHREALTIME
+  t=$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.6f", e - s }')
+  if [[ -z ${best[$key]:-} ]] || awk -v a="$t" -v b="${best[$key]}" 'BEGIN { exit !(a < b) }'; then
+    best[$key]=$t
+  fi
+}
+
+# The best time of a tool on the file less its best time on the empty file.
+net() {
+  awk -v t="${best["$1"]}" -v e="${best["$1|empty"]:-0}" 'BEGIN { n = t - e; printf "%.6f", (n > 0.000001 ? n : 0.000001) }'
+}
+
 tools=(brevinor bare rhash openssl sha256sum botan)
 declare -A best digest
 bytes=$(stat -c %s "$file")
+: >"$tmp/empty"
 cat "$file" >/dev/null
 
 for ((round = 0; round < rounds; round++)); do
@@ -115,18 +138,9 @@ for ((round = 0; round < rounds; round++)); do
       tool=${tools[(k + round) % ${#tools[@]}]}
       cmd=$(command_for "$tool" "$name" "$rh" "$os" "$bo" "$s2")
       [[ -n $cmd ]] || continue
-      start=$EPOCHREALTIME
-      if ! $cmd "$file" >"$tmp/out" 2>"$tmp/err"; then
-        echo "$tool $name failed: $(head -c 200 "$tmp/err")" >&2
-        continue
-      fi
-      end=$EPOCHREALTIME
-      t=$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.6f", e - s }')
-      key="$name|$tool"
-      if [[ -z ${best[$key]:-} ]] || awk -v a="$t" -v b="${best[$key]}" 'BEGIN { exit !(a < b) }'; then
-        best[$key]=$t
-      fi
-      digest[$key]=$(digest_of "$tool" "$tmp/out")
+      timed "$name|$tool|empty" $cmd "$tmp/empty" || continue
+      timed "$name|$tool" $cmd "$file" || continue
+      digest["$name|$tool"]=$(digest_of "$tool" "$tmp/out")
     done
   done
 done
@@ -134,20 +148,21 @@ done
 mibps() { awk -v b="$bytes" -v t="$1" 'BEGIN { printf "%.1f", b / 1048576 / t }'; }
 ratio() { awk -v o="$1" -v t="$2" 'BEGIN { printf "%.2f", t / o }'; }
 
-printf "file: %s (%s bytes), best of %s rounds, MiB/s (speed ratio Brevinor / tool)\n" "$file" "$bytes" "$rounds"
+printf "file: %s (%s bytes), best of %s rounds less start-up, MiB/s (speed ratio Brevinor / tool)\n" \
+  "$file" "$bytes" "$rounds"
 printf "%-15s %9s  %-18s %-18s %-18s %-18s %-18s\n" algorithm brevinor "bare Crypto++" rhash openssl sha256sum botan
 shortfalls=()
 for row in "${table[@]}"; do
   IFS='|' read -r name rh os bo s2 <<<"$row"
-  ours_t=${best["$name|brevinor"]:-}
-  [[ -n $ours_t ]] || continue
+  [[ -n ${best["$name|brevinor"]:-} ]] || continue
+  ours_t=$(net "$name|brevinor")
   line=$(printf "%-15s %9s " "$name" "$(mibps "$ours_t")")
   for tool in bare rhash openssl sha256sum botan; do
-    t=${best["$name|$tool"]:-}
-    if [[ -z $t ]]; then
+    if [[ -z ${best["$name|$tool"]:-} ]]; then
       line+=$(printf " %-18s" "-")
       continue
     fi
+    t=$(net "$name|$tool")
     mark=""
     case $tool in
       rhash) [[ $rh == ~* ]] && mark="~" ;;
@@ -173,6 +188,6 @@ else
   echo "  Crypto++ road: no algorithm below 0.90 of the bare loop"
 fi
 if [[ -n ${best["Skein512-512|brevinor"]:-} && -n ${best["Skein512-512|botan"]:-} ]]; then
-  echo "  Skein512-512 / botan Skein-512(512): $(ratio "${best["Skein512-512|brevinor"]}" "${best["Skein512-512|botan"]}")"
+  echo "  Skein512-512 / botan Skein-512(512): $(ratio "$(net "Skein512-512|brevinor")" "$(net "Skein512-512|botan")")"
 fi
 echo "  \"!\" marks a digest that differs from Brevinor's"

@@ -146,38 +146,40 @@ QUARVEL_SKEIN_INLINE void encrypt(std::uint64_t* v, const std::uint64_t* ks, con
     injectSubkey<Nw, sizeof...(G)>(v, ks, ts, std::make_index_sequence<Nw>{});
 }
 
+// One block: ks[0..Nw-1] holds the chaining value (the key) and receives the next.
+template <std::size_t Nw, std::size_t... I>
+QUARVEL_SKEIN_INLINE void ubiBlock(std::uint64_t* ks, std::uint64_t t0, std::uint64_t t1, const std::uint8_t* block,
+                                   std::index_sequence<I...>)
+{
+    constexpr std::size_t rounds = ThreefishParams<Nw>::rounds;
+    ks[Nw] = (keyScheduleParity ^ ... ^ ks[I]);
+    const std::uint64_t ts[3] = {t0, t1, t0 ^ t1};
+    // A loop rather than a braced list: with the list GCC 12 spills the
+    // 1024-bit state on its critical path and runs three times slower.
+    std::uint64_t v[Nw];
+    for (std::size_t i = 0; i < Nw; ++i)
+        v[i] = loadLe64(block + 8 * i);
+    encrypt<Nw>(v, ks, ts, std::make_index_sequence<rounds / 4>{});
+    ((ks[I] = v[wordLayout<Nw>.at[rounds][I]] ^ loadLe64(block + 8 * I)), ...);
+}
+
 // UBI over `count` (>= 1) whole blocks: chain = Threefish(key chain, tweak) of
 // each block XOR the block.
 template <std::size_t Nw>
 inline void ubiBlocks(std::uint64_t* chain, std::uint64_t* tweak, const std::uint8_t* blocks, std::uint64_t count,
                       std::uint64_t byteCount)
 {
-    constexpr std::size_t rounds = ThreefishParams<Nw>::rounds;
     std::uint64_t t0 = tweak[0];
     std::uint64_t t1 = tweak[1];
     std::uint64_t ks[Nw + 1];
-    for (std::size_t i = 0; i < Nw; ++i)
-        ks[i] = chain[i];
+    std::memcpy(ks, chain, 8 * Nw);
     do {
         t0 += byteCount;
-        std::uint64_t parity = keyScheduleParity;
-        for (std::size_t i = 0; i < Nw; ++i)
-            parity ^= ks[i];
-        ks[Nw] = parity;
-        const std::uint64_t ts[3] = {t0, t1, t0 ^ t1};
-
-        std::uint64_t v[Nw];
-        for (std::size_t i = 0; i < Nw; ++i)
-            v[i] = loadLe64(blocks + 8 * i);
-        encrypt<Nw>(v, ks, ts, std::make_index_sequence<rounds / 4>{});
-        for (std::size_t i = 0; i < Nw; ++i)
-            ks[i] = v[wordLayout<Nw>.at[rounds][i]] ^ loadLe64(blocks + 8 * i);
-
+        ubiBlock<Nw>(ks, t0, t1, blocks, std::make_index_sequence<Nw>{});
         t1 &= ~(1ULL << 62);
         blocks += 8 * Nw;
     } while (--count != 0);
-    for (std::size_t i = 0; i < Nw; ++i)
-        chain[i] = ks[i];
+    std::memcpy(chain, ks, 8 * Nw);
     tweak[0] = t0;
     tweak[1] = t1;
 }
