@@ -4,7 +4,6 @@
 #include "foundation/file_streams.h"
 #include "foundation/path_utils.h"
 #include "foundation/strings.h"
-#include "platform/paths.h"
 
 #include <filesystem>
 #include <system_error>
@@ -20,6 +19,14 @@ std::string identityOf(const std::string& fullPath)
     std::error_code ec;
     const std::filesystem::path canonical = std::filesystem::canonical(fullPath, ec);
     return ec ? fullPath : canonical.string();
+}
+
+// Only plain files are read: opening a pipe waits for a writer and a device
+// may never end, so a translation naming either would stall the program.
+bool isPlainFile(const std::string& fullPath)
+{
+    std::error_code ec;
+    return std::filesystem::is_regular_file(fullPath, ec);
 }
 
 } // namespace
@@ -47,7 +54,7 @@ SErrorCode LocaleResLoaderTrFile::readFile(const std::string& path)
     if (trimmed.empty())
         return err::libError(err::EmptyPath);
     const std::string fullPath = util::resolvePath(openFolders.empty() ? std::string() : openFolders.back(), trimmed);
-    if (!platform::pathExists(fullPath) || platform::isDirectory(fullPath))
+    if (!isPlainFile(fullPath))
         return err::libError(err::FileNotFound);
     if (!visitedFiles.insert(identityOf(fullPath)).second)
         return err::ok();

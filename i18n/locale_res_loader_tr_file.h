@@ -14,7 +14,7 @@ namespace quarvel::i18n::internal {
 
 class LocaleResLoaderTrFile : public ILocaleResLoader<char>, public trres::internal::ITrResReadCallback<char> {
 public:
-    // {5, 40} for an empty path, {5, 41} when nothing or a folder is there;
+    // {5, 40} for an empty path, {5, 41} when no plain file is there;
     // otherwise {0, 0}, also when the file cannot be opened or read. Problems
     // of included files are never reported. A relative top-level path is
     // taken from the current folder.

@@ -100,6 +100,8 @@ TEST(TrFileLoader, ReportsOnlyAMissingOrEmptyTopLevelPath)
         {" \t ", {5, 40}},
         {dataDir + "/no-such-file.tr", {5, 41}},
         {dataDir + "/sub", {5, 41}},
+        // A device is no translation file: a pipe or an endless device would stall the read.
+        {"/dev/null", {5, 41}},
         // Not in the format at all: read, nothing found, no error.
         {dataDir + "/texts.properties", {0, 0}},
     };
