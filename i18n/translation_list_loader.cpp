@@ -20,6 +20,9 @@ std::u16string trimmedWide(const pugi::xml_node& node, const char* name)
 std::string trimmedText(const pugi::xml_node& node, const char* name)
 {
     std::string value = node.attribute(name).value();
+    // A character reference may name a surrogate or a code point beyond
+    // U+10FFFF, which the parser writes out as bytes that are no UTF-8.
+    util::utf8ToWide(value);
     util::trim(value);
     return value;
 }

@@ -80,6 +80,9 @@ TEST(TranslationList, ReportsFilesThatCannotBeRead)
         // The strict decoder refuses the text before the parser sees it.
         {listDir + "invalid_utf8.xml", {5, 22120}},
         {listDir + "encoded_surrogate.xml", {5, 22120}},
+        // Character references that stand for no Unicode character.
+        {listDir + "reference_surrogate.xml", {5, 22120}},
+        {listDir + "reference_beyond_unicode.xml", {5, 22120}},
         {"", {5, 40}},
         {listDir + "no-such-list.xml", {5, 41}},
         {listDir, {5, 41}},
