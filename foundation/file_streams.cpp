@@ -143,7 +143,7 @@ SErrorCode IStreamUtf8File::open(const char* path)
     m_lastError.set(err::ok());
 
     // Plain binary mode: the bytes arrive unchanged and are served as they are.
-    std::FILE* file = std::fopen(path, "rb");
+    std::FILE* file = platform::openCFileForReading(path);
     if (!file)
         return {err::CRuntime, errno};
     auto fail = [file](SErrorCode code) {

@@ -1,5 +1,6 @@
 #include "foundation/text_encoding.h"
 
+#include "platform/file.h"
 #include "platform/paths.h"
 
 #include <cstdio>
@@ -48,7 +49,7 @@ SErrorCode detectTextEncoding(std::uint32_t& encoding, const std::string& path)
         return err::libError(err::EmptyPath);
     if (!platform::isRegularFile(path))
         return err::libError(err::FileNotFound);
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = platform::openCFileForReading(path);
     if (!file)
         return err::libError(err::FileNotOpened);
     std::uint8_t head[4] = {};

@@ -1,6 +1,7 @@
 #include "foundation/text_readers.h"
 
 #include "foundation/text_decoding.h"
+#include "platform/file.h"
 #include "platform/paths.h"
 
 #include <cerrno>
@@ -98,7 +99,7 @@ SErrorCode Utf8FileReader::open(const std::string& path, std::uint32_t /*encodin
     if (!err::isOk(prepared))
         return prepared;
     // Plain binary mode: the bytes arrive unchanged.
-    m_open.file = std::fopen(path.c_str(), "rb");
+    m_open.file = platform::openCFileForReading(path);
     if (!m_open.file)
         return {err::CRuntime, errno};
     const SErrorCode rewound = m_open.rewind();
@@ -190,7 +191,7 @@ SErrorCode TextFileReader<CharT>::open(const std::string& path, std::uint32_t en
     default: m_readEncoding = Utf16LE; break;
     }
 
-    m_open.file = std::fopen(path.c_str(), "rb");
+    m_open.file = platform::openCFileForReading(path);
     if (!m_open.file)
         return err::libError(err::FileNotOpened);
     m_open.path = path;

@@ -4,6 +4,7 @@
 // callers written for the Windows codes keep working. Paths are UTF-8.
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace quarvel::platform {
@@ -26,5 +27,10 @@ std::uint32_t readFile(FileHandle handle, void* buffer, std::uint32_t count, std
 
 // Closes a handle; an invalid one is ignored.
 void closeFile(FileHandle handle);
+
+// A C stream over the file's bytes, unchanged ("rb"), for the text readers.
+// Unlike fopen, the open does not wait for a writer when the path names a
+// FIFO. Null with errno set when the file cannot be opened.
+std::FILE* openCFileForReading(const std::string& path);
 
 } // namespace quarvel::platform

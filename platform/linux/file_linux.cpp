@@ -13,6 +13,22 @@ namespace {
 
 int toFd(FileHandle handle) { return static_cast<int>(handle); }
 
+// O_NONBLOCK keeps the open of a FIFO without a writer from hanging; it is
+// cleared again so that reads behave as on a normal file.
+int openReadOnlyFd(const std::string& path)
+{
+    int fd = -1;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0) {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags >= 0)
+            ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    }
+    return fd;
+}
+
 } // namespace
 
 std::uint32_t openFileForReading(const std::string& path, FileHandle* handle)
@@ -20,12 +36,7 @@ std::uint32_t openFileForReading(const std::string& path, FileHandle* handle)
     *handle = InvalidFileHandle;
     if (path.empty())
         return ErrorPathNotFound;
-    // O_NONBLOCK keeps the open of a FIFO without a writer from hanging; it is
-    // cleared again so that reads behave as on a normal file.
-    int fd = -1;
-    do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = openReadOnlyFd(path);
     if (fd < 0)
         return errnoToWin32ForPath(errno, path);
 
@@ -39,9 +50,6 @@ std::uint32_t openFileForReading(const std::string& path, FileHandle* handle)
         ::close(fd);
         return ErrorAccessDenied;
     }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     *handle = fd;
     return ErrorSuccess;
 }
@@ -74,6 +82,24 @@ void closeFile(FileHandle handle)
 {
     if (handle >= 0)
         ::close(toFd(handle));
+}
+
+std::FILE* openCFileForReading(const std::string& path)
+{
+    if (path.empty()) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    const int fd = openReadOnlyFd(path);
+    if (fd < 0)
+        return nullptr;
+    std::FILE* file = ::fdopen(fd, "rb");
+    if (!file) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+    }
+    return file;
 }
 
 } // namespace quarvel::platform
