@@ -98,6 +98,19 @@ TEST(LocaleTable, TellingRowsCarryEveryField)
         {155, {0x046C, 0x6C, 1, "Sesotho sa Leboa (South Africa)", "Sesotho sa Leboa", "South Africa", "nso-ZA", "nso",
                "ZA"}},
         {204, {0x046A, 0x6A, 1, "Yoruba (Nigeria)", "Yoruba", "Nigeria", "yo-NG", "yo", "NG"}},
+        // Second rows of shared codes, and names with commas or several words.
+        {24, {0x042C, 0x2C, 1, "Azeri (Azerbaijan, Latin)", "Azeri", "Azerbaijan, Latin", "az-AZ", "az", "AZ"}},
+        {30, {0x141A, 0x1A, 5, "Bosnian (Bosnia and Herzegovina, Latin)", "Bosnian", "Bosnia and Herzegovina, Latin",
+              "bs-BA", "bs", "BA"}},
+        {93, {0x045D, 0x5D, 1, "Inuktitut (Canada, Canadian Syllabics)", "Inuktitut", "Canada, Canadian Syllabics",
+              "iu-CA", "iu", "CA"}},
+        {110, {0x0427, 0x27, 1, "Lithuanian (Lithuanian)", "Lithuanian", "Lithuanian", "lt-LT", "lt", "LT"}},
+        {114, {0x083E, 0x3E, 2, "Malay (Brunei Darassalam)", "Malay", "Brunei Darassalam", "ms-BN", "ms", "BN"}},
+        {126, {0x0814, 0x14, 2, "Norwegian (Nynorsk, Norway)", "Norwegian", "Nynorsk, Norway", "no-NO", "no", "NO"}},
+        {141, {0x243B, 0x3B, 9, "Sami (Inari, Finland)", "Sami", "Inari, Finland", "smn-FI", "smn", "FI"}},
+        {177, {0x540A, 0x0A, 21, "Spanish (United States)", "Spanish", "United States", "es-US", "es", "US"}},
+        {194, {0x042E, 0x2E, 1, "Upper Sorbian (Germany)", "Upper Sorbian", "Germany", "hsb-DE", "hsb", "DE"}},
+        {198, {0x0443, 0x43, 1, "Uzbek (Uzbekistan, Latin)", "Uzbek", "Uzbekistan, Latin", "uz-UZ", "uz", "UZ"}},
     };
     for (const auto& c : cases) {
         const LocaleRecord& row = *localeTable()[c.position - 1];
