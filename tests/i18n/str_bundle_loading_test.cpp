@@ -11,6 +11,10 @@
 #include <thread>
 #include <vector>
 
+using quarvel::i18n::internal::ILocaleResLoader;
+using quarvel::i18n::internal::ILocaleResLoaderFactory;
+using quarvel::i18n::internal::ITranslationListLoader;
+using quarvel::i18n::internal::ITranslationListLoaderFactory;
 using quarvel::i18n::internal::LocaleResLoaderFactory;
 using quarvel::i18n::internal::StrBundleTrMgr;
 using quarvel::i18n::internal::Translation;
@@ -22,11 +26,34 @@ namespace {
 // the test executable.
 class FixtureManager : public StrBundleTrMgr {
 public:
-    FixtureManager() : StrBundleTrMgr(new TranslationListLoaderFactory(), new LocaleResLoaderFactory())
+    FixtureManager(ITranslationListLoaderFactory<char>* listFactory = new TranslationListLoaderFactory(),
+                   ILocaleResLoaderFactory<char>* resFactory = new LocaleResLoaderFactory())
+        : StrBundleTrMgr(listFactory, resFactory)
     {
         setBundleName("Brevinor");
     }
     std::string languagesDir() override { return std::string(BREVINOR_TEST_DATA_DIR) + "/i18n/languages"; }
+};
+
+// Factories that give no reader: the code they answer, or success and a null pointer.
+struct RefusingListFactory : ITranslationListLoaderFactory<char> {
+    explicit RefusingListFactory(SErrorCode answer) : answer(answer) {}
+    SErrorCode createLoader(ITranslationListLoader<char>** out) override
+    {
+        *out = nullptr;
+        return answer;
+    }
+    SErrorCode answer;
+};
+
+struct RefusingResFactory : ILocaleResLoaderFactory<char> {
+    explicit RefusingResFactory(SErrorCode answer) : answer(answer) {}
+    SErrorCode createLoader(ILocaleResLoader<char>** out, std::uint32_t /*fileType*/) override
+    {
+        *out = nullptr;
+        return answer;
+    }
+    SErrorCode answer;
 };
 
 const Translation<char> builtInEnglish{16, "English (United States)", "en", "US", "", ""};
@@ -150,4 +177,34 @@ TEST(StrBundleLoading, OneManagerServesTheProcess)
     ASSERT_NE(seen[0], nullptr);
     EXPECT_EQ(std::set<StrBundleTrMgr*>(seen.begin(), seen.end()).size(), 1u);
     EXPECT_EQ(quarvel::i18n::internal::strBundleManager(), seen[0]);
+}
+
+TEST(StrBundleLoading, FactoryFailuresArePassedOn)
+{
+    {
+        SCOPED_TRACE("no translation-file loader: the codes are not taken");
+        for (const SErrorCode answer : {SErrorCode{5, 77}, SErrorCode{0, 0}}) {
+            FixtureManager mgr(new TranslationListLoaderFactory(), new RefusingResFactory(answer));
+            mgr.onLocaleResItem("", "Open", "Öffnen");
+            const SErrorCode expected = answer.code ? answer : SErrorCode{5, 6};
+            EXPECT_EQ(mgr.loadLocale("de", "DE", true), expected);
+            EXPECT_EQ(mgr.stringCount(), 0u);
+            EXPECT_EQ(mgr.language(), "");
+            EXPECT_EQ(mgr.country(), "");
+        }
+    }
+    {
+        SCOPED_TRACE("no list reader: the codes are taken, nothing is read");
+        for (const SErrorCode answer : {SErrorCode{5, 88}, SErrorCode{0, 0}}) {
+            FixtureManager mgr(new RefusingListFactory(answer));
+            const SErrorCode expected = answer.code ? answer : SErrorCode{5, 6};
+            std::vector<Translation<char>> list{builtInEnglish};
+            EXPECT_EQ(mgr.loadTranslationList(list), expected);
+            EXPECT_EQ(list.size(), 1u);
+            EXPECT_EQ(mgr.loadLocale("de", "DE", true), expected);
+            EXPECT_EQ(mgr.stringCount(), 0u);
+            EXPECT_EQ(mgr.language(), "de");
+            EXPECT_EQ(mgr.country(), "DE");
+        }
+    }
 }
