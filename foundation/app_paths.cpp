@@ -14,6 +14,10 @@ std::string resolvePath(const std::string& base, const std::string& path)
     if (isAbsolutePath(path))
         return path;
     const std::string joined = joinPaths(base, path);
+    // The system's full-path query refuses an empty name rather than
+    // answering with the current folder.
+    if (joined.empty())
+        return joined;
     std::uint32_t error = 0;
     const std::string full = platform::fullPath(joined, &error);
     return (error != 0 || full.empty()) ? joined : full;

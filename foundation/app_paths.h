@@ -9,7 +9,8 @@ namespace quarvel::util {
 
 // A path that begins with "/" comes back unchanged (not normalised); any other
 // is joined to `base` and made absolute against the current folder, with "."
-// and ".." folded. When the current folder cannot be read, the joined text.
+// and ".." folded. When the current folder cannot be read, or the joined
+// text is empty, the joined text.
 std::string resolvePath(const std::string& base, const std::string& path);
 
 // Full path of the running program; empty when the system cannot tell.

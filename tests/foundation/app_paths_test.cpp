@@ -25,6 +25,8 @@ TEST(ResolvePath, AbsoluteStaysRelativeIsJoinedAndFolded)
         {"/base", "", "/base/"},
         {"rel", "x", cwd + "/rel/x"},
         {"", "x", cwd + "/x"},
+        // Nothing to resolve: the full-path query fails and the empty join stays.
+        {"", "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.base + " + " + c.path);
