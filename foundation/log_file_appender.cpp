@@ -1,9 +1,7 @@
 #include "foundation/log_file_appender.h"
 
-#include "foundation/app_paths.h"
 #include "foundation/logger_format.h"
-
-#include <QString>
+#include "foundation/path_utils.h"
 
 #include <filesystem>
 #include <utility>
@@ -121,6 +119,16 @@ bool LogAppenderUtf8File::isOverSizeLimit() const
     return !ec && size > m_maxFileSize;
 }
 
+// Without Qt: the writer may still run while the process exits and Qt's
+// process-wide objects are torn down under it.
+void LogAppenderUtf8File::createFolder() const
+{
+    const std::string folder = util::directoryOf(m_path);
+    std::error_code ec;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
+        std::filesystem::create_directories(folder, ec);
+}
+
 // Plain C stream modes: the lines are UTF-8 already and go to the file unchanged.
 bool LogAppenderUtf8File::openFile(const char* mode)
 {
@@ -136,7 +144,7 @@ void LogAppenderUtf8File::writeLines(const std::vector<internal::LogLine<char>>&
     const bool overLimit = isOverSizeLimit();
     if (!m_file) {
         // Failures here are ignored: what counts is the open that follows.
-        util::ensureParentDirExists(QString::fromStdString(m_path));
+        createFolder();
         std::error_code ec;
         if (overLimit && !m_path.empty())
             std::filesystem::remove(m_path, ec);

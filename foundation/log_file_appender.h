@@ -47,6 +47,7 @@ protected:
 
 private:
     bool isOverSizeLimit() const;
+    void createFolder() const;
     bool openFile(const char* mode);
     void writeQueuedLines();
 
