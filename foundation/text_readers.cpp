@@ -242,7 +242,12 @@ bool TextFileReader<CharT>::readLine(std::string& line)
         m_open.lastError = err::libError(err::NotOpen);
         return false;
     }
-    return m_decoder->readLine(line);
+    const bool more = m_decoder->readLine(line);
+    // A line cut by a failed read must not pass for a whole one: the
+    // properties reader drops it on this code.
+    if (m_decoder->failed())
+        m_open.lastError = err::libError(err::ReadFailed);
+    return more;
 }
 
 template class TextFileReader<char>;

@@ -105,7 +105,8 @@ public:
     SErrorCode lastError() const override { return m_open.lastError; }
     // {5, 45} in the last error when the file fails part-way.
     std::string readAll() override;
-    // Malformed text is skipped, never reported.
+    // Malformed text is skipped, never reported. A line cut by a failed
+    // read, and every call after it, leaves {5, 45} in the last error.
     bool readLine(std::string& line) override;
     SErrorCode rewind() override;
 

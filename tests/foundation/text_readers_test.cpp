@@ -200,6 +200,11 @@ TEST(TextReaders, ReadErrorEndsTheLinesAndIsReported)
                                                        std::make_unique<internal::TextFileReader<char>>()};
     for (auto& reader : readers) {
         ASSERT_EQ(reader->open(failing, None), SErrorCode{});
+        std::string line = "kept";
+        EXPECT_TRUE(reader->readLine(line));
+        EXPECT_EQ(line, "");
+        EXPECT_EQ(reader->lastError(), (SErrorCode{5, 45})) << "a cut line is marked as such";
+        ASSERT_EQ(reader->rewind(), SErrorCode{});
         EXPECT_EQ(readLines(*reader), Lines{""});
         EXPECT_EQ(reader->readAll(), "");
         EXPECT_EQ(reader->lastError(), (SErrorCode{5, 45}));
