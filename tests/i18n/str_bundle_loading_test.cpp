@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -207,4 +208,31 @@ TEST(StrBundleLoading, FactoryFailuresArePassedOn)
             EXPECT_EQ(mgr.country(), "DE");
         }
     }
+}
+
+TEST(StrBundleLoading, ReadersOnOtherThreadsSeeWholeTextsWhileALoadRuns)
+{
+    FixtureManager mgr;
+    std::atomic<bool> loading{true};
+    std::thread loader([&] {
+        for (int i = 0; i < 50; ++i)
+            mgr.loadLocale("de", "DE", true);
+        loading = false;
+    });
+    // Between a load's emptying and its refilling, a text is either not yet
+    // there or whole; never anything else.
+    std::set<std::string> seen;
+    while (loading) {
+        seen.insert(mgr.getString("MainWindow", "Open"));
+        seen.insert(mgr.getString("Dialog", "Close"));
+        Translation<char> entry;
+        if (mgr.getTranslation(entry, 0)) {
+            EXPECT_EQ(entry.file, "de_missing.tr");
+        }
+    }
+    loader.join();
+    const std::set<std::string> possible = {"Open", "Öffnen", "Close", "Schließen"};
+    for (const std::string& text : seen)
+        EXPECT_EQ(possible.count(text), 1u) << text;
+    EXPECT_EQ(mgr.getString("MainWindow", "Open"), "Öffnen");
 }
