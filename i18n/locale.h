@@ -11,8 +11,8 @@ struct Locale {
     using String = std::basic_string<CharT>;
 
     std::uint32_t id = 0;                // Windows locale identifier (LCID)
-    std::uint32_t primaryLanguageId = 0; // stored, not derived on read: two rows differ from id >> 10
-    std::uint32_t subLanguageId = 0;
+    std::uint32_t primaryLanguageId = 0;
+    std::uint32_t subLanguageId = 0; // stored, not derived on read: the two Chinese script rows differ from id >> 10
     String displayName;  // languageName " (" countryName ")"
     String languageName;
     String countryName;  // carries the script or variant where two rows share codes
