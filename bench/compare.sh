@@ -2,10 +2,12 @@
 # Compares Brevinor's hashing road (brevinor-bench) with the bare Crypto++ loop
 # (cryptopp-bare) and with rhash, openssl dgst, sha256sum and botan hash on the
 # same file, in the same run. Every tool runs once per algorithm and round, the
-# order of the tools turning from round to round; the best time of the rounds
-# counts, less the tool's start-up (its best time on an empty file), so that a
-# tool that loads a large library first is not held back by it. The file is
-# read once first so that every run finds it in the page cache.
+# order of the tools turning from round to round. A time counts less the tool's
+# start-up (its best time on an empty file), so that a tool that loads a large
+# library first is not held back by it. Speeds are the median of the rounds;
+# a ratio is the median of the ratios within each round, so that a busy
+# machine slows both sides of a ratio alike. The file is read once first so
+# that every run finds it in the page cache.
 #
 #   bench/compare.sh [-r ROUNDS] [-a NAME]... FILE
 #
@@ -103,7 +105,8 @@ digest_of() {
   esac
 }
 
-# Runs a command on a file, keeping its best wall time under the key.
+# Runs a command on a file. The time goes into the key's list, or, for a
+# start-up key (ending in "|empty"), replaces the best so far.
 timed() {
   local key=$1 start end t
   shift
@@ -114,18 +117,45 @@ timed() {
   fi
   end=$EPOCHREALTIME
   t=$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.6f", e - s }')
-  if [[ -z ${best[$key]:-} ]] || awk -v a="$t" -v b="${best[$key]}" 'BEGIN { exit !(a < b) }'; then
+  if [[ $key != *"|empty" ]]; then
+    times[$key]+="$t "
+  elif [[ -z ${best[$key]:-} ]] || awk -v a="$t" -v b="${best[$key]}" 'BEGIN { exit !(a < b) }'; then
     best[$key]=$t
   fi
 }
 
-# The best time of a tool on the file less its best time on the empty file.
-net() {
-  awk -v t="${best["$1"]}" -v e="${best["$1|empty"]:-0}" 'BEGIN { n = t - e; printf "%.6f", (n > 0.000001 ? n : 0.000001) }'
+# mawk has no sort: the median of a[1..n] by insertion sort.
+awk_median='function median(a, n,   i, j, x) {
+  for (i = 2; i <= n; i++) { x = a[i]; for (j = i - 1; j >= 1 && a[j] > x; j--) a[j + 1] = a[j]; a[j + 1] = x }
+  return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+}'
+
+# Median MiB/s of a tool's rounds, start-up taken off.
+median_mibps() {
+  awk -v list="${times["$1"]}" -v e="${best["$1|empty"]:-0}" -v b="$bytes" "$awk_median"'
+    BEGIN {
+      n = split(list, t, " ")
+      for (i = 1; i <= n; i++) { x = t[i] - e; s[i] = b / 1048576 / (x > 0.000001 ? x : 0.000001) }
+      printf "%.1f", median(s, n)
+    }'
+}
+
+# Median over the rounds of Brevinor's speed over the tool's, start-up taken off.
+median_ratio() {
+  awk -v ours="${times["$1|brevinor"]}" -v oe="${best["$1|brevinor|empty"]:-0}" \
+      -v other="${times["$1|$2"]}" -v te="${best["$1|$2|empty"]:-0}" "$awk_median"'
+    BEGIN {
+      n = split(ours, o, " "); m = split(other, t, " "); if (m < n) n = m
+      for (i = 1; i <= n; i++) {
+        a = o[i] - oe; c = t[i] - te
+        r[i] = (c > 0.000001 ? c : 0.000001) / (a > 0.000001 ? a : 0.000001)
+      }
+      printf "%.2f", median(r, n)
+    }'
 }
 
 tools=(brevinor bare rhash openssl sha256sum botan)
-declare -A best digest
+declare -A best times digest
 bytes=$(stat -c %s "$file")
 : >"$tmp/empty"
 cat "$file" >/dev/null
@@ -145,24 +175,19 @@ for ((round = 0; round < rounds; round++)); do
   done
 done
 
-mibps() { awk -v b="$bytes" -v t="$1" 'BEGIN { printf "%.1f", b / 1048576 / t }'; }
-ratio() { awk -v o="$1" -v t="$2" 'BEGIN { printf "%.2f", t / o }'; }
-
-printf "file: %s (%s bytes), best of %s rounds less start-up, MiB/s (speed ratio Brevinor / tool)\n" \
+printf "file: %s (%s bytes), median of %s rounds less start-up, MiB/s (speed ratio Brevinor / tool)\n" \
   "$file" "$bytes" "$rounds"
 printf "%-15s %9s  %-18s %-18s %-18s %-18s %-18s\n" algorithm brevinor "bare Crypto++" rhash openssl sha256sum botan
 shortfalls=()
 for row in "${table[@]}"; do
   IFS='|' read -r name rh os bo s2 <<<"$row"
-  [[ -n ${best["$name|brevinor"]:-} ]] || continue
-  ours_t=$(net "$name|brevinor")
-  line=$(printf "%-15s %9s " "$name" "$(mibps "$ours_t")")
+  [[ -n ${times["$name|brevinor"]:-} ]] || continue
+  line=$(printf "%-15s %9s " "$name" "$(median_mibps "$name|brevinor")")
   for tool in bare rhash openssl sha256sum botan; do
-    if [[ -z ${best["$name|$tool"]:-} ]]; then
+    if [[ -z ${times["$name|$tool"]:-} ]]; then
       line+=$(printf " %-18s" "-")
       continue
     fi
-    t=$(net "$name|$tool")
     mark=""
     case $tool in
       rhash) [[ $rh == ~* ]] && mark="~" ;;
@@ -172,8 +197,8 @@ for row in "${table[@]}"; do
     if [[ -z $mark && ${digest["$name|$tool"]} != "${digest["$name|brevinor"]}" ]]; then
       mark="!"
     fi
-    r=$(ratio "$ours_t" "$t")
-    line+=$(printf " %-18s" "$mark$(mibps "$t") ($r)")
+    r=$(median_ratio "$name" "$tool")
+    line+=$(printf " %-18s" "$mark$(median_mibps "$name|$tool") ($r)")
     if [[ $tool == bare ]] && awk -v r="$r" 'BEGIN { exit !(r < 0.90) }'; then
       shortfalls+=("$name road/bare $r")
     fi
@@ -187,7 +212,7 @@ if ((${#shortfalls[@]})); then
 else
   echo "  Crypto++ road: no algorithm below 0.90 of the bare loop"
 fi
-if [[ -n ${best["Skein512-512|brevinor"]:-} && -n ${best["Skein512-512|botan"]:-} ]]; then
-  echo "  Skein512-512 / botan Skein-512(512): $(ratio "$(net "Skein512-512|brevinor")" "$(net "Skein512-512|botan")")"
+if [[ -n ${times["Skein512-512|brevinor"]:-} && -n ${times["Skein512-512|botan"]:-} ]]; then
+  echo "  Skein512-512 / botan Skein-512(512): $(median_ratio Skein512-512 botan)"
 fi
 echo "  \"!\" marks a digest that differs from Brevinor's"
