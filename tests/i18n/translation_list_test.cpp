@@ -50,6 +50,7 @@ TEST(TranslationList, ReadsEntriesWithOrWithoutByteOrderMark)
         {1, "", "it", "IT", "/abs/it.properties", ""},
         {32, "", "es", "ES", "", ""},
         {0, "", "pt", "PT", "", ""},
+        // Of two attributes with one name, the first counts.
         {0, "", "ru", "RU", "", ""},
     };
     for (const char* name : {"entries.xml", "entries_bom.xml"}) {
