@@ -196,8 +196,9 @@ SError HashCalculator::hashBlocks(const SHashJob& job, std::int64_t size)
         const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(job.blockSize, size - processed));
         std::uint32_t got = 0;
         // A read that delivers nothing before the announced end (a file that
-        // shrank) would otherwise repeat forever; it counts as a failed read.
-        if (!job.stream->read(block.data(), count, &got) || got == 0) {
+        // shrank) would otherwise repeat forever; it counts as a failed read,
+        // and so does one that claims more than the block holds.
+        if (!job.stream->read(block.data(), count, &got) || got == 0 || got > static_cast<std::uint32_t>(count)) {
             const SErrorCode cause = job.stream->lastError();
             return {cause.type, cause.code, err::Library, err::InputStreamFailed};
         }

@@ -161,6 +161,15 @@ TEST_F(HashLoop, ReadOfNothingBeforeTheAnnouncedEndFailsInsteadOfSpinning)
     EXPECT_EQ(stalled.requested().size(), 2u);
 }
 
+TEST_F(HashLoop, ReadThatClaimsMoreThanAskedFailsBeforeTheEngineSeesIt)
+{
+    ScriptedStream boasting(countingBytes(24));
+    boasting.overstateAt(1, 8);
+    EXPECT_EQ(describe(run(boasting)), "0/0/5/60");
+    EXPECT_EQ(engine.calls, (Lines{"init", "update 8", "release"}));
+    EXPECT_EQ(hex(), "00000000");
+}
+
 TEST_F(HashLoop, EngineFailureIsTheResult)
 {
     engine.failingUpdate = 2;

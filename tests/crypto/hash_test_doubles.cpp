@@ -43,6 +43,8 @@ bool ScriptedStream::read(std::uint8_t* buffer, std::int32_t size, std::uint32_t
         std::memcpy(buffer, m_data.data() + m_position, n);
     m_position += n;
     *got = static_cast<std::uint32_t>(n);
+    if (const auto overstated = m_overstated.find(index); overstated != m_overstated.end())
+        *got = static_cast<std::uint32_t>(std::max(size, 0)) + overstated->second;
     return true;
 }
 

@@ -24,6 +24,8 @@ public:
 
     void failRead(std::size_t index, SErrorCode error) { m_failures[index] = error; }
     void deliverNothingAt(std::size_t index) { m_empty[index] = true; }
+    // The read delivers what it can but claims `extra` bytes more than it was asked for.
+    void overstateAt(std::size_t index, std::uint32_t extra) { m_overstated[index] = extra; }
     std::function<void(std::size_t index)> beforeRead;
 
     // The sizes asked for, one entry per read.
@@ -41,6 +43,7 @@ private:
     std::size_t m_position = 0;
     std::map<std::size_t, SErrorCode> m_failures;
     std::map<std::size_t, bool> m_empty;
+    std::map<std::size_t, std::uint32_t> m_overstated;
     std::vector<std::int32_t> m_requested;
     SErrorCode m_lastError;
 };
