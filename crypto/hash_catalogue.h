@@ -41,6 +41,9 @@ inline constexpr std::array<SHashAlgId, hashAlgCount> hashAlgCatalogue = {{
     {CryptoPPLibrary, 303}, {CryptoPPLibrary, 304}, {CryptoPPLibrary, 400}, {CryptoPPLibrary, 401},
 }};
 
+// The same rows under the name the application's windows build their lists from.
+inline constexpr const std::array<SHashAlgId, hashAlgCount>& hashAlgorithmTable = hashAlgCatalogue;
+
 // Empty for an id outside the catalogue.
 std::string hashAlgorithmName(std::int32_t algorithmId);
 

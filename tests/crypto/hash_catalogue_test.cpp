@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace qc = quarvel::crypto;
 
 namespace {
@@ -18,6 +20,18 @@ TEST(HashCatalogue, RowsAscendWithTheirFamilies)
     EXPECT_EQ(qc::hashAlgCatalogue[31], (SHashAlgId{1, 401}));
     EXPECT_EQ(SHashAlgId{}, (SHashAlgId{0, 0}));
     EXPECT_EQ(qc::defaultHashAlgId, (SHashAlgId{1, 11}));
+}
+
+TEST(HashCatalogue, TheApplicationsTableHasEveryRowInOrder)
+{
+    const std::vector<SHashAlgId> expected = {
+        {1, 1},     {1, 10},    {1, 11},    {1, 12},    {1, 13},    {1, 20},    {1, 21},    {1, 22},
+        {1, 23},    {1, 30},    {1, 40},    {1, 50},    {1, 51},    {1, 52},    {1, 53},    {300, 100},
+        {300, 101}, {300, 102}, {300, 103}, {300, 104}, {300, 105}, {300, 106}, {300, 107}, {300, 108},
+        {300, 109}, {300, 110}, {1, 300},   {1, 301},   {1, 303},   {1, 304},   {1, 400},   {1, 401},
+    };
+    EXPECT_EQ(std::vector<SHashAlgId>(qc::hashAlgorithmTable.begin(), qc::hashAlgorithmTable.end()), expected);
+    EXPECT_EQ(&qc::hashAlgorithmTable, &qc::hashAlgCatalogue);
 }
 
 TEST(HashCatalogue, NamesAndSizesById)
