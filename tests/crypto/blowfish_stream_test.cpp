@@ -353,6 +353,62 @@ TEST(BlowfishCbcStream, WritesThatFailOrFallShortEndTheRun)
               "5/61/0/0");
 }
 
+// Takes every write whole and remembers how large each one was.
+class WriteSizes : public quarvel::io::internal::IOStream<char> {
+public:
+    std::int32_t write(const std::uint8_t* data, std::int32_t size) override
+    {
+        sizes.push_back(size);
+        bytes.insert(bytes.end(), data, data + size);
+        return size;
+    }
+    SErrorCode lastError() const override { return {}; }
+
+    std::vector<std::int32_t> sizes;
+    Bytes bytes;
+};
+
+TEST(BlowfishCbcStream, ChunkSizeRoundsTheBufferSizeUpToBlocksAndAHeader)
+{
+    const Bytes key = pattern(56);
+    const Bytes plain = pattern(200); // 256 bytes encrypted
+    using Sizes = std::vector<std::int32_t>;
+    struct SCase {
+        std::uint32_t bufferSize;
+        Sizes encryptWrites; // header chunk first
+        Sizes decryptWrites; // the header is not written
+    };
+    const SCase cases[] = {
+        {8, {56, 56, 56, 56, 32}, {56, 56, 56, 32}},
+        {56, {56, 56, 56, 56, 32}, {56, 56, 56, 32}},
+        {57, {72, 72, 72, 40}, {16, 72, 72, 40}},
+        {60, {72, 72, 72, 40}, {16, 72, 72, 40}},
+        {64, {64, 64, 64, 64}, {8, 64, 64, 64}},
+        {65, {72, 72, 72, 40}, {16, 72, 72, 40}},
+        {71, {72, 72, 72, 40}, {16, 72, 72, 40}},
+        {73, {80, 80, 80, 16}, {24, 80, 80, 16}},
+        {32768, {256}, {200}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.bufferSize);
+        ScriptedInStream in(asText(plain));
+        WriteSizes encrypted;
+        BlowfishCbcEncryptor encryptor;
+        ASSERT_EQ(describe(encryptor.encrypt(&in, &encrypted, key, zeroIv, c.bufferSize, 400, false, nullptr,
+                                             nullptr)),
+                  "0/0/0/0");
+        EXPECT_EQ(encrypted.sizes, c.encryptWrites);
+
+        ScriptedInStream stored(asText(encrypted.bytes));
+        WriteSizes decrypted;
+        BlowfishCbcDecryptor decryptor;
+        ASSERT_EQ(describe(decryptor.decrypt(&stored, &decrypted, key, zeroIv, c.bufferSize, 400, nullptr, nullptr)),
+                  "0/0/0/0");
+        EXPECT_EQ(decrypted.sizes, c.decryptWrites);
+        EXPECT_TRUE(decrypted.bytes == plain);
+    }
+}
+
 TEST(BlowfishCbcStream, ProgressIsThrottledByTheClock)
 {
     const Bytes key = pattern(56);
