@@ -3,7 +3,9 @@
 #include "foundation/logger_format.h"
 #include "foundation/path_utils.h"
 
+#include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <utility>
 
 namespace quarvel::logger {
@@ -12,7 +14,52 @@ namespace {
 
 constexpr std::uint32_t writerWaitMs = 10'000;
 
+// Every appender alive in the process. A process that exits without its
+// owners' teardown would otherwise lose the queued lines, and its writers
+// would still be writing while the C runtime flushes its streams without
+// locks. Never destroyed, as the exit handler needs it.
+struct SLiveAppenders {
+    sync::Locker lock;
+    std::set<LogAppenderUtf8File*> appenders;
+    bool exitHandlerInstalled = false;
+};
+
+SLiveAppenders& liveAppenders()
+{
+    static auto* live = new SLiveAppenders;
+    return *live;
+}
+
 } // namespace
+
+// Holds the registry's lock throughout, so an owner destroying an appender
+// meanwhile waits until this is done.
+void LogAppenderUtf8File::onProcessExit()
+{
+    SLiveAppenders& live = liveAppenders();
+    sync::ScopedLock guard(&live.lock);
+    for (LogAppenderUtf8File* appender : live.appenders) {
+        try {
+            appender->finishForExit();
+        } catch (...) {
+            // An exception may not leave an exit handler; the others still finish.
+        }
+    }
+}
+
+// The writer ends and the exiting thread writes what it left. Static
+// destructors that run after this may still log: their lines go straight to
+// the file, each batch flushed, so the C runtime's closing flush finds nothing.
+void LogAppenderUtf8File::finishForExit()
+{
+    const bool wasStopped = m_stopped.get();
+    m_direct.set(true);
+    m_stopped.set(true);
+    m_wake.set();
+    m_thread.wait();
+    writeQueuedLines();
+    m_stopped.set(wasStopped);
+}
 
 LogAppenderUtf8File::LogAppenderUtf8File(std::uint64_t id, const std::string& path)
     : internal::LogAppender<char>(id), m_path(path)
@@ -20,10 +67,20 @@ LogAppenderUtf8File::LogAppenderUtf8File(std::uint64_t id, const std::string& pa
     m_wake.reset();
     m_thread.setTaskId(writerTaskId);
     m_thread.setRunnable(this);
+    SLiveAppenders& live = liveAppenders();
+    sync::ScopedLock guard(&live.lock);
+    if (!live.exitHandlerInstalled)
+        live.exitHandlerInstalled = std::atexit(onProcessExit) == 0;
+    live.appenders.insert(this);
 }
 
 LogAppenderUtf8File::~LogAppenderUtf8File()
 {
+    {
+        SLiveAppenders& live = liveAppenders();
+        sync::ScopedLock guard(&live.lock);
+        live.appenders.erase(this);
+    }
     stop();
 }
 
@@ -56,7 +113,8 @@ void LogAppenderUtf8File::write(std::uint64_t time, std::uint32_t processId, std
 {
     if (m_stopped.get())
         return;
-    {
+    const bool direct = m_direct.get();
+    if (!direct) {
         sync::ScopedLock guard(&m_queue);
         if (m_queue.value().size() >= maxQueuedLines)
             return;
@@ -69,6 +127,10 @@ void LogAppenderUtf8File::write(std::uint64_t time, std::uint32_t processId, std
     line.tag = tag ? tag : "";
     line.text = text ? text : "";
     line.extra = extra;
+    if (direct) {
+        writeLines({std::move(line)});
+        return;
+    }
     {
         sync::ScopedLock guard(&m_queue);
         m_queue.value().push_back(std::move(line));

@@ -1,6 +1,8 @@
 #pragma once
 // The log file: logging threads only queue their lines; a writer thread of the
-// appender's own appends them to the file as UTF-8 text, one line each.
+// appender's own appends them to the file as UTF-8 text, one line each. When
+// the process exits with appenders still alive, an exit handler ends their
+// writers and writes the queued lines before the C runtime closes its streams.
 
 #include "foundation/error_records.h"
 #include "foundation/logger_appenders.h"
@@ -45,13 +47,19 @@ protected:
     // Appends the batch to the file, opening (and, when over the limit, emptying) it first.
     void writeLines(const std::vector<internal::LogLine<char>>& batch);
 
+    // The exit handler's step: ends the writer and writes the queued lines;
+    // from then on the lines are written by the logging thread itself.
+    void finishForExit();
+
 private:
+    static void onProcessExit();
     bool isOverSizeLimit() const;
     void createFolder() const;
     bool openFile(const char* mode);
     void writeQueuedLines();
 
     sync::LockedFlag m_stopped{false};
+    sync::LockedFlag m_direct{false}; // set at process exit: lines skip the queue
     sync::Event m_wake;
     thread::Thread m_thread;
     sync::internal::SafeData<std::vector<internal::LogLine<char>>> m_queue;

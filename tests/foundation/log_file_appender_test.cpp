@@ -47,6 +47,13 @@ public:
     }
 };
 
+// The process exit's step, called directly.
+class ExitingAppender : public LogAppenderUtf8File {
+public:
+    using LogAppenderUtf8File::finishForExit;
+    using LogAppenderUtf8File::LogAppenderUtf8File;
+};
+
 // The file line of a batch line from BatchWriter.
 std::string batchLine(const std::string& text)
 {
@@ -249,6 +256,55 @@ TEST_F(LogFileAppender, BytesReachTheFileUnchanged)
     }
     EXPECT_EQ(fileText(path), "[ERROR] [00007] [00008] [] gr\xC3\xBC\xC3\x9F" "e\r\nzwei\n"
                               "[ERROR] [00007] [00008] [t] \n");
+}
+
+using LogFileAppenderDeathTest = LogFileAppender;
+
+TEST_F(LogFileAppenderDeathTest, ExitWithoutTeardownWritesEveryQueuedLine)
+{
+    const std::string idlePath = dir + "/idle/brevinor.log";
+    const std::string runningPath = dir + "/running/brevinor.log";
+    constexpr int count = 300;
+    EXPECT_EXIT(
+        {
+            alarm(30); // an exit that hangs on a writer ends the child by the signal instead
+            // Never destroyed: the owners' teardown does not run before this exit.
+            auto* idle = new LogAppenderUtf8File(1, idlePath);
+            auto* running = new LogAppenderUtf8File(2, runningPath);
+            if (!quarvel::err::isOk(running->start()))
+                std::_Exit(3);
+            for (int i = 0; i < count; ++i) {
+                writeText(*idle, std::to_string(i));
+                writeText(*running, std::to_string(i));
+            }
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    for (const auto& file : {idlePath, runningPath}) {
+        const auto lines = fileLines(file);
+        ASSERT_EQ(lines.size(), static_cast<std::size_t>(count)) << file;
+        for (int i = 0; i < count; ++i)
+            EXPECT_EQ(lines[i], "[DEBUG] [00001] [00002] [test] " + std::to_string(i)) << file;
+    }
+}
+
+TEST_F(LogFileAppender, AfterTheExitStepLinesGoStraightToTheFile)
+{
+    const std::string queued = "[DEBUG] [00001] [00002] [test] queued";
+    const std::string late = "[DEBUG] [00001] [00002] [test] late";
+    ExitingAppender appender(1, path);
+    ASSERT_TRUE(quarvel::err::isOk(appender.start()));
+    writeText(appender, "queued");
+    appender.finishForExit();
+    EXPECT_EQ(fileLines(path), std::vector<std::string>{queued});
+    // No writer runs now: the line is in the file when write returns.
+    writeText(appender, "late");
+    EXPECT_EQ(fileLines(path), (std::vector<std::string>{queued, late}));
+
+    appender.stop();
+    appender.finishForExit(); // a stopped appender stays stopped
+    writeText(appender, "dropped");
+    EXPECT_EQ(fileLines(path), (std::vector<std::string>{queued, late}));
 }
 
 TEST(LogFilePath, OrganisationAndProductFolderBelowTheDataFolder)
