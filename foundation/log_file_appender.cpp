@@ -192,6 +192,7 @@ void LogAppenderUtf8File::createFolder() const
 }
 
 // Plain C stream modes: the lines are UTF-8 already and go to the file unchanged.
+// "e" keeps the open log out of the programs this process starts.
 bool LogAppenderUtf8File::openFile(const char* mode)
 {
     m_file = std::fopen(m_path.c_str(), mode);
@@ -210,11 +211,11 @@ void LogAppenderUtf8File::writeLines(const std::vector<internal::LogLine<char>>&
         std::error_code ec;
         if (overLimit && !m_path.empty())
             std::filesystem::remove(m_path, ec);
-        if (!openFile("ab"))
+        if (!openFile("abe"))
             return;
     } else if (overLimit) {
         std::fclose(m_file);
-        if (!openFile("wb"))
+        if (!openFile("wbe"))
             return;
     }
     for (const auto& line : batch) {

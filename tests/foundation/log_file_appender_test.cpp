@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -146,6 +147,40 @@ TEST_F(LogFileAppender, OpenFileThatGrowsPastTheLimitIsTruncatedBeforeTheNextBat
     EXPECT_EQ(fileText(path), batchLine("third"));
     appender.writeBatch({"fourth"});
     EXPECT_EQ(fileText(path), batchLine("third") + batchLine("fourth"));
+}
+
+// The open flags of this process's descriptors of `path` (from /proc/self/fdinfo).
+std::vector<long> openFlagsOf(const std::string& path)
+{
+    std::vector<long> flags;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        if (fs::read_symlink(entry.path(), ec) != fs::path(path))
+            continue;
+        std::ifstream info("/proc/self/fdinfo/" + entry.path().filename().string());
+        for (std::string key; info >> key;) {
+            if (key == "flags:") {
+                std::string octal;
+                info >> octal;
+                flags.push_back(std::stol(octal, nullptr, 8));
+            }
+        }
+    }
+    return flags;
+}
+
+TEST_F(LogFileAppender, OpenLogIsClosedInStartedPrograms)
+{
+    BatchWriter appender(1, path);
+    for (const char* step : {"opened for appending", "opened again empty"}) {
+        if (std::string(step) == "opened again empty")
+            makeFileOfSize(limit + 1);
+        appender.writeBatch({step});
+        const auto flags = openFlagsOf(path);
+        ASSERT_EQ(flags.size(), 1u) << step;
+        EXPECT_NE(flags[0] & O_CLOEXEC, 0) << step;
+    }
+    EXPECT_EQ(fileText(path), batchLine("opened again empty"));
 }
 
 TEST_F(LogFileAppender, MissingFoldersAreCreatedAndAFolderInTheWayIsRetried)
