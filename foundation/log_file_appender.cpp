@@ -2,10 +2,11 @@
 
 #include "foundation/logger_format.h"
 #include "foundation/path_utils.h"
+#include "platform/process.h"
 
 #include <cstdlib>
 #include <filesystem>
-#include <set>
+#include <map>
 #include <utility>
 
 namespace quarvel::logger {
@@ -14,13 +15,14 @@ namespace {
 
 constexpr std::uint32_t writerWaitMs = 10'000;
 
-// Every appender alive in the process. A process that exits without its
-// owners' teardown would otherwise lose the queued lines, and its writers
-// would still be writing while the C runtime flushes its streams without
-// locks. Never destroyed, as the exit handler needs it.
+// Every appender alive in the process, with the id of the process that made
+// it. A process that exits without its owners' teardown would otherwise lose
+// the queued lines, and its writers would still be writing while the C
+// runtime flushes its streams without locks. Never destroyed, as the exit
+// handler needs it.
 struct SLiveAppenders {
     sync::Locker lock;
-    std::set<LogAppenderUtf8File*> appenders;
+    std::map<LogAppenderUtf8File*, std::uint64_t> appenders;
     bool exitHandlerInstalled = false;
 };
 
@@ -38,7 +40,12 @@ void LogAppenderUtf8File::onProcessExit()
 {
     SLiveAppenders& live = liveAppenders();
     sync::ScopedLock guard(&live.lock);
-    for (LogAppenderUtf8File* appender : live.appenders) {
+    const std::uint64_t process = platform::currentProcessId();
+    for (const auto& [appender, maker] : live.appenders) {
+        // A forked child that exits owns copies only: the writer thread stayed
+        // in the parent, which writes the queued lines itself.
+        if (maker != process)
+            continue;
         try {
             appender->finishForExit();
         } catch (...) {
@@ -71,7 +78,7 @@ LogAppenderUtf8File::LogAppenderUtf8File(std::uint64_t id, const std::string& pa
     sync::ScopedLock guard(&live.lock);
     if (!live.exitHandlerInstalled)
         live.exitHandlerInstalled = std::atexit(onProcessExit) == 0;
-    live.appenders.insert(this);
+    live.appenders.emplace(this, platform::currentProcessId());
 }
 
 LogAppenderUtf8File::~LogAppenderUtf8File()

@@ -293,7 +293,15 @@ TEST_F(LogFileAppender, BytesReachTheFileUnchanged)
                               "[ERROR] [00007] [00008] [t] \n");
 }
 
-using LogFileAppenderDeathTest = LogFileAppender;
+class LogFileAppenderDeathTest : public LogFileAppender {
+protected:
+    void SetUp() override
+    {
+        // The child must be a fork that shares the parent's folders and appenders.
+        GTEST_FLAG_SET(death_test_style, "fast");
+        LogFileAppender::SetUp();
+    }
+};
 
 TEST_F(LogFileAppenderDeathTest, ExitWithoutTeardownWritesEveryQueuedLine)
 {
@@ -340,6 +348,22 @@ TEST_F(LogFileAppender, AfterTheExitStepLinesGoStraightToTheFile)
     appender.finishForExit(); // a stopped appender stays stopped
     writeText(appender, "dropped");
     EXPECT_EQ(fileLines(path), (std::vector<std::string>{queued, late}));
+}
+
+TEST_F(LogFileAppenderDeathTest, ForkedChildLeavesTheParentsAppendersAlone)
+{
+    LogAppenderUtf8File queued(1, path); // not started: its line waits in the queue
+    LogAppenderUtf8File running(2, dir + "/running/brevinor.log");
+    ASSERT_TRUE(quarvel::err::isOk(running.start()));
+    writeText(queued, "parent");
+    EXPECT_EXIT(
+        {
+            alarm(10); // waiting at exit for the parent's writer would never end
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    queued.stop();
+    EXPECT_EQ(fileLines(path), std::vector<std::string>{"[DEBUG] [00001] [00002] [test] parent"});
 }
 
 TEST(LogFilePath, OrganisationAndProductFolderBelowTheDataFolder)
