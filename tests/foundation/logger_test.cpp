@@ -304,6 +304,7 @@ TEST_F(LoggerAppenders, EnableSwitchesDeliveryAndLookupShowsTheFlag)
     lg::logError(sender, "t") << "back on";
     EXPECT_EQ(recorder.texts(), (std::vector<std::string>{"while off", "back on"}));
     EXPECT_EQ(second.texts(), std::vector<std::string>{"back on"});
+    sender->appenders.clear(); // the collection asks `second` at removal, so before it goes
 }
 
 // An appender that records the order in which appenders are called.
