@@ -2,7 +2,7 @@
 
 #include "foundation/hex.h"
 
-#include <crypto++/threefish.h>
+#include <cryptopp/threefish.h>
 
 #include <algorithm>
 #include <fstream>
