@@ -352,13 +352,12 @@ TEST_F(LogFileAppender, AfterTheExitStepLinesGoStraightToTheFile)
 
 TEST_F(LogFileAppenderDeathTest, ForkedChildLeavesTheParentsAppendersAlone)
 {
-    LogAppenderUtf8File queued(1, path); // not started: its line waits in the queue
-    LogAppenderUtf8File running(2, dir + "/running/brevinor.log");
-    ASSERT_TRUE(quarvel::err::isOk(running.start()));
+    // Not started, so that no thread runs at the fork: its line waits in the queue.
+    LogAppenderUtf8File queued(1, path);
     writeText(queued, "parent");
     EXPECT_EXIT(
         {
-            alarm(10); // waiting at exit for the parent's writer would never end
+            alarm(10); // an exit that hangs ends the child by the signal instead
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
