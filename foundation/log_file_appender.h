@@ -35,7 +35,8 @@ public:
     // written from now until the next `start` are dropped.
     void stop();
 
-    // Never waits for the disk. Dropped silently while stopped or while the queue is full.
+    // Waits for the disk only once the process exits. Dropped silently while
+    // stopped or while the queue is full.
     void write(std::uint64_t time, std::uint32_t processId, std::uint32_t threadId, ELogLevel level, const char* tag,
                const char* text, std::uint32_t extra) override;
     bool deleteOnRemove() override { return true; }
