@@ -33,8 +33,7 @@ function(brevinor_test_module name)
   target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock Threads::Threads Qt5::Core)
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_definitions(${target} PRIVATE
-    BREVINOR_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
-    BREVINOR_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared")
+    BREVINOR_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
   add_test(NAME ${name} COMMAND ${target})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
