@@ -26,9 +26,13 @@ std::shared_ptr<IHash> createWith(IHashFactoryBase& factory, std::int32_t librar
 }
 
 // A path that is not valid UTF-8 names no file the wide-path stream can open:
-// it fails as an unusable path instead of throwing out of the worker.
+// it fails as an unusable path instead of throwing out of the worker. So does
+// one with a NUL inside, which the system would cut short and so open (and
+// hash) another file.
 SErrorCode openPath(io::internal::IStreamFile<char16_t>& stream, const std::string& utf8Path)
 {
+    if (utf8Path.find('\0') != std::string::npos)
+        return err::libError(err::InvalidArgument);
     std::u16string widePath;
     try {
         widePath = util::utf8ToWide(utf8Path);

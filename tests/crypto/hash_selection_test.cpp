@@ -166,6 +166,8 @@ TEST_F(HashSelection, FilesThatDoNotOpen)
         {folder, "1/5/0/0"},
         {unreadable, "1/5/0/0"},
         {std::string("/tmp/\xC3\x28.bin"), "5/5/0/0"}, // not UTF-8
+        // The system would read the name only up to the NUL and open the file before it.
+        {writeFile("present.bin", 10) + std::string("\0.gone", 6), "5/5/0/0"},
     };
     const std::size_t descriptors = openDescriptors();
     for (const Case& c : cases) {
