@@ -176,6 +176,64 @@ TEST(SkeinEngines, FactoryRefusals)
     EXPECT_EQ(describe(factory.create(300, 105, nullptr)), "5/5/0/0");
 }
 
+// A core whose Init, Update and Final return the statuses a test sets; Final
+// writes a marker first, so a failed Final that leaked its output would show.
+struct ScriptedContext {
+    static inline std::int32_t initStatus = 0;
+    static inline std::int32_t updateStatus = 0;
+    static inline std::int32_t finalStatus = 0;
+    static inline std::uint8_t written = 0;
+};
+
+} // namespace
+
+template <>
+struct quarvel::skein::internal::SkeinFunctions<ScriptedContext> {
+    static std::int32_t init(ScriptedContext*, std::uint64_t) { return ScriptedContext::initStatus; }
+    static std::int32_t update(ScriptedContext*, const std::uint8_t*, std::uint64_t)
+    {
+        return ScriptedContext::updateStatus;
+    }
+    static std::int32_t final(ScriptedContext*, std::uint8_t* out)
+    {
+        std::fill_n(out, 32, ScriptedContext::written);
+        return ScriptedContext::finalStatus;
+    }
+};
+
+namespace {
+
+TEST(SkeinEngines, CoreStatusesBecomeFailures)
+{
+    internal::SkeinEngine<101, ScriptedContext, 256> engine;
+    const std::uint8_t byte = 0xFF;
+    auto script = [](std::int32_t init, std::int32_t update, std::int32_t final, std::uint8_t written) {
+        ScriptedContext::initStatus = init;
+        ScriptedContext::updateStatus = update;
+        ScriptedContext::finalStatus = final;
+        ScriptedContext::written = written;
+    };
+
+    script(7, 0, 0, 0x5A);
+    EXPECT_EQ(describe(engine.init()), "54/7/5/4008");
+    EXPECT_FALSE(engine.isInitialized()) << "a failed init leaves the flag clear";
+
+    script(0, 0, 0, 0x5A);
+    EXPECT_EQ(describe(engine.init()), describe(ok));
+    EXPECT_EQ(describe(engine.finish()), describe(ok));
+    EXPECT_EQ(digestOf(engine), Bytes(32, 0x5A));
+
+    script(0, 9, 11, 0xEE);
+    EXPECT_EQ(describe(engine.update(&byte, 1)), "54/9/5/4000");
+    EXPECT_EQ(describe(engine.finish()), "54/11/5/4001");
+    EXPECT_EQ(digestOf(engine), Bytes(32, 0x5A)) << "a failed finish keeps the last digest";
+
+    script(-2, 0, 0, 0);
+    EXPECT_EQ(describe(engine.init()), "54/-2/5/4008");
+    EXPECT_TRUE(engine.isInitialized()) << "a failed init leaves the flag set";
+    EXPECT_EQ(digestOf(engine), Bytes(32, 0)) << "init clears the digest before it calls the core";
+}
+
 // An engine that counts its releases, to see the calculator let go of it.
 struct CountingEngine : Skein256_256HashEngine {
     void release() override
