@@ -224,8 +224,9 @@ TEST(SkeinCore, StoredChainingValuesEqualTheConfigurationStep)
     }
 }
 
-// Crypto++'s Threefish vector file (package libcrypto++-utils): "word64"
-// lists are words, other lists are bytes; a missing tweak is zero.
+// Crypto++'s Threefish vector file (TestVectors/threefish.txt of package
+// libcrypto++-utils, copied unchanged): "word64" lists are words, other lists
+// are bytes; a missing tweak is zero.
 struct ThreefishVector {
     std::string name;
     std::vector<std::uint64_t> key, tweak, plain, cipher;
@@ -259,7 +260,7 @@ std::vector<std::uint64_t> parseWords(const std::string& text)
 
 std::vector<ThreefishVector> loadThreefishVectors()
 {
-    std::ifstream in("/usr/share/crypto++/TestVectors/threefish.txt");
+    std::ifstream in(BREVINOR_TEST_DATA_DIR "/skein/threefish.txt");
     std::vector<ThreefishVector> vectors;
     ThreefishVector current;
     std::string line, logical;
@@ -322,7 +323,7 @@ std::vector<std::uint64_t> threefishByBlockFunction(const ThreefishVector& v)
 TEST(SkeinCore, BlockFunctionIsThreefish)
 {
     const auto vectors = loadThreefishVectors();
-    ASSERT_EQ(vectors.size(), 10u) << "Crypto++ test vectors (libcrypto++-utils) not found";
+    ASSERT_EQ(vectors.size(), 10u) << "Threefish vectors of tests/data/skein not found";
     for (const auto& v : vectors) {
         SCOPED_TRACE(v.name);
         std::vector<std::uint64_t> cipher;
