@@ -3,7 +3,7 @@
 //   NAME HEX BYTES SECONDS MIBPS
 #include "crypto/hash_catalogue.h"
 #include "crypto/hash_selection.h"
-#include "foundation/error_records.h"
+#include "foundation/errors/error_records.h"
 
 #include <chrono>
 #include <cstdio>

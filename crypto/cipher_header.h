@@ -5,7 +5,7 @@
 // version (2 bytes), check value (32), reserved (6), data size (8), random
 // bytes (6), reserved (2).
 
-#include "foundation/error_records.h"
+#include "foundation/errors/error_records.h"
 
 #include <cstddef>
 #include <cstdint>

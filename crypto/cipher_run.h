@@ -4,7 +4,7 @@
 // runs, and the turning of a password into a key.
 
 #include "crypto/symmetric_interfaces.h"
-#include "foundation/sync.h"
+#include "foundation/sync/sync.h"
 #include "platform/clock.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "crypto/hash_calculator.h"
 
-#include "foundation/hex.h"
+#include "foundation/text/hex.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 // be canceled from any thread and keeps the digest of its last calculation.
 
 #include "crypto/hash_interfaces.h"
-#include "foundation/sync.h"
+#include "foundation/sync/sync.h"
 #include "platform/clock.h"
 
 #include <cstdint>

@@ -4,8 +4,8 @@
 // one library type, and the callbacks carry a running calculation's news.
 
 #include "crypto/hash_catalogue.h"
-#include "foundation/error_records.h"
-#include "foundation/streams.h"
+#include "foundation/errors/error_records.h"
+#include "foundation/io/streams.h"
 
 #include <cstdint>
 #include <string>

@@ -2,9 +2,9 @@
 
 #include "crypto/cryptopp_engines.h"
 #include "crypto/skein_hash_factory.h"
-#include "foundation/file_streams.h"
-#include "foundation/logger.h"
-#include "foundation/strings.h"
+#include "foundation/io/file_streams.h"
+#include "foundation/log/logger.h"
+#include "foundation/text/strings.h"
 
 #include <stdexcept>
 #include <string>

@@ -4,7 +4,7 @@
 
 #include "crypto/hash_catalogue.h"
 #include "crypto/hash_interfaces.h"
-#include "foundation/error_records.h"
+#include "foundation/errors/error_records.h"
 
 #include <cstdint>
 #include <memory>

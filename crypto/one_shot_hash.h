@@ -2,7 +2,7 @@
 // Hashes one memory buffer in a single call with a Crypto++ algorithm of the
 // catalogue, chosen by its id alone. Used to turn a password into a key.
 
-#include "foundation/error_records.h"
+#include "foundation/errors/error_records.h"
 
 #include <cryptopp/cryptlib.h>
 

@@ -1,7 +1,7 @@
 #include "crypto/setting_encryption.h"
 
 #include "crypto/blowfish_cbc.h"
-#include "foundation/memory_streams.h"
+#include "foundation/io/memory_streams.h"
 
 namespace quarvel::crypto {
 

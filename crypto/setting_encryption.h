@@ -3,7 +3,7 @@
 // under a key derived from the caller's pass phrase, written as upper-case
 // hexadecimal. The pass phrase always comes from the caller, never from here.
 
-#include "foundation/error_records.h"
+#include "foundation/errors/error_records.h"
 
 #include <string>
 

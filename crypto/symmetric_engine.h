@@ -5,7 +5,7 @@
 #include "crypto/cryptopp_engines.h"
 #include "crypto/hash_catalogue.h"
 #include "crypto/symmetric_interfaces.h"
-#include "foundation/sync.h"
+#include "foundation/sync/sync.h"
 
 #include <cstdint>
 

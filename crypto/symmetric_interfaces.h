@@ -5,8 +5,8 @@
 // hashing callbacks for start, progress and end.
 
 #include "crypto/hash_interfaces.h"
-#include "foundation/error_records.h"
-#include "foundation/streams.h"
+#include "foundation/errors/error_records.h"
+#include "foundation/io/streams.h"
 
 #include <cstdint>
 #include <vector>

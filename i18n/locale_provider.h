@@ -2,7 +2,7 @@
 // The application's side of the interface language: who knows the current
 // locale, and who is told when it changes.
 
-#include "foundation/callback.h"
+#include "foundation/sync/callback.h"
 #include "i18n/locale.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 // Loaders that read one translation file and report each translated item.
 
-#include "foundation/error_records.h"
+#include "foundation/errors/error_records.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 #include "i18n/locale_res_loader_prop_file.h"
 
-#include "foundation/properties_reader.h"
-#include "foundation/text_readers.h"
+#include "foundation/text/properties_reader.h"
+#include "foundation/text/text_readers.h"
 
 namespace quarvel::i18n::internal {
 

@@ -2,7 +2,7 @@
 // Loader of properties files: every "name = value" pair is a translation of
 // `name` with the empty context.
 
-#include "foundation/variables.h"
+#include "foundation/text/variables.h"
 #include "i18n/locale_res_loader.h"
 
 #include <string>

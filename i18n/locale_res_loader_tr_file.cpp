@@ -1,9 +1,9 @@
 #include "i18n/locale_res_loader_tr_file.h"
 
-#include "foundation/app_paths.h"
-#include "foundation/file_streams.h"
-#include "foundation/path_utils.h"
-#include "foundation/strings.h"
+#include "foundation/paths/app_paths.h"
+#include "foundation/io/file_streams.h"
+#include "foundation/paths/path_utils.h"
+#include "foundation/text/strings.h"
 
 #include <filesystem>
 #include <system_error>

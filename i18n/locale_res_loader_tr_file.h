@@ -1,7 +1,7 @@
 #pragma once
 // Loader of translation resource files; follows their include directives.
 
-#include "foundation/trres_reader.h"
+#include "foundation/text/trres_reader.h"
 #include "i18n/locale_res_loader.h"
 
 #include <map>

@@ -1,6 +1,6 @@
 #include "i18n/locale_table.h"
 
-#include "foundation/strings.h"
+#include "foundation/text/strings.h"
 
 namespace quarvel::i18n {
 

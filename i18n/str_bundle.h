@@ -2,7 +2,7 @@
 // The string-bundle interfaces: looking up interface texts, choosing what is
 // loaded, and listing the installed translations.
 
-#include "foundation/error_records.h"
+#include "foundation/errors/error_records.h"
 #include "i18n/translation.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "i18n/str_bundle_mgr.h"
 
-#include "foundation/app_paths.h"
-#include "foundation/path_utils.h"
-#include "foundation/strings.h"
+#include "foundation/paths/app_paths.h"
+#include "foundation/paths/path_utils.h"
+#include "foundation/text/strings.h"
 #include "i18n/locale_table.h"
 #include "platform/paths.h"
 #include "platform/process.h"

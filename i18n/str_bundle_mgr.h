@@ -2,7 +2,7 @@
 // The string bundle: the interface texts of the chosen language, looked up by
 // context and source text. One process-wide instance serves the program.
 
-#include "foundation/sync.h"
+#include "foundation/sync/sync.h"
 #include "i18n/locale_res_loader.h"
 #include "i18n/str_bundle.h"
 #include "i18n/translation_list_loader.h"

@@ -1,8 +1,8 @@
 #include "i18n/translation_list_loader.h"
 
-#include "foundation/hex.h"
-#include "foundation/strings.h"
-#include "foundation/text_readers.h"
+#include "foundation/text/hex.h"
+#include "foundation/text/strings.h"
+#include "foundation/text/text_readers.h"
 
 #include <pugixml.hpp>
 

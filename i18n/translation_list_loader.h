@@ -2,7 +2,7 @@
 // Reading the translation list: the XML file beside the program that names the
 // installed translations.
 
-#include "foundation/error_records.h"
+#include "foundation/errors/error_records.h"
 #include "i18n/translation.h"
 
 #include <string>

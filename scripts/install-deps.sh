@@ -11,8 +11,10 @@ packages=(
   libcurl4-openssl-dev
   libproxy-dev
   libgtest-dev libgmock-dev
-  libdbus-1-dev
-  xvfb xauth
+  libdbus-1-dev dbus-daemon
+  libglib2.0-dev
+  xvfb xauth x11-utils xdotool imagemagick xclip
+  librsvg2-bin icoutils binutils-mingw-w64-x86-64 desktop-file-utils
   rhash botan openssl python3 libnettle8 python3-cryptography
 )
 
@@ -30,5 +32,8 @@ if [ "${#missing[@]}" -eq 0 ]; then
 fi
 
 export DEBIAN_FRONTEND=noninteractive
-apt-get update -q
-apt-get install -y -q --no-install-recommends "${missing[@]}"
+# On a fresh machine the system's own updates often hold the package lock for a
+# while: wait for it (bounded) instead of failing.
+lock=(-o DPkg::Lock::Timeout=600)
+apt-get "${lock[@]}" update -q
+apt-get "${lock[@]}" install -y -q --no-install-recommends "${missing[@]}"

@@ -4,7 +4,7 @@
 #include "crypto/cryptopp_engines.h"
 #include "crypto/one_shot_hash.h"
 #include "cryptopp_vectors.h"
-#include "foundation/hex.h"
+#include "foundation/text/hex.h"
 #include "hash_test_doubles.h"
 
 #include <gtest/gtest.h>

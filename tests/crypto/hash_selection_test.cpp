@@ -1,5 +1,5 @@
 #include "crypto/hash_selection.h"
-#include "foundation/logger.h"
+#include "foundation/log/logger.h"
 #include "hash_test_doubles.h"
 
 #include <gtest/gtest.h>

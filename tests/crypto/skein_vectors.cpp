@@ -1,6 +1,6 @@
 #include "skein_vectors.h"
 
-#include "foundation/hex.h"
+#include "foundation/text/hex.h"
 
 #include <cryptopp/threefish.h>
 

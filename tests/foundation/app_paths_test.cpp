@@ -1,4 +1,4 @@
-#include "foundation/app_paths.h"
+#include "foundation/paths/app_paths.h"
 
 #include <gtest/gtest.h>
 

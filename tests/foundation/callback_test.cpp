@@ -1,5 +1,5 @@
-#include "foundation/callback.h"
-#include "foundation/error_records.h"
+#include "foundation/sync/callback.h"
+#include "foundation/errors/error_records.h"
 
 #include <gtest/gtest.h>
 

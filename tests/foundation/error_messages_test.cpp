@@ -1,4 +1,4 @@
-#include "foundation/error_messages.h"
+#include "foundation/errors/error_messages.h"
 #include "platform/errors.h"
 
 #include <gtest/gtest.h>

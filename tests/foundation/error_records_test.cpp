@@ -1,4 +1,4 @@
-#include "foundation/error_records.h"
+#include "foundation/errors/error_records.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "foundation/file_streams.h"
-#include "foundation/strings.h"
+#include "foundation/io/file_streams.h"
+#include "foundation/text/strings.h"
 #include "text_fixture.h"
 
 #include <gtest/gtest.h>

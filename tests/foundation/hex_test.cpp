@@ -1,4 +1,4 @@
-#include "foundation/hex.h"
+#include "foundation/text/hex.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "foundation/log_file_appender.h"
-#include "foundation/logger.h"
-#include "foundation/logger_file_path.h"
+#include "foundation/log/log_file_appender.h"
+#include "foundation/log/logger.h"
+#include "foundation/log/logger_file_path.h"
 #include "logger_doubles.h"
 
 #include <gtest/gtest.h>

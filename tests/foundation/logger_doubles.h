@@ -2,7 +2,7 @@
 // A recording log appender and a fixture that gives each test a fresh
 // process-wide sender.
 
-#include "foundation/logger.h"
+#include "foundation/log/logger.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "foundation/logger_format.h"
+#include "foundation/log/logger_format.h"
 
 #include <gtest/gtest.h>
 

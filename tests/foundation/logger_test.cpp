@@ -1,4 +1,4 @@
-#include "foundation/logger.h"
+#include "foundation/log/logger.h"
 #include "logger_doubles.h"
 #include "platform/local_time.h"
 

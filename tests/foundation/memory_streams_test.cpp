@@ -1,4 +1,4 @@
-#include "foundation/memory_streams.h"
+#include "foundation/io/memory_streams.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "foundation/path_utils.h"
+#include "foundation/paths/path_utils.h"
 
 #include <gtest/gtest.h>
 

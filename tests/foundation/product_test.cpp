@@ -1,4 +1,4 @@
-#include "foundation/product.h"
+#include "foundation/product/product.h"
 
 #include <gtest/gtest.h>
 

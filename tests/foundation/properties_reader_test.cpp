@@ -1,4 +1,4 @@
-#include "foundation/properties_reader.h"
+#include "foundation/text/properties_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // given bytes in short pieces, can stall with empty reads and can fail after a
 // number of bytes; and a recording output stream that can refuse writes.
 
-#include "foundation/streams.h"
+#include "foundation/io/streams.h"
 
 #include <algorithm>
 #include <cstdint>

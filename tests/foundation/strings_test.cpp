@@ -1,4 +1,4 @@
-#include "foundation/strings.h"
+#include "foundation/text/strings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "foundation/error_records.h"
-#include "foundation/sync.h"
+#include "foundation/errors/error_records.h"
+#include "foundation/sync/sync.h"
 
 #include <gtest/gtest.h>
 

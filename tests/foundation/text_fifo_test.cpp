@@ -2,9 +2,9 @@
 // text opener must come back (a plain fopen waits for a writer for ever) and
 // report what the seek past the mark or the empty first read gives.
 
-#include "foundation/file_streams.h"
-#include "foundation/text_encoding.h"
-#include "foundation/text_readers.h"
+#include "foundation/io/file_streams.h"
+#include "foundation/text/text_encoding.h"
+#include "foundation/text/text_readers.h"
 
 #include <gtest/gtest.h>
 

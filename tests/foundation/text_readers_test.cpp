@@ -1,8 +1,8 @@
-#include "foundation/text_readers.h"
+#include "foundation/text/text_readers.h"
 #include "stream_doubles.h"
 #include "text_fixture.h"
 
-#include "foundation/text_decoding.h"
+#include "foundation/text/text_decoding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "foundation/error_records.h"
-#include "foundation/thread.h"
+#include "foundation/errors/error_records.h"
+#include "foundation/sync/thread.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "foundation/trres_reader.h"
+#include "foundation/text/trres_reader.h"
 
-#include "foundation/file_streams.h"
+#include "foundation/io/file_streams.h"
 
 #include <gtest/gtest.h>
 

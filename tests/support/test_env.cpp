@@ -2,7 +2,11 @@
 // XDG folders, so settings, logs and folders never touch the user's files.
 #include <gtest/gtest.h>
 
+#ifdef BREVINOR_TEST_GUI
+#include <QApplication>
+#else
 #include <QCoreApplication>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -32,7 +36,11 @@ int main(int argc, char** argv)
 {
     const std::string sandbox = makeSandbox();
     ::testing::InitGoogleTest(&argc, argv);
+#ifdef BREVINOR_TEST_GUI
+    QApplication app(argc, argv);
+#else
     QCoreApplication app(argc, argv);
+#endif
     const int rc = RUN_ALL_TESTS();
     std::error_code ec;
     std::filesystem::remove_all(sandbox, ec);

@@ -1,0 +1,231 @@
+#include "foundation/io/file_streams.h"
+
+#include "foundation/text/strings.h"
+#include "foundation/text/text_encoding.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+#include <sys/stat.h>
+
+namespace quarvel::io {
+
+namespace internal {
+
+template <typename PathChar>
+IStreamFile<PathChar>::IStreamFile()
+{
+    m_handle.set(platform::InvalidFileHandle);
+}
+
+template <typename PathChar>
+IStreamFile<PathChar>::~IStreamFile()
+{
+    close();
+}
+
+template <typename PathChar>
+bool IStreamFile<PathChar>::hasHandle() const
+{
+    return m_handle.get() != platform::InvalidFileHandle;
+}
+
+template <typename PathChar>
+SErrorCode IStreamFile<PathChar>::open(const PathChar* path)
+{
+    if (!path || !*path)
+        return err::libError(err::InvalidArgument);
+    if (hasHandle())
+        return err::libError(err::AlreadyOpen);
+    m_lastError.set(err::ok());
+
+    platform::FileHandle handle = platform::InvalidFileHandle;
+    const std::uint32_t openError = platform::openFileForReading(util::wideToUtf8(path), &handle);
+    if (openError != 0)
+        return {err::Win32, static_cast<std::int32_t>(openError)};
+    std::int64_t fileSize = 0;
+    const std::uint32_t sizeError = platform::fileSize(handle, &fileSize);
+    if (sizeError != 0) {
+        platform::closeFile(handle);
+        return {err::Win32, static_cast<std::int32_t>(sizeError)};
+    }
+    m_handle.set(handle);
+    m_options.set({fileSize, 0});
+    return err::ok();
+}
+
+template <typename PathChar>
+void IStreamFile<PathChar>::close()
+{
+    {
+        sync::ScopedLock guard(&m_handle);
+        platform::closeFile(m_handle.value());
+        m_handle.value() = platform::InvalidFileHandle;
+    }
+    m_options.set({});
+}
+
+template <typename PathChar>
+bool IStreamFile<PathChar>::isAtBegin() const
+{
+    return hasHandle() && m_options.get().position == 0;
+}
+
+template <typename PathChar>
+bool IStreamFile<PathChar>::isAtEnd() const
+{
+    if (!hasHandle())
+        return true;
+    const SFileOptions options = m_options.get();
+    return options.position >= options.size;
+}
+
+template <typename PathChar>
+std::int64_t IStreamFile<PathChar>::size() const
+{
+    return m_options.get().size;
+}
+
+template <typename PathChar>
+bool IStreamFile<PathChar>::read(std::uint8_t* buffer, std::int32_t size, std::uint32_t* got)
+{
+    bool result = false;
+    if (!startRead(m_lastError, buffer, size, got, result))
+        return result;
+    if (!hasHandle()) {
+        m_lastError.set(err::libError(err::NotOpen));
+        return false;
+    }
+    if (isAtEnd())
+        return false;
+    const SFileOptions options = m_options.get();
+    const auto count = static_cast<std::uint32_t>(std::min<std::int64_t>(size, options.size - options.position));
+
+    std::uint32_t bytesRead = 0;
+    const std::uint32_t readError = platform::readFile(m_handle.get(), buffer, count, &bytesRead);
+    if (readError != 0) {
+        m_lastError.set({err::Win32, static_cast<std::int32_t>(readError)});
+        return false;
+    }
+    {
+        sync::ScopedLock guard(&m_options);
+        m_options.value().position += bytesRead;
+    }
+    *got = bytesRead;
+    return true;
+}
+
+template class IStreamFile<char16_t>;
+
+} // namespace internal
+
+namespace {
+
+// What the Windows C library reports for a folder, so callers see one code.
+constexpr int FolderOpenErrno = EACCES;
+
+} // namespace
+
+IStreamUtf8File::~IStreamUtf8File()
+{
+    sync::ScopedLock guard(&m_options);
+    if (m_options.value().file)
+        std::fclose(m_options.value().file);
+    m_options.value() = {};
+}
+
+SErrorCode IStreamUtf8File::open(const char* path)
+{
+    if (!path || !*path)
+        return err::libError(err::InvalidArgument);
+    if (m_options.get().file)
+        return err::libError(err::AlreadyOpen);
+    m_lastError.set(err::ok());
+
+    // Plain binary mode: the bytes arrive unchanged and are served as they are.
+    std::FILE* file = platform::openCFileForReading(path);
+    if (!file)
+        return {err::CRuntime, errno};
+    auto fail = [file](SErrorCode code) {
+        std::fclose(file);
+        return code;
+    };
+    struct stat st {};
+    if (::fstat(fileno(file), &st) == 0 && S_ISDIR(st.st_mode))
+        return fail({err::CRuntime, FolderOpenErrno});
+
+    if (std::fseek(file, 0, SEEK_END) != 0)
+        return fail(err::libError(err::SeekFailed));
+    const long measured = std::ftell(file);
+    if (measured < 0 || std::fseek(file, 0, SEEK_SET) != 0)
+        return fail(err::libError(err::SeekFailed));
+
+    std::uint32_t encoding = file::None;
+    if (measured >= 2) {
+        std::uint8_t head[4] = {};
+        const std::size_t want = static_cast<std::size_t>(std::min<long>(measured, 4));
+        if (std::fread(head, 1, want, file) != want)
+            return fail(err::libError(err::ReadFailed));
+        encoding = file::internal::encodingOfMark(head, want);
+    }
+    if (std::fseek(file, file::internal::markLength(encoding), SEEK_SET) != 0)
+        return fail(err::libError(err::SeekFailed));
+
+    m_options.set({measured, 0, file, encoding});
+    return err::ok();
+}
+
+bool IStreamUtf8File::isAtBegin() const
+{
+    const SFileOptions options = m_options.get();
+    return options.file && options.position == 0;
+}
+
+bool IStreamUtf8File::isAtEnd() const
+{
+    const SFileOptions options = m_options.get();
+    return !options.file || options.position >= options.size;
+}
+
+std::int64_t IStreamUtf8File::size() const
+{
+    return m_options.get().size;
+}
+
+bool IStreamUtf8File::read(std::uint8_t* buffer, std::int32_t size, std::uint32_t* got)
+{
+    bool result = false;
+    if (!internal::startRead(m_lastError, buffer, size, got, result))
+        return result;
+    const SFileOptions options = m_options.get();
+    if (!options.file) {
+        m_lastError.set(err::libError(err::NotOpen));
+        return false;
+    }
+    if (isAtEnd())
+        return false;
+    const std::int64_t count = std::min<std::int64_t>(size, options.size - options.position);
+
+    std::int64_t delivered = 0;
+    while (delivered < count) {
+        const int c = std::fgetc(options.file);
+        if (c == EOF)
+            break;
+        buffer[delivered++] = static_cast<std::uint8_t>(c);
+        if (c == '\n')
+            break;
+    }
+    if (delivered == 0) {
+        const bool readError = std::ferror(options.file) != 0;
+        m_lastError.set(err::libError(readError ? err::ReadFailed : err::EndOfInput));
+        return false;
+    }
+    {
+        sync::ScopedLock guard(&m_options);
+        m_options.value().position += delivered;
+    }
+    *got = static_cast<std::uint32_t>(delivered);
+    return true;
+}
+
+} // namespace quarvel::io

@@ -1,0 +1,199 @@
+#include "foundation/text/strings.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace quarvel::util {
+
+namespace {
+
+bool isNarrowSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// iswspace depends on whatever locale the process set last (Qt sets it from
+// the environment), so the set is fixed here: Unicode's spaces and line
+// separators without the no-break ones, as glibc classifies them.
+bool isWideSpace(char16_t c)
+{
+    return c == u' ' || (c >= u'\t' && c <= u'\r') || c == 0x1680 || (c >= 0x2000 && c <= 0x2006)
+        || (c >= 0x2008 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x205F || c == 0x3000;
+}
+
+template <typename Str, typename IsSpace>
+void trimWith(Str& text, IsSpace isSpace)
+{
+    std::size_t first = 0;
+    while (first < text.size() && isSpace(text[first]))
+        ++first;
+    std::size_t end = text.size();
+    while (end > first && isSpace(text[end - 1]))
+        --end;
+    text.erase(end);
+    text.erase(0, first);
+}
+
+template <typename Char>
+Char foldAscii(Char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<Char>(c - 'A' + 'a') : c;
+}
+
+template <typename Str>
+bool equalsNoCaseImpl(const Str& a, const Str& b)
+{
+    const std::size_t lenA = std::min(a.find(typename Str::value_type(0)), a.size());
+    const std::size_t lenB = std::min(b.find(typename Str::value_type(0)), b.size());
+    if (lenA != lenB)
+        return false;
+    for (std::size_t i = 0; i < lenA; ++i)
+        if (foldAscii(a[i]) != foldAscii(b[i]))
+            return false;
+    return true;
+}
+
+[[noreturn]] void malformed(std::size_t offset)
+{
+    throw std::range_error("malformed UTF-8 at byte " + std::to_string(offset));
+}
+
+void appendUtf16(std::u16string& out, char32_t cp)
+{
+    if (cp < 0x10000) {
+        out += static_cast<char16_t>(cp);
+    } else {
+        cp -= 0x10000;
+        out += static_cast<char16_t>(0xD800 + (cp >> 10));
+        out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+    }
+}
+
+void appendUtf8(std::string& out, char32_t cp)
+{
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+} // namespace
+
+void trim(std::string& text)
+{
+    trimWith(text, isNarrowSpace);
+}
+
+void trim(std::u16string& text)
+{
+    trimWith(text, isWideSpace);
+}
+
+bool equalsNoCase(const std::string& a, const std::string& b)
+{
+    return equalsNoCaseImpl(a, b);
+}
+
+bool equalsNoCase(const std::u16string& a, const std::u16string& b)
+{
+    return equalsNoCaseImpl(a, b);
+}
+
+bool isNullOrEmpty(const char* text)
+{
+    return !text || !*text;
+}
+
+std::string fromCString(const char* text)
+{
+    return text ? std::string(text) : std::string();
+}
+
+std::string emptyString()
+{
+    return {};
+}
+
+std::u16string utf8ToWide(const std::string& text)
+{
+    std::u16string out;
+    out.reserve(text.size());
+    const std::size_t size = text.size();
+    std::size_t i = 0;
+    while (i < size) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            out += static_cast<char16_t>(lead);
+            ++i;
+            continue;
+        }
+        // The allowed range of the second byte is what excludes overlong
+        // forms, surrogates (ED A0..BF) and values above U+10FFFF (F4 90..).
+        std::size_t length = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        char32_t cp = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            cp = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            cp = lead & 0x0F;
+            if (lead == 0xE0)
+                low = 0xA0;
+            else if (lead == 0xED)
+                high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            cp = lead & 0x07;
+            if (lead == 0xF0)
+                low = 0x90;
+            else if (lead == 0xF4)
+                high = 0x8F;
+        } else {
+            malformed(i);
+        }
+        for (std::size_t k = 1; k < length; ++k) {
+            if (i + k >= size)
+                malformed(i + k);
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if (next < low || next > high)
+                malformed(i + k);
+            low = 0x80;
+            high = 0xBF;
+            cp = (cp << 6) | (next & 0x3F);
+        }
+        appendUtf16(out, cp);
+        i += length;
+    }
+    return out;
+}
+
+std::string wideToUtf8(const std::u16string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    const std::size_t size = text.size();
+    for (std::size_t i = 0; i < size; ++i) {
+        char32_t cp = text[i];
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < size && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        }
+        appendUtf8(out, cp);
+    }
+    return out;
+}
+
+} // namespace quarvel::util

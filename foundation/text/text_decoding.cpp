@@ -1,0 +1,183 @@
+#include "foundation/text/text_decoding.h"
+
+#include "foundation/text/strings.h"
+
+namespace quarvel::file::internal {
+
+namespace {
+
+constexpr std::uint32_t EncodingUtf8 = 1;
+constexpr std::uint32_t EncodingUtf16BE = 20;
+
+bool inRange(std::uint8_t byte, std::uint8_t low, std::uint8_t high)
+{
+    return byte >= low && byte <= high;
+}
+
+void appendUtf16(std::u16string& out, char32_t cp)
+{
+    if (cp < 0x10000) {
+        out += static_cast<char16_t>(cp);
+        return;
+    }
+    cp -= 0x10000;
+    out += static_cast<char16_t>(0xD800 + (cp >> 10));
+    out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+}
+
+} // namespace
+
+TextDecoder::TextDecoder(io::internal::IIStream<char>& source, std::uint32_t encoding)
+    : m_source(&source), m_encoding(encoding)
+{
+}
+
+void TextDecoder::restart()
+{
+    m_state = EState::Open;
+    m_pos = m_len = 0;
+    m_pendingByte = -1;
+    m_pendingUnit = -1;
+}
+
+bool TextDecoder::nextByte(std::uint8_t& byte)
+{
+    if (m_pendingByte >= 0) {
+        byte = static_cast<std::uint8_t>(m_pendingByte);
+        m_pendingByte = -1;
+        return true;
+    }
+    if (m_pos == m_len) {
+        if (m_state != EState::Open)
+            return false;
+        std::uint32_t got = 0;
+        m_pos = m_len = 0;
+        if (!m_source->read(m_buffer, sizeof m_buffer, &got)) {
+            m_state = err::isOk(m_source->lastError()) ? EState::Ended : EState::Failed;
+            return false;
+        }
+        if (got == 0 || got > sizeof m_buffer) {
+            // A source that succeeds with nothing would be asked for ever.
+            m_state = m_source->isAtEnd() && got == 0 ? EState::Ended : EState::Failed;
+            return false;
+        }
+        m_len = got;
+    }
+    byte = m_buffer[m_pos++];
+    return true;
+}
+
+bool TextDecoder::nextUtf8(char32_t& cp)
+{
+    for (;;) {
+        std::uint8_t lead = 0;
+        if (!nextByte(lead))
+            return false;
+        if (lead < 0x80) {
+            cp = lead;
+            return true;
+        }
+        // The second byte's range rules out overlong forms, surrogates and
+        // values above U+10FFFF.
+        int extra = 0;
+        std::uint8_t low = 0x80, high = 0xBF;
+        if (inRange(lead, 0xC2, 0xDF)) {
+            extra = 1;
+            cp = lead & 0x1F;
+        } else if (inRange(lead, 0xE0, 0xEF)) {
+            extra = 2;
+            cp = lead & 0x0F;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        } else if (inRange(lead, 0xF0, 0xF4)) {
+            extra = 3;
+            cp = lead & 0x07;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            continue; // cannot start a sequence
+        }
+        bool complete = true;
+        for (int i = 0; i < extra; ++i) {
+            std::uint8_t next = 0;
+            if (!nextByte(next))
+                return false; // cut off by the end of the text
+            if (!inRange(next, low, high)) {
+                m_pendingByte = next; // may start the next character
+                complete = false;
+                break;
+            }
+            cp = (cp << 6) | (next & 0x3F);
+            low = 0x80;
+            high = 0xBF;
+        }
+        if (complete)
+            return true;
+    }
+}
+
+bool TextDecoder::nextUnit(std::uint16_t& unit)
+{
+    if (m_pendingUnit >= 0) {
+        unit = static_cast<std::uint16_t>(m_pendingUnit);
+        m_pendingUnit = -1;
+        return true;
+    }
+    std::uint8_t first = 0, second = 0;
+    if (!nextByte(first) || !nextByte(second))
+        return false; // a lone last byte is no character
+    unit = m_encoding == EncodingUtf16BE ? static_cast<std::uint16_t>(first << 8 | second)
+                                         : static_cast<std::uint16_t>(second << 8 | first);
+    return true;
+}
+
+bool TextDecoder::nextUtf16(char32_t& cp)
+{
+    for (;;) {
+        std::uint16_t unit = 0;
+        if (!nextUnit(unit))
+            return false;
+        if (unit < 0xD800 || unit > 0xDFFF) {
+            cp = unit;
+            return true;
+        }
+        if (unit >= 0xDC00)
+            continue; // a low surrogate without its high one
+        std::uint16_t low = 0;
+        if (!nextUnit(low))
+            return false;
+        if (low >= 0xDC00 && low <= 0xDFFF) {
+            cp = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (low - 0xDC00);
+            return true;
+        }
+        m_pendingUnit = low;
+    }
+}
+
+bool TextDecoder::nextChar(char32_t& cp)
+{
+    return m_encoding == EncodingUtf8 ? nextUtf8(cp) : nextUtf16(cp);
+}
+
+bool TextDecoder::readLine(std::string& line)
+{
+    if (m_state != EState::Open && m_pos == m_len && m_pendingByte < 0 && m_pendingUnit < 0)
+        return false;
+    std::u16string text;
+    char32_t cp = 0;
+    while (nextChar(cp) && cp != U'\n')
+        appendUtf16(text, cp);
+    line = util::wideToUtf8(text);
+    return true;
+}
+
+std::string TextDecoder::readAll()
+{
+    std::u16string text;
+    char32_t cp = 0;
+    while (nextChar(cp))
+        appendUtf16(text, cp);
+    return util::wideToUtf8(text);
+}
+
+} // namespace quarvel::file::internal
