@@ -4,26 +4,12 @@
 
 #include "crypto/hash_catalogue.h"
 #include "crypto/hash_interfaces.h"
+#include "crypto/hash_job.h"
 #include "foundation/errors/error_records.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
-
-namespace thisapp {
-
-// One calculation, shared by the interface thread and the hashing worker
-// under the application's lock.
-struct SHashData {
-    SHashAlgId id;
-    std::string path; // UTF-8
-    float percent = 0.0f;
-    std::uint64_t processed = 0;
-    bool canceled = false;
-    SError error;
-};
-
-} // namespace thisapp
 
 namespace quarvel::crypto {
 

@@ -1,0 +1,24 @@
+#pragma once
+// The record of one calculation, shared by the interface thread and the
+// hashing worker under the application's lock. A new record is the state
+// before any job: no algorithm, no path, nothing done.
+
+#include "crypto/hash_catalogue.h"
+#include "foundation/errors/error_records.h"
+
+#include <cstdint>
+#include <string>
+
+namespace thisapp {
+
+struct SHashData {
+    SHashAlgId id;        // {0, 0} until a job is set
+    std::string path;     // UTF-8
+    std::uint32_t kind = 1; // every job the program makes is of kind 1; nothing reads it yet
+    float percent = 0.0f; // 0 to 100
+    std::uint64_t processed = 0;
+    bool canceled = false;
+    SError error;
+};
+
+} // namespace thisapp
