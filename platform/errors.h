@@ -28,6 +28,7 @@ enum EWin32Error : std::uint32_t {
     ErrorInsufficientBuffer = 122,
     ErrorModNotFound = 126,
     ErrorProcNotFound = 127,
+    ErrorBadExeFormat = 193,
     ErrorDirNotEmpty = 145,
     ErrorBusy = 170,
     ErrorAlreadyExists = 183,

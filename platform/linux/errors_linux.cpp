@@ -75,6 +75,7 @@ std::string win32ErrorText(std::uint32_t code)
     case ErrorInsufficientBuffer: return "The data area passed to a system call is too small.";
     case ErrorModNotFound: return "The specified module could not be found.";
     case ErrorProcNotFound: return "The specified procedure could not be found.";
+    case ErrorBadExeFormat: return "The file is not a valid application.";
     case ErrorDirNotEmpty: return "The directory is not empty.";
     case ErrorBusy: return "The requested resource is in use.";
     case ErrorAlreadyExists: return "Cannot create a file when that file already exists.";
