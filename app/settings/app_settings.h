@@ -1,0 +1,37 @@
+#pragma once
+// The settings store: QSettings in native format in the user's scope, under
+// the organisation and the product name (on Linux
+// ~/.config/<organisation>/<product>.conf). Every reader and writer opens one
+// for a single operation and lets it go; nothing is cached between them.
+
+#include <QSettings>
+#include <QString>
+
+#include <cstdint>
+
+namespace quarvel {
+
+// The Windows registry key of a product's settings, kept for messages:
+// "HKEY_CURRENT_USER\Software\<organisation>\<product>\", with "Unknown" for
+// an id that the catalogue lacks.
+QString settingsRegistryPath(std::uint32_t productId);
+
+// The settings of one product. The folder is created private to the user
+// (0700) and the file (0600) before anything can be written, so a stored
+// value is never readable by others, not even for a moment.
+class AppSettings : public QSettings {
+    Q_OBJECT
+public:
+    explicit AppSettings(std::uint32_t productId);
+
+    const std::uint32_t productId;
+};
+
+} // namespace quarvel
+
+// This program's settings.
+class CAppSettings : public quarvel::AppSettings {
+    Q_OBJECT
+public:
+    CAppSettings();
+};

@@ -1,0 +1,144 @@
+#include "settings_fixture.h"
+
+#include "app/app_identity.h"
+#include "app/settings/settings_keys.h"
+#include "app/settings/stored_values.h"
+#include "i18n/locale_table.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <sys/stat.h>
+
+using namespace quarvel::settings;
+
+TEST(SettingsLocation, RegistryTextNamesTheOrganisationAndTheProductOrUnknown)
+{
+    EXPECT_EQ(quarvel::settingsRegistryPath(20), QStringLiteral("HKEY_CURRENT_USER\\Software\\quarvel.example\\Brevinor\\"));
+    EXPECT_EQ(quarvel::settingsRegistryPath(4711), QStringLiteral("HKEY_CURRENT_USER\\Software\\quarvel.example\\Unknown\\"));
+}
+
+TEST(SettingsLocation, TheFileLivesInTheUsersConfigurationFolder)
+{
+    CAppSettings settings;
+    EXPECT_EQ(settings.productId, 20u);
+    EXPECT_EQ(settings.format(), QSettings::NativeFormat);
+    EXPECT_EQ(settings.fileName(), QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + "/quarvel.example/Brevinor.conf");
+}
+
+TEST(SettingsLocation, FolderAndFileArePrivateFromTheFirstWriteOn)
+{
+    const QString folder = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + "/quarvel.example";
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    {
+        quarvel::AppSettings settings(20);
+        settings.setValue(keyNetProxyLogin, "someone");
+        settings.sync();
+        ASSERT_EQ(settings.status(), QSettings::NoError);
+    }
+    struct stat info{};
+    ASSERT_EQ(::stat(QFile::encodeName(folder + "/Brevinor.conf").constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
+}
+
+TEST(SettingsLocation, AFileLeftReadableByOthersIsTightenedBeforeTheNextWrite)
+{
+    const QString file = CAppSettings().fileName();
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0644), 0);
+    {
+        CAppSettings settings;
+        settings.setValue(keyNetProxyLogin, "someone");
+    }
+    struct stat info{};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+}
+
+namespace {
+
+struct DefaultAlgorithmCase {
+    const char* name;
+    std::map<std::string, QVariant> values;
+    bool read;
+    SHashAlgId expected; // the output afterwards; {77, 77} is what it held before
+};
+
+class DefaultAlgorithm : public SettingsTest, public ::testing::WithParamInterface<DefaultAlgorithmCase> {
+};
+
+} // namespace
+
+TEST_P(DefaultAlgorithm, ReadsOnlyAStoredPairThatPassesBothChecks)
+{
+    store(GetParam().values);
+    SHashAlgId out{77, 77};
+    EXPECT_EQ(readDefaultAlgorithm(out), GetParam().read);
+    EXPECT_EQ(out, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DefaultAlgorithm,
+    ::testing::Values(
+        DefaultAlgorithmCase{"EmptyStore", {}, true, {1, 11}},
+        DefaultAlgorithmCase{"UseFalse", {{keyUseDefaultAlgorithmAtStarting, false}, {keyDefaultCryptoLibrary, 300}},
+                             false, {77, 77}},
+        DefaultAlgorithmCase{"Skein512_512", {{keyDefaultCryptoLibrary, 300}, {keyDefaultCryptoHashAlgorithm, 105}},
+                             true, {300, 105}},
+        DefaultAlgorithmCase{"LibraryWithoutEngineIsAccepted",
+                             {{keyDefaultCryptoLibrary, 10}, {keyDefaultCryptoHashAlgorithm, 11}}, true, {10, 11}},
+        DefaultAlgorithmCase{"Library2", {{keyDefaultCryptoLibrary, 2}}, false, {77, 77}},
+        DefaultAlgorithmCase{"LibraryNotANumber", {{keyDefaultCryptoLibrary, "1a"}}, false, {77, 77}},
+        DefaultAlgorithmCase{"UnknownAlgorithm", {{keyDefaultCryptoHashAlgorithm, 302}}, false, {77, 77}},
+        DefaultAlgorithmCase{"StoredAsText", {{keyDefaultCryptoLibrary, "1"}, {keyDefaultCryptoHashAlgorithm, "401"}},
+                             true, {1, 401}}),
+    [](const ::testing::TestParamInfo<DefaultAlgorithmCase>& info) { return std::string(info.param.name); });
+
+using LocaleIdSetting = SettingsTest;
+
+TEST_F(LocaleIdSetting, IsStoredAsAPlainNumber)
+{
+    {
+        CAppSettings settings;
+        writeLocaleId(settings, 1031);
+    }
+    QFile file(CAppSettings().fileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().split('\n').contains("LocaleId=1031"));
+}
+
+TEST_F(LocaleIdSetting, EveryWrittenFormReadsBackAsTheSameNumber)
+{
+    const std::map<std::string, QVariant> forms = {
+        {"language switch", QVariant()}, // writeLocaleId
+        {"options road", QVariant(int(1031))},
+        {"unsigned long of older versions", QVariant::fromValue<unsigned long>(1031ul)},
+        {"text", QVariant(QStringLiteral("1031"))},
+    };
+    for (const auto& [name, value] : forms) {
+        SCOPED_TRACE(name);
+        {
+            CAppSettings settings;
+            if (value.isValid())
+                settings.setValue(keyLocaleId, value);
+            else
+                writeLocaleId(settings, 1031);
+        }
+        CAppSettings settings;
+        EXPECT_EQ(readLocaleId(settings), std::optional<std::uint32_t>(1031));
+    }
+}
+
+TEST_F(LocaleIdSetting, NothingStoredGivesTheDefaultAndTextThatIsNoNumberNothing)
+{
+    {
+        CAppSettings settings;
+        EXPECT_EQ(readLocaleId(settings), std::optional<std::uint32_t>(quarvel::i18n::defaultLocaleId));
+    }
+    store({{keyLocaleId, "German"}});
+    CAppSettings settings;
+    EXPECT_EQ(readLocaleId(settings), std::nullopt);
+}
