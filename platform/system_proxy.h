@@ -1,0 +1,28 @@
+#pragma once
+// The system's proxy settings, in place of WinHTTP's proxy discovery. Both
+// queries hand back a proxy entry in WinHTTP's form, "host:port" (or just
+// "host"), and leave the splitting of it to the caller.
+
+#include <cstdint>
+#include <string>
+
+namespace quarvel::platform {
+
+// The machine-wide setting: the http_proxy variable of the environment, else
+// HTTP_PROXY, reduced to its host and port. False, with `entry` emptied, when
+// neither is set to a non-empty value.
+bool environmentProxy(std::string& entry);
+
+// The current user's setting for one address: the desktop's proxy settings
+// and their configuration script, evaluated by libproxy. `entry` is the first
+// HTTP proxy of the answer, reduced to its host and port, or empty when the
+// answer is a direct connection (or offers no HTTP proxy). Returns 0, or 8
+// when the query cannot be set up and 87 when the address is not accepted;
+// `entry` is written only on success.
+std::uint32_t userProxyForUrl(const std::string& url, std::string& entry);
+
+// A proxy address such as "http://user:secret@proxy:3128/" reduced to
+// "proxy:3128": the scheme, the user information and the path go.
+std::string reduceProxyAddress(const std::string& address);
+
+} // namespace quarvel::platform
