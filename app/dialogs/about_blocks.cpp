@@ -1,0 +1,58 @@
+#include "app/dialogs/about_blocks.h"
+
+#include "app/dialogs/form_helpers.h"
+
+namespace thisapp::form {
+
+namespace {
+
+QLabel* namedLabel(QWidget* parent, const char* name)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
+// A frame with a vertical layout (spacing 4, no margins) holding two labels.
+void block(QWidget* parent, QVBoxLayout* outer, const char* const names[4], QFrame*& frame, QVBoxLayout*& layout,
+           QLabel*& first, QLabel*& second)
+{
+    frame = plainFrame(parent, names[0]);
+    layout = new QVBoxLayout(frame);
+    layout->setObjectName(QString::fromLatin1(names[1]));
+    setSpacingAndMargins(layout, 4);
+    first = namedLabel(frame, names[2]);
+    layout->addWidget(first);
+    second = namedLabel(frame, names[3]);
+    layout->addWidget(second);
+    outer->addWidget(frame);
+}
+
+void makeLinkLabel(QLabel* label, bool opensLinks)
+{
+    label->setTextFormat(Qt::RichText);
+    label->setOpenExternalLinks(opensLinks);
+    if (!opensLinks)
+        label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+}
+
+const char* const versionNames[4] = {"frameVersion", "verticalLayoutVersion", "labelVersion", "labelCopyright"};
+const char* const homePageNames[4] = {"frameHomePage", "verticalLayoutHomePage", "labelHomePage", "labelHomePageUrl"};
+const char* const emailNames[4] = {"frameEmail", "verticalLayoutEmail", "labelEmail", "labelEmailUrl"};
+const char* const donateNames[4] = {"frameDonate", "verticalLayoutDonate", "labelDonate", "labelDonateUrl"};
+
+} // namespace
+
+void buildAboutBlocks(AboutBlocks& b, QWidget* parent, QVBoxLayout* layout)
+{
+    block(parent, layout, versionNames, b.frameVersion, b.verticalLayoutVersion, b.labelVersion, b.labelCopyright);
+    block(parent, layout, homePageNames, b.frameHomePage, b.verticalLayoutHomePage, b.labelHomePage,
+          b.labelHomePageUrl);
+    makeLinkLabel(b.labelHomePageUrl, true);
+    block(parent, layout, emailNames, b.frameEmail, b.verticalLayoutEmail, b.labelEmail, b.labelEmailUrl);
+    makeLinkLabel(b.labelEmailUrl, false);
+    block(parent, layout, donateNames, b.frameDonate, b.verticalLayoutDonate, b.labelDonate, b.labelDonateUrl);
+    makeLinkLabel(b.labelDonateUrl, true);
+}
+
+} // namespace thisapp::form

@@ -1,0 +1,60 @@
+#include "app/dialogs/about_dialog.h"
+
+#include "app/dialogs/link_html.h"
+#include "app/dialogs/ui_about_dialog.h"
+#include "app/product_texts.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QUrl>
+
+CAboutDialog::CAboutDialog(QWidget* parent)
+    : QDialog(parent, Qt::WindowFlags())
+    , ui(new Ui::CAboutDialog)
+{
+    ui->setupUi(this);
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    connect(ui->buttonOk, &QPushButton::clicked, this, &CAboutDialog::onUiButtonOkPressed);
+    connect(ui->labelEmailUrl, &QLabel::linkActivated, this, &CAboutDialog::onUiSupportEmailClicked);
+}
+
+CAboutDialog::~CAboutDialog()
+{
+    delete ui;
+}
+
+void CAboutDialog::showEvent(QShowEvent* event)
+{
+    const bool first = firstShow.get();
+    if (first)
+        firstShow.set(false);
+    if (first)
+        fillContent();
+    QDialog::showEvent(event);
+}
+
+void CAboutDialog::onUiButtonOkPressed()
+{
+    accept();
+}
+
+void CAboutDialog::onUiSupportEmailClicked(const QString& /*strUrl*/)
+{
+    // The label's own target is ignored: the mail always gets the product name
+    // as its subject.
+    QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + thisapp::productSupportEmail()
+                                   + QStringLiteral("?subject=") + QCoreApplication::applicationName()));
+}
+
+void CAboutDialog::fillContent()
+{
+    const QString name = QCoreApplication::applicationName();
+    ui->labelVersion->setText(name + QStringLiteral(" v") + QCoreApplication::applicationVersion());
+    ui->labelCopyright->setText(thisapp::productCopyright());
+    ui->labelHomePage->setText(tr("%1 home page:").arg(name));
+    ui->labelHomePageUrl->setText(makeLinkHtml(thisapp::productHomePageUrl(), thisapp::productHomePageUrl()));
+    ui->labelEmail->setText(tr("Support email:"));
+    ui->labelEmailUrl->setText(makeLinkHtml(thisapp::productSupportEmail(), thisapp::productSupportEmail()));
+    ui->labelDonate->setText(tr("Donate to the %1:").arg(name));
+    ui->labelDonateUrl->setText(makeLinkHtml(thisapp::productDonateUrl(), thisapp::productDonateUrl()));
+}
