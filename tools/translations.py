@@ -32,7 +32,7 @@ LANGUAGES_DIR = os.path.join(ROOT, "languages")
 LIST_FILE = "brevinor.langs.xml"
 
 # Folders whose code passes texts through Qt's translation calls.
-SCAN_DIRS = ["app", "platform/gui"]
+SCAN_DIRS = ["app", "platform", "foundation", "crypto", "i18n"]
 
 # (language, country, name shown in the list file, file); the options dialog
 # shows the locale table's own name for the codes.
@@ -68,12 +68,31 @@ def run_lupdate(ts_path):
                             text=True, timeout=300)
     if result.returncode != 0:
         sys.exit("lupdate failed:\n" + result.stdout)
-    # lupdate names a file and line for a call whose context it cannot work
-    # out (a class without Q_OBJECT, an unknown qualifier): its text would be
-    # filed under a context the program never asks for.
-    problems = [line for line in result.stdout.splitlines() if re.match(r"^\S+:\d+: ", line)]
+    problems = [line for line in result.stdout.splitlines() if is_problem(line)]
     if problems:
         sys.exit("lupdate could not place these texts:\n" + "\n".join(problems))
+
+
+TRANSLATION_CALL = re.compile(r"\btr\(|\btranslate\(|QT_TR_NOOP|QT_TRANSLATE_NOOP")
+
+
+def is_problem(line):
+    """lupdate names a file and a line for what it could not read. A call whose
+    context it cannot work out (a class without Q_OBJECT, an unknown qualifier)
+    files its text under a context the program never asks for; any other
+    complaint matters only in a file that has translation calls, since lupdate
+    may have lost texts there (it also stumbles over digit separators)."""
+    match = re.match(r"^(\S+):\d+: (.*)$", line)
+    if not match:
+        return False
+    path, message = match.groups()
+    if "Q_OBJECT" in message or "unknown namespace" in message or "tr()" in message:
+        return True
+    try:
+        with open(os.path.join(ROOT, path), encoding="utf-8", errors="replace") as f:
+            return bool(TRANSLATION_CALL.search(f.read()))
+    except OSError:
+        return True
 
 
 def read_ts(ts_path):
