@@ -12,10 +12,17 @@ namespace quarvel::platform {
 using FileHandle = std::intptr_t;
 constexpr FileHandle InvalidFileHandle = -1;
 
-// Opens an existing file for reading; other readers and writers stay allowed
-// and the handle is not inherited by child processes. A folder is refused
-// with 5 (access denied), as on Windows. Returns 0 and sets `handle`, or the
-// error number and leaves `handle` invalid.
+// How the reader of an open file finds its end: at the end of the data, or
+// at the size the file reported when it was opened.
+enum class EReadEnd { AtEndOfData, AtReportedSize };
+
+// Opens an existing regular file for reading by its size; other readers and
+// writers stay allowed and the handle is not inherited by child processes. A
+// folder is refused with 5 (access denied), as on Windows; a FIFO, a device,
+// a socket and a pseudo-file that reports size 0 while it holds data (procfs)
+// with 50 (not supported), as their size says nothing of their content; a
+// size-0 file whose first read fails with that read's error. Returns 0 and
+// sets `handle`, or the error number and leaves `handle` invalid.
 std::uint32_t openFileForReading(const std::string& path, FileHandle* handle);
 
 // The size in bytes of the open file behind `handle`.
@@ -29,8 +36,11 @@ std::uint32_t readFile(FileHandle handle, void* buffer, std::uint32_t count, std
 void closeFile(FileHandle handle);
 
 // A C stream over the file's bytes, unchanged ("rb"), for the text readers.
-// Unlike fopen, the open does not wait for a writer when the path names a
-// FIFO. Null with errno set when the file cannot be opened.
-std::FILE* openCFileForReading(const std::string& path);
+// Only a regular file opens, so no reader waits on a FIFO or reads a device
+// without end: errno EACCES for a folder, EOPNOTSUPP for the rest. A reader
+// that stops at the reported size asks for AtReportedSize and has pseudo-files
+// refused as openFileForReading refuses them. Null with errno set when the
+// file cannot be opened.
+std::FILE* openCFileForReading(const std::string& path, EReadEnd end = EReadEnd::AtEndOfData);
 
 } // namespace quarvel::platform

@@ -13,7 +13,8 @@ bool pathExists(const std::string& path);
 // True when the path names a folder.
 bool isDirectory(const std::string& path);
 
-// True when the path names something that is not a folder.
+// True when the path names a regular file (through symbolic links): not a
+// folder, FIFO, device or socket.
 bool isRegularFile(const std::string& path);
 
 // Makes a path absolute against the current folder and folds "." and ".."

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <string>
-#include <sys/stat.h>
 
 namespace quarvel::io {
 
@@ -119,13 +118,6 @@ template class IStreamFile<char16_t>;
 
 } // namespace internal
 
-namespace {
-
-// What the Windows C library reports for a folder, so callers see one code.
-constexpr int FolderOpenErrno = EACCES;
-
-} // namespace
-
 IStreamUtf8File::~IStreamUtf8File()
 {
     sync::ScopedLock guard(&m_options);
@@ -143,17 +135,13 @@ SErrorCode IStreamUtf8File::open(const char* path)
     m_lastError.set(err::ok());
 
     // Plain binary mode: the bytes arrive unchanged and are served as they are.
-    std::FILE* file = platform::openCFileForReading(path);
+    std::FILE* file = platform::openCFileForReading(path, platform::EReadEnd::AtReportedSize);
     if (!file)
         return {err::CRuntime, errno};
     auto fail = [file](SErrorCode code) {
         std::fclose(file);
         return code;
     };
-    struct stat st {};
-    if (::fstat(fileno(file), &st) == 0 && S_ISDIR(st.st_mode))
-        return fail({err::CRuntime, FolderOpenErrno});
-
     if (std::fseek(file, 0, SEEK_END) != 0)
         return fail(err::libError(err::SeekFailed));
     const long measured = std::ftell(file);

@@ -31,7 +31,8 @@ public:
     IStreamFile& operator=(const IStreamFile&) = delete;
 
     // {5, 5} null or empty path, {5, 7} already open, {1, n} the system's refusal
-    // (2 missing file, 3 missing folder, 5 a folder or no access).
+    // (2 missing file, 3 missing folder, 5 a folder or no access, 50 not a
+    // regular file, or a pseudo-file whose size is not its content).
     SErrorCode open(const PathChar* path);
     void close();
 
@@ -70,8 +71,9 @@ public:
     IStreamUtf8File& operator=(const IStreamUtf8File&) = delete;
 
     // {5, 5} null or empty path, {5, 7} already open, {3, errno} not opened
-    // (a folder gives EACCES), {5, 204} a seek failed, {5, 45} the mark could
-    // not be read.
+    // (a folder gives EACCES; a FIFO, device, socket or a pseudo-file whose
+    // size is not its content EOPNOTSUPP), {5, 204} a seek failed, {5, 45}
+    // the mark could not be read.
     SErrorCode open(const char* path);
 
     bool isAtBegin() const override;

@@ -19,7 +19,7 @@ enum ETextEncoding : std::uint32_t {
 };
 
 // Sets `encoding` to the mark the file starts with (None without one).
-// {5, 40} empty path, {5, 41} nothing or a folder there, {5, 42} not opened.
+// {5, 40} empty path, {5, 41} no regular file there, {5, 42} not opened.
 SErrorCode detectTextEncoding(std::uint32_t& encoding, const std::string& path);
 
 namespace internal {

@@ -26,7 +26,7 @@ struct SOpenTextFile {
     SErrorCode lastError{};
 
     // Clears the last error, checks the path and detects its mark:
-    // {5, 54} already open, {5, 40} empty path, {5, 41} nothing or a folder.
+    // {5, 54} already open, {5, 40} empty path, {5, 41} no regular file there.
     SErrorCode prepare(const std::string& filePath);
     // To the first byte after the mark: {5, 104} not open, {5, 204} seek failed.
     SErrorCode rewind();
@@ -40,7 +40,9 @@ template <typename CharT>
 class ITextFileReader {
 public:
     virtual ~ITextFileReader() = default;
-    // {5, 54} already open, {5, 40} empty path, {5, 41} nothing or a folder there.
+    // {5, 54} already open, {5, 40} empty path, {5, 41} no regular file there
+    // (nothing, a folder, a FIFO, a device). A pseudo-file is read to the end
+    // of its data, whatever size it reports.
     virtual SErrorCode open(const std::string& path, std::uint32_t encodingHint) = 0;
     virtual void close() = 0;
     virtual bool isOpen() const = 0;

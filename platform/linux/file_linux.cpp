@@ -29,6 +29,51 @@ int openReadOnlyFd(const std::string& path)
     return fd;
 }
 
+// Only a regular file's content ends: a FIFO, a device or a socket is
+// refused (EOPNOTSUPP), a folder too (EACCES, as Windows answers). A reader
+// that stops at the reported size also needs that size to be the content,
+// which a pseudo-file (procfs) that reports 0 while it holds data, or whose
+// first read fails, does not give: read by its size it would pass for an
+// empty file. Returns 0 or the errno that refuses it.
+int refusalToRead(int fd, EReadEnd end)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return errno;
+    if (S_ISDIR(st.st_mode))
+        return EACCES;
+    if (!S_ISREG(st.st_mode))
+        return EOPNOTSUPP;
+    if (end == EReadEnd::AtReportedSize && st.st_size == 0) {
+        char probe = 0;
+        ssize_t n = -1;
+        do {
+            n = ::pread(fd, &probe, 1, 0);
+        } while (n < 0 && errno == EINTR);
+        if (n < 0)
+            return errno;
+        if (n > 0)
+            return EOPNOTSUPP;
+    }
+    return 0;
+}
+
+// Opens the path for reading and refuses what refusalToRead refuses; -1 with
+// errno set on failure.
+int openReadableFd(const std::string& path, EReadEnd end)
+{
+    const int fd = openReadOnlyFd(path);
+    if (fd < 0)
+        return -1;
+    const int refusal = refusalToRead(fd, end);
+    if (refusal != 0) {
+        ::close(fd);
+        errno = refusal;
+        return -1;
+    }
+    return fd;
+}
+
 } // namespace
 
 std::uint32_t openFileForReading(const std::string& path, FileHandle* handle)
@@ -36,20 +81,9 @@ std::uint32_t openFileForReading(const std::string& path, FileHandle* handle)
     *handle = InvalidFileHandle;
     if (path.empty())
         return ErrorPathNotFound;
-    const int fd = openReadOnlyFd(path);
+    const int fd = openReadableFd(path, EReadEnd::AtReportedSize);
     if (fd < 0)
         return errnoToWin32ForPath(errno, path);
-
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        const int err = errno;
-        ::close(fd);
-        return errnoToWin32(err);
-    }
-    if (S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return ErrorAccessDenied;
-    }
     *handle = fd;
     return ErrorSuccess;
 }
@@ -84,13 +118,13 @@ void closeFile(FileHandle handle)
         ::close(toFd(handle));
 }
 
-std::FILE* openCFileForReading(const std::string& path)
+std::FILE* openCFileForReading(const std::string& path, EReadEnd end)
 {
     if (path.empty()) {
         errno = ENOENT;
         return nullptr;
     }
-    const int fd = openReadOnlyFd(path);
+    const int fd = openReadableFd(path, end);
     if (fd < 0)
         return nullptr;
     std::FILE* file = ::fdopen(fd, "rb");

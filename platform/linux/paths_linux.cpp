@@ -25,7 +25,7 @@ bool isDirectory(const std::string& path)
 bool isRegularFile(const std::string& path)
 {
     struct stat st {};
-    return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool isAbsolutePath(const std::string& path)

@@ -1,6 +1,7 @@
 #include "crypto/hash_selection.h"
 #include "foundation/log/logger.h"
 #include "hash_test_doubles.h"
+#include "support/special_files.h"
 
 #include <gtest/gtest.h>
 
@@ -156,11 +157,17 @@ TEST_F(HashSelection, FilesThatDoNotOpen)
         unreadable = writeFile("locked.bin", 10);
         fs::permissions(unreadable, fs::perms::none);
     }
+    // Not files whose size is their content: read by that size each would
+    // give the digest of nothing as success.
+    testsupport::FifoWithContent fifo;
     struct Case {
         std::string path;
         std::string result;
     };
     const Case cases[] = {
+        {fifo.path(), "1/50/0/0"},
+        {testsupport::endlessDevice, "1/50/0/0"},
+        {testsupport::procFileWithText, "1/50/0/0"},
         {(dir / "missing.bin").u8string(), "1/2/0/0"},
         {(dir / "no-folder" / "missing.bin").u8string(), "1/3/0/0"},
         {folder, "1/5/0/0"},

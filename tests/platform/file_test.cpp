@@ -1,7 +1,10 @@
 #include "platform/file.h"
+#include "support/special_files.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -49,6 +52,58 @@ TEST_F(PlatformFile, OpenFailuresGiveWindowsNumbers)
         EXPECT_EQ(p::openFileForReading(c.path, &h), c.code) << c.what;
         EXPECT_EQ(h, p::InvalidFileHandle) << c.what;
     }
+}
+
+// Their reported size says nothing of their content: read by it, a FIFO,
+// /dev/zero or a procfs file would pass for an empty file, and a reader that
+// goes to the end of the data never ends on /dev/zero.
+TEST_F(PlatformFile, OnlyRegularFilesOpen)
+{
+    testsupport::FifoWithContent fifo;
+    const auto bySize = p::EReadEnd::AtReportedSize;
+    const auto toEnd = p::EReadEnd::AtEndOfData;
+    struct Case {
+        std::string path;
+        std::uint32_t code;                    // openFileForReading
+        int bySizeErrno;                       // openCFileForReading, AtReportedSize
+        int toEndErrno;                        // openCFileForReading, AtEndOfData
+    };
+    const Case cases[] = {
+        {fifo.path(), 50, EOPNOTSUPP, EOPNOTSUPP},
+        {testsupport::endlessDevice, 50, EOPNOTSUPP, EOPNOTSUPP},
+        {"/dev/null", 50, EOPNOTSUPP, EOPNOTSUPP},
+        {dir_.string(), 5, EACCES, EACCES},
+        // Reports size 0 but holds text: readable to its end only.
+        {testsupport::procFileWithText, 50, EOPNOTSUPP, 0},
+        // Reports size 0 and its first read fails (EIO): refused by size, and
+        // left to fail in the reads of a reader that goes to the end.
+        {"/proc/self/mem", 30, EIO, 0},
+    };
+    for (const auto& c : cases) {
+        p::FileHandle h = 12345;
+        EXPECT_EQ(p::openFileForReading(c.path, &h), c.code) << c.path;
+        EXPECT_EQ(h, p::InvalidFileHandle) << c.path;
+        for (const auto& [end, expected] : {std::pair{bySize, c.bySizeErrno}, std::pair{toEnd, c.toEndErrno}}) {
+            errno = 0;
+            std::FILE* file = p::openCFileForReading(c.path, end);
+            EXPECT_EQ(file == nullptr, expected != 0) << c.path;
+            EXPECT_EQ(errno, expected) << c.path;
+            if (file)
+                std::fclose(file);
+        }
+    }
+
+    // An empty regular file is still one, and the probe leaves a file alone.
+    std::ofstream(path("empty.bin"));
+    p::FileHandle h = p::InvalidFileHandle;
+    ASSERT_EQ(p::openFileForReading(path("empty.bin"), &h), 0u);
+    p::closeFile(h);
+    std::FILE* file = p::openCFileForReading(path("data.bin"), bySize);
+    ASSERT_NE(file, nullptr);
+    char buf[8] = {};
+    EXPECT_EQ(std::fread(buf, 1, 5, file), 5u);
+    EXPECT_EQ(std::string(buf, 5), "hello");
+    std::fclose(file);
 }
 
 TEST_F(PlatformFile, UnreadableFileIsAccessDenied)

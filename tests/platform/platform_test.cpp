@@ -1,6 +1,7 @@
 #include "platform/errors.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "support/special_files.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +81,19 @@ TEST(PlatformPaths, Queries)
     EXPECT_FALSE(p::isDirectory(file.string()));
     EXPECT_FALSE(p::pathExists((dir / "missing").string()));
     EXPECT_FALSE(p::pathExists(""));
+    EXPECT_FALSE(p::isRegularFile(""));
     std::filesystem::remove_all(dir);
+}
+
+TEST(PlatformPaths, RegularFileMeansRegularFile)
+{
+    testsupport::FifoWithContent fifo;
+    EXPECT_FALSE(p::isRegularFile(fifo.path()));
+    EXPECT_FALSE(p::isRegularFile(testsupport::endlessDevice));
+    EXPECT_FALSE(p::isRegularFile("/dev/null"));
+    EXPECT_TRUE(p::pathExists(fifo.path()));
+    // A symbolic link counts by its target.
+    EXPECT_TRUE(p::isRegularFile("/proc/self/exe"));
 }
 
 TEST(PlatformPaths, FullPath)

@@ -1,0 +1,52 @@
+#pragma once
+// Files that are not plain files, for the tests of everything that opens a
+// path: a FIFO that holds data (its writer stays open, so nothing waits), a
+// procfs file that reports size 0 but has text, and an endless device.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace testsupport {
+
+inline const std::string procFileWithText = "/proc/version";
+inline const std::string endlessDevice = "/dev/zero";
+
+class FifoWithContent {
+public:
+    explicit FifoWithContent(const std::string& content = "data in the pipe\n")
+        : m_dir(std::filesystem::temp_directory_path() / ("brevinor-fifo-" + std::to_string(::getpid())))
+    {
+        std::filesystem::create_directories(m_dir);
+        m_path = (m_dir / "pipe").string();
+        ::unlink(m_path.c_str());
+        EXPECT_EQ(::mkfifo(m_path.c_str(), 0600), 0);
+        // Read and write: the open does not wait for a reader, and the pipe
+        // keeps a writer for as long as the test runs.
+        m_writer = ::open(m_path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        EXPECT_GE(m_writer, 0);
+        EXPECT_EQ(::write(m_writer, content.data(), content.size()), static_cast<ssize_t>(content.size()));
+    }
+    ~FifoWithContent()
+    {
+        if (m_writer >= 0)
+            ::close(m_writer);
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
+    }
+    FifoWithContent(const FifoWithContent&) = delete;
+    FifoWithContent& operator=(const FifoWithContent&) = delete;
+
+    const std::string& path() const { return m_path; }
+
+private:
+    std::filesystem::path m_dir;
+    std::string m_path;
+    int m_writer = -1;
+};
+
+} // namespace testsupport
