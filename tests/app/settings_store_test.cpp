@@ -67,6 +67,11 @@ struct DefaultAlgorithmCase {
     SHashAlgId expected; // the output afterwards; {77, 77} is what it held before
 };
 
+void PrintTo(const DefaultAlgorithmCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class DefaultAlgorithm : public SettingsTest, public ::testing::WithParamInterface<DefaultAlgorithmCase> {
 };
 

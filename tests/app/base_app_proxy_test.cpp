@@ -1,0 +1,126 @@
+#include "settings_fixture.h"
+#include "test_app.h"
+
+#include "app/settings/settings_keys.h"
+#include "crypto/setting_encryption.h"
+#include "foundation/logger_doubles.h"
+
+#include <QRegularExpression>
+
+using apptest::TestApp;
+using quarvel::web::EProxySelectType;
+using Proxy = quarvel::web::internal::NetProxy<char>;
+using namespace quarvel::settings;
+
+namespace {
+
+struct ProxyLoadCase {
+    const char* name;
+    std::map<std::string, QVariant> values;
+    Proxy expected;
+    EProxySelectType expectedMode; // the mode was 2 (manual) before the load
+};
+
+void PrintTo(const ProxyLoadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ProxyLoad : public SettingsTest, public ::testing::WithParamInterface<ProxyLoadCase> {
+};
+
+} // namespace
+
+TEST_P(ProxyLoad, ReadsEachKeyWithItsCheck)
+{
+    store(GetParam().values);
+    TestApp app(20, nullptr, true);
+    app.setProxySelectType(quarvel::web::ProxyManual);
+    app.setProxySettings(Proxy{30, "old", 1, "old", "old"});
+    app.loadProxySettings();
+    EXPECT_EQ(app.proxySettings(), GetParam().expected);
+    EXPECT_EQ(app.proxySelectType(), GetParam().expectedMode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ProxyLoad,
+    ::testing::Values(
+        ProxyLoadCase{"EmptyStore", {}, Proxy{}, quarvel::web::ProxyNone},
+        ProxyLoadCase{"Filled",
+                      {{keyNetProxyServer, "  proxy.lan\t"}, {keyNetProxyLogin, " me "}, {keyNetProxyPort, 8080},
+                       {keyNetProxyType, 51}, {keyNetProxySelectType, 1}},
+                      Proxy{51, "proxy.lan", 8080, "me", ""}, quarvel::web::ProxySystem},
+        ProxyLoadCase{"SelectType7LeavesTheMode", {{keyNetProxySelectType, 7}}, Proxy{}, quarvel::web::ProxyManual},
+        ProxyLoadCase{"Type3", {{keyNetProxyType, 3}}, Proxy{}, quarvel::web::ProxyNone},
+        ProxyLoadCase{"PasswordThatIsNotHex", {{keyNetProxyPassword, " pass word "}}, Proxy{0, "", 0, "", "pass word"},
+                      quarvel::web::ProxyNone},
+        ProxyLoadCase{"NegativePort", {{keyNetProxyPort, -5}}, Proxy{}, quarvel::web::ProxyNone},
+        ProxyLoadCase{"PortAbove65535", {{keyNetProxyPort, 70000}}, Proxy{}, quarvel::web::ProxyNone},
+        ProxyLoadCase{"PortNotANumber", {{keyNetProxyPort, "80a"}}, Proxy{}, quarvel::web::ProxyNone},
+        ProxyLoadCase{"HighestPort", {{keyNetProxyPort, "65535"}}, Proxy{0, "", 65535, "", ""},
+                      quarvel::web::ProxyNone}),
+    [](const ::testing::TestParamInfo<ProxyLoadCase>& info) { return std::string(info.param.name); });
+
+using ProxySave = SettingsTest;
+
+TEST_F(ProxySave, APasswordIsStoredAsUpperCaseHexAndLoadsBack)
+{
+    const Proxy record{2, "proxy.lan", 3128, "me", "p\u00e4ss"};
+    {
+        TestApp app(20, nullptr, true);
+        app.setProxySettings(record);
+        app.setProxySelectType(quarvel::web::ProxyManual);
+        app.saveProxySettings();
+    }
+    const QString text = stored(keyNetProxyPassword).toString();
+    EXPECT_TRUE(QRegularExpression("^[0-9A-F]+$").match(text).hasMatch()) << text.toStdString();
+    std::string plain;
+    ASSERT_TRUE(quarvel::err::isOk(quarvel::crypto::decryptStringFromHex(plain, text.toStdString(), "Qv7")));
+    EXPECT_EQ(plain, record.password);
+    EXPECT_EQ(stored(keyNetProxyPort).toInt(), 3128);
+    EXPECT_EQ(stored(keyNetProxySelectType).toInt(), 2);
+
+    TestApp app(20, nullptr, true);
+    app.loadProxySettings();
+    EXPECT_EQ(app.proxySettings(), record);
+    EXPECT_EQ(app.proxySelectType(), quarvel::web::ProxyManual);
+}
+
+TEST_F(ProxySave, AnEmptyPasswordIsStoredEmpty)
+{
+    store({{keyNetProxyPassword, "0011AABB"}});
+    {
+        TestApp app(20, nullptr, true);
+        app.setProxySettings(Proxy{0, "proxy.lan", 80, "me", ""});
+        app.saveProxySettings();
+    }
+    EXPECT_TRUE(stored(keyNetProxyPassword).isValid());
+    EXPECT_EQ(stored(keyNetProxyPassword).toString(), QString());
+    TestApp app(20, nullptr, true);
+    app.loadProxySettings();
+    EXPECT_EQ(app.proxySettings(), (Proxy{0, "proxy.lan", 80, "me", ""}));
+}
+
+class ProxySaveLog : public SettingsTest {
+protected:
+    quarvel::test::RecordingAppender recorder{7, false};
+};
+
+TEST_F(ProxySaveLog, APasswordThatIsNotEncryptedKeepsTheStoredOneAndIsLoggedWithoutIt)
+{
+    store({{keyNetProxyPassword, "0011AABB"}});
+    TestApp app; // the base's hooks encrypt nothing
+    using Sender = quarvel::logger::internal::LogSender<char>;
+    Sender::setMaxLevel(quarvel::logger::Trace);
+    ASSERT_TRUE(quarvel::err::isOk(Sender::instance()->appenders.add(&recorder)));
+    app.setProxySettings(Proxy{0, "proxy.lan", 80, "me", "clear secret"});
+    app.saveProxySettings();
+    Sender::instance()->appenders.clear();
+
+    EXPECT_EQ(stored(keyNetProxyPassword).toString(), QStringLiteral("0011AABB"));
+    EXPECT_EQ(stored(keyNetProxyServer).toString(), QStringLiteral("proxy.lan"));
+    const auto lines = recorder.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].level, quarvel::logger::Error);
+    EXPECT_EQ(lines[0].text.find("clear secret"), std::string::npos);
+}
