@@ -159,13 +159,12 @@ template class IStreamHexText<char>;
 
 IStreamBytes::IStreamBytes(const std::vector<char>& bytes)
 {
-    m_bytes.set(bytes);
+    m_bytes.set({bytes, 0});
 }
 
 bool IStreamBytes::isAtBegin() const
 {
-    sync::ScopedLock guard(&m_bytes);
-    return !m_bytes.value().empty();
+    return size() > 0;
 }
 
 bool IStreamBytes::isAtEnd() const
@@ -176,7 +175,8 @@ bool IStreamBytes::isAtEnd() const
 std::int64_t IStreamBytes::size() const
 {
     sync::ScopedLock guard(&m_bytes);
-    return static_cast<std::int64_t>(m_bytes.value().size());
+    const SBytes& held = m_bytes.value();
+    return static_cast<std::int64_t>(held.bytes.size() - held.offset);
 }
 
 bool IStreamBytes::read(std::uint8_t* buffer, std::int32_t size, std::uint32_t* got)
@@ -185,14 +185,17 @@ bool IStreamBytes::read(std::uint8_t* buffer, std::int32_t size, std::uint32_t* 
     if (!internal::startRead(m_lastError, buffer, size, got, result))
         return result;
     sync::ScopedLock guard(&m_bytes);
-    std::vector<char>& bytes = m_bytes.value();
-    if (bytes.empty()) {
+    SBytes& held = m_bytes.value();
+    const std::size_t left = held.bytes.size() - held.offset;
+    if (left == 0) {
         *got = 0;
         return false;
     }
-    const std::size_t count = std::min(static_cast<std::size_t>(size), bytes.size());
-    std::memcpy(buffer, bytes.data(), count);
-    bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(count));
+    const std::size_t count = std::min(static_cast<std::size_t>(size), left);
+    std::memcpy(buffer, held.bytes.data() + held.offset, count);
+    held.offset += count;
+    if (held.offset == held.bytes.size())
+        held = {};
     *got = static_cast<std::uint32_t>(count);
     return true;
 }

@@ -73,7 +73,9 @@ private:
 
 } // namespace internal
 
-// Serves the bytes it was built with, dropping each as it is read.
+// Serves the bytes it was built with; what is read is gone. A read offset
+// moves over the bytes, so reading a large buffer a byte at a time stays
+// linear; the buffer is freed once read to its end.
 class IStreamBytes : public internal::IIStream<char> {
 public:
     explicit IStreamBytes(const std::vector<char>& bytes = {});
@@ -86,8 +88,13 @@ public:
     SErrorCode lastError() const override { return m_lastError.get(); }
 
 private:
+    struct SBytes {
+        std::vector<char> bytes;
+        std::size_t offset = 0; // the first byte not read yet
+    };
+
     mutable internal::StreamError m_lastError;
-    mutable sync::internal::SafeData<sync::Locker, std::vector<char>> m_bytes;
+    mutable sync::internal::SafeData<sync::Locker, SBytes> m_bytes;
 };
 
 // Keeps every byte written to it.

@@ -21,7 +21,8 @@ public:
 
     // Delivers up to `size` bytes into `buffer` and their number into `got`.
     // A size of 0 or less succeeds with got 0. At the end: false, last error
-    // {0, 0}, got untouched.
+    // {0, 0}, got untouched. A null buffer (for a size above 0) or a null
+    // `got` fails with {5, 5}.
     virtual bool read(std::uint8_t* buffer, std::int32_t size, std::uint32_t* got) = 0;
 
     // True only when read() delivered exactly one byte; the byte is written only then.

@@ -156,6 +156,24 @@ TEST_F(FileStreamTest, ReadOutsideTheOpenStateAndArguments)
     EXPECT_EQ(stream.lastError(), SErrorCode{});
 }
 
+// No count pointer: refused like a null buffer, before anything is read.
+TEST_F(FileStreamTest, NullCountIsRefusedByBothFileStreams)
+{
+    FileStream raw;
+    ASSERT_EQ(raw.open(wide(textFixture("one-byte.txt")).c_str()), SErrorCode{});
+    IStreamUtf8File text;
+    ASSERT_EQ(text.open(textFixture("no-bom.txt").c_str()), SErrorCode{});
+    IIStream<char>* streams[] = {&raw, &text};
+    for (auto* stream : streams) {
+        std::uint8_t buffer[4] = {};
+        EXPECT_FALSE(stream->read(buffer, 4, nullptr));
+        EXPECT_EQ(stream->lastError(), (SErrorCode{5, 5}));
+        EXPECT_FALSE(stream->read(buffer, 0, nullptr));
+        EXPECT_EQ(stream->lastError(), (SErrorCode{5, 5}));
+        EXPECT_TRUE(stream->isAtBegin());
+    }
+}
+
 TEST_F(FileStreamTest, SizeIsTakenAtOpen)
 {
     const std::string path = write("changing.bin", "abcdef");

@@ -72,7 +72,7 @@ TEST(TextStream, EmptyTextDeliversNothingAndLeavesGotAlone)
     EXPECT_EQ(r.got, 0xDEADu);
 }
 
-TEST(MemoryStreams, SizeZeroSucceedsAndNullBufferFailsOnEveryStream)
+TEST(MemoryStreams, SizeZeroSucceedsAndNullArgumentsFailOnEveryStream)
 {
     TextStream text;
     text.open("abc");
@@ -90,7 +90,16 @@ TEST(MemoryStreams, SizeZeroSucceedsAndNullBufferFailsOnEveryStream)
         EXPECT_EQ(stream->lastError(), (SErrorCode{5, 5}));
         EXPECT_TRUE(stream->read(nullptr, 0, &got));
         EXPECT_EQ(stream->lastError(), SErrorCode{});
+
+        // No count pointer: refused before anything is read or counted.
+        std::uint8_t buffer[4] = {};
+        EXPECT_FALSE(stream->read(buffer, 4, nullptr));
+        EXPECT_EQ(stream->lastError(), (SErrorCode{5, 5}));
+        EXPECT_FALSE(stream->read(buffer, 0, nullptr));
+        EXPECT_EQ(stream->lastError(), (SErrorCode{5, 5}));
     }
+    EXPECT_EQ(bytes.size(), 2);
+    EXPECT_EQ(text.isAtBegin(), true);
 }
 
 TEST(HexTextStream, OpenValidatesAndCountsBytes)
