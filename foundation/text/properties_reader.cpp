@@ -158,7 +158,7 @@ void splitPropertiesLine(const std::string& logical, std::string& name, std::str
     }
 }
 
-SErrorCode readPropertiesLines(const std::function<bool(std::string&)>& nextLine,
+SErrorCode readPropertiesLines(const std::function<bool(std::string&, SErrorCode&)>& nextLine,
                                const std::function<bool()>& canceled, const PropertiesTarget& target)
 {
     SErrorCode result = err::ok();
@@ -168,8 +168,14 @@ SErrorCode readPropertiesLines(const std::function<bool(std::string&)>& nextLine
         // A canceled read drops a line still waiting for its continuation.
         if (canceled())
             return result;
-        if (!nextLine(line))
+        SErrorCode failure = err::ok();
+        if (!nextLine(line, failure)) {
+            // So does a failed read: the rest of that entry was never read,
+            // and a cut value must not pass for the whole one.
+            if (!err::isOk(failure))
+                return err::isOk(result) ? failure : result;
             break;
+        }
         if (joiner.add(line))
             deliver(joiner.take(), target, result);
     }

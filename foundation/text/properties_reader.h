@@ -72,10 +72,12 @@ struct PropertiesTarget {
     std::string prefix;
 };
 
-// Runs the lines that `nextLine` delivers (false: no more) into the target
-// until the lines end or `canceled` says so. Returns the first failure of the
-// setter, or {0, 0}.
-SErrorCode readPropertiesLines(const std::function<bool(std::string&)>& nextLine,
+// Runs the lines that `nextLine` delivers into the target until the lines end
+// or `canceled` says so. `nextLine` returns false when there is no more line;
+// a code it leaves in its second argument then says the text could not be
+// read. Returns the first failure: of the setter, or of the reading, which
+// also drops an entry still waiting for its continuation; else {0, 0}.
+SErrorCode readPropertiesLines(const std::function<bool(std::string&, SErrorCode&)>& nextLine,
                                const std::function<bool()>& canceled, const PropertiesTarget& target);
 
 // `Reader` is the text-file reader type: constructible without arguments, with
@@ -106,9 +108,11 @@ public:
         const SErrorCode opened = reader.open(path, encoding);
         if (!err::isOk(opened))
             return opened;
-        // A line that cannot be read ends the reading like the end of the file.
-        const auto nextLine = [&reader](std::string& line) {
-            return reader.readLine(line) && err::isOk(reader.lastError());
+        // A line cut by a failed read is not used: it ends the reading.
+        const auto nextLine = [&reader](std::string& line, SErrorCode& failure) {
+            const bool more = reader.readLine(line);
+            failure = reader.lastError();
+            return more && err::isOk(failure);
         };
         return readPropertiesLines(nextLine, [this] { return m_cancel.get(); },
                                    PropertiesTarget{setter, filter, expander, unfiltered, prefix});

@@ -274,16 +274,33 @@ TEST(PropertiesReader, FirstSetterFailureIsTheResult)
     EXPECT_EQ(setter.pairs, (Pairs{{"a", "1"}, {"b", "2"}, {"c", "3"}}));
 }
 
-// A read error ends the reading like the end of the file: the unreadable line
-// is not used, and a continuation waiting for it still makes its entry.
-TEST(PropertiesReader, ReadErrorEndsTheFile)
+// A read error ends the reading and is the result: the unreadable line is not
+// used, and an entry still waiting for its continuation is dropped, not
+// delivered cut short. A setter failure before it stays the result.
+TEST(PropertiesReader, ReadErrorEndsTheFileAndIsReported)
 {
-    setScript({"a=1", "b=two \\", "   more", "c=3"});
-    g_script.failAt = 2;
-    ScriptedPropertiesReader reader;
-    RecordingSetter setter;
-    EXPECT_EQ(reader.read("p", &setter, 0), (SErrorCode{0, 0}));
-    EXPECT_EQ(setter.pairs, (Pairs{{"a", "1"}, {"b", "two "}}));
+    struct Case {
+        const char* what;
+        std::size_t failAt;
+        std::vector<std::pair<std::size_t, SErrorCode>> setterFailures;
+        SErrorCode result;
+        Pairs pairs;
+    };
+    const Case cases[] = {
+        {"inside a continued entry", 2, {}, {5, 45}, {{"a", "1"}}},
+        {"between entries", 1, {}, {5, 45}, {{"a", "1"}}},
+        {"at the first line", 0, {}, {5, 45}, {}},
+        {"after a setter failure", 2, {{1, {1, 5}}}, {1, 5}, {{"a", "1"}}},
+    };
+    for (const auto& c : cases) {
+        setScript({"a=1", "b=two \\", "   more", "c=3"});
+        g_script.failAt = c.failAt;
+        ScriptedPropertiesReader reader;
+        RecordingSetter setter;
+        setter.failures = c.setterFailures;
+        EXPECT_EQ(reader.read("p", &setter, 0), c.result) << c.what;
+        EXPECT_EQ(setter.pairs, c.pairs) << c.what;
+    }
 }
 
 TEST(PropertiesReader, CancelFromTheSetterStopsBeforeTheNextLine)
