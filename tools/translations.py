@@ -62,8 +62,10 @@ def run_lupdate(ts_path):
         with open(ts_path, "w", encoding="utf-8") as out:
             out.write('<?xml version="1.0" encoding="utf-8"?>\n<TS version="2.1">\n</TS>\n')
         return
+    # -I: sources include the project's headers by their path from the top
+    # folder; without it lupdate does not know the classes that tr() belongs to.
     cmd = [find_lupdate(), "-recursive", "-no-obsolete", "-locations", "none",
-           "-extensions", "cpp,h"] + dirs + ["-ts", ts_path]
+           "-extensions", "cpp,h", "-I", ROOT] + dirs + ["-ts", ts_path]
     result = subprocess.run(cmd, cwd=ROOT, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                             text=True, timeout=300)
     if result.returncode != 0:

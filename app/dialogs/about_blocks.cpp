@@ -18,9 +18,7 @@ void block(QWidget* parent, QVBoxLayout* outer, const char* const names[4], QFra
            QLabel*& first, QLabel*& second)
 {
     frame = plainFrame(parent, names[0]);
-    layout = new QVBoxLayout(frame);
-    layout->setObjectName(QString::fromLatin1(names[1]));
-    setSpacingAndMargins(layout, 4);
+    layout = namedLayout<QVBoxLayout>(frame, names[1], 4);
     first = namedLabel(frame, names[2]);
     layout->addWidget(first);
     second = namedLabel(frame, names[3]);

@@ -15,12 +15,6 @@ QFrame* plainFrame(QWidget* parent, const char* name)
     return frame;
 }
 
-void setSpacingAndMargins(QLayout* layout, int spacing, int left, int top, int right, int bottom)
-{
-    layout->setSpacing(spacing);
-    layout->setContentsMargins(left, top, right, bottom);
-}
-
 void setFixedFormHeight(QWidget* widget, int height)
 {
     widget->setMinimumSize(QSize(0, height));
@@ -73,9 +67,7 @@ QFrame* controlsFrame(QWidget* dialog, QHBoxLayout*& layout, QSpacerItem*& space
 {
     QFrame* frame = plainFrame(dialog, "frameControls");
     setFixedFormHeight(frame, 48);
-    layout = new QHBoxLayout(frame);
-    layout->setObjectName(QStringLiteral("horizontalLayoutControls"));
-    setSpacingAndMargins(layout, 8);
+    layout = namedLayout<QHBoxLayout>(frame, "horizontalLayoutControls", 8);
     spacer = horizontalSpacer();
     layout->addItem(spacer);
     return frame;

@@ -12,11 +12,38 @@ class QWidget;
 
 namespace thisapp::form {
 
+// A widget of the form with its object name.
+template <typename Widget>
+Widget* namedWidget(QWidget* parent, const char* name)
+{
+    auto* widget = new Widget(parent);
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+// A named widget of `parent`, added to `layout` (stretch 0, no alignment).
+template <typename Widget>
+Widget* placedWidget(QWidget* parent, QLayout* layout, const char* name)
+{
+    Widget* widget = namedWidget<Widget>(parent, name);
+    layout->addWidget(widget);
+    return widget;
+}
+
+// A layout set on `on`, with its object name, spacing and contents margins.
+template <typename Layout>
+Layout* namedLayout(QWidget* on, const char* name, int spacing, int left = 0, int top = 0, int right = 0,
+                    int bottom = 0)
+{
+    auto* layout = new Layout(on);
+    layout->setObjectName(QString::fromLatin1(name));
+    layout->setSpacing(spacing);
+    layout->setContentsMargins(left, top, right, bottom);
+    return layout;
+}
+
 // A frame without a frame shape and with a plain shadow, as every frame of the forms.
 QFrame* plainFrame(QWidget* parent, const char* name);
-
-// Spacing and the four contents margins in one call.
-void setSpacingAndMargins(QLayout* layout, int spacing, int left = 0, int top = 0, int right = 0, int bottom = 0);
 
 // Fixed height h: minimum 0 x h, maximum QWIDGETSIZE_MAX x h (fixed width likewise).
 void setFixedFormHeight(QWidget* widget, int height);

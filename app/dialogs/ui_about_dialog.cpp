@@ -16,20 +16,14 @@ void CAboutDialog::setupUi(QDialog* dialog)
 {
     setupDialogFrame(dialog, "CAboutDialog", QSize(443, 400), QSize(400, 400));
 
-    verticalLayoutMain = new QVBoxLayout(dialog);
-    verticalLayoutMain->setObjectName(QStringLiteral("verticalLayoutMain"));
-    setSpacingAndMargins(verticalLayoutMain, 0, 8, 8, 8, 0);
+    verticalLayoutMain = namedLayout<QVBoxLayout>(dialog, "verticalLayoutMain", 0, 8, 8, 8, 0);
 
     frameContent = plainFrame(dialog, "frameContent");
-    horizontalLayoutContent = new QHBoxLayout(frameContent);
-    horizontalLayoutContent->setObjectName(QStringLiteral("horizontalLayoutContent"));
-    setSpacingAndMargins(horizontalLayoutContent, 16);
+    horizontalLayoutContent = namedLayout<QHBoxLayout>(frameContent, "horizontalLayoutContent", 16);
 
     frameIcon = plainFrame(frameContent, "frameIcon");
     setFixedFormWidth(frameIcon, 64);
-    verticalLayoutIcon = new QVBoxLayout(frameIcon);
-    verticalLayoutIcon->setObjectName(QStringLiteral("verticalLayoutIcon"));
-    setSpacingAndMargins(verticalLayoutIcon, 0);
+    verticalLayoutIcon = namedLayout<QVBoxLayout>(frameIcon, "verticalLayoutIcon", 0);
     labelIcon = new QLabel(frameIcon);
     labelIcon->setObjectName(QStringLiteral("labelIcon"));
     labelIcon->setMinimumSize(QSize(64, 64));
@@ -42,9 +36,7 @@ void CAboutDialog::setupUi(QDialog* dialog)
     horizontalLayoutContent->addWidget(frameIcon);
 
     frameAbout = plainFrame(frameContent, "frameAbout");
-    verticalLayoutAbout = new QVBoxLayout(frameAbout);
-    verticalLayoutAbout->setObjectName(QStringLiteral("verticalLayoutAbout"));
-    setSpacingAndMargins(verticalLayoutAbout, 16);
+    verticalLayoutAbout = namedLayout<QVBoxLayout>(frameAbout, "verticalLayoutAbout", 16);
     buildAboutBlocks(*this, frameAbout, verticalLayoutAbout);
     verticalSpacerAbout = verticalSpacer(74);
     verticalLayoutAbout->addItem(verticalSpacerAbout);

@@ -14,9 +14,7 @@ void CkeyboardShortcutInfoDialog::setupUi(QDialog* dialog)
 {
     setupDialogFrame(dialog, "CkeyboardShortcutInfoDialog", QSize(400, 250), QSize(400, 250));
 
-    verticalLayoutMain = new QVBoxLayout(dialog);
-    verticalLayoutMain->setObjectName(QStringLiteral("verticalLayoutMain"));
-    setSpacingAndMargins(verticalLayoutMain, 0, 8, 8, 8, 0);
+    verticalLayoutMain = namedLayout<QVBoxLayout>(dialog, "verticalLayoutMain", 0, 8, 8, 8, 0);
 
     textEditDetails = new QTextEdit(dialog);
     textEditDetails->setObjectName(QStringLiteral("textEditDetails"));

@@ -2,6 +2,7 @@
 // it ends.
 #include "app/dialogs/about_dialog.h"
 #include "app/dialogs/link_html.h"
+#include "app/app_identity.h"
 #include "app/product_texts.h"
 
 #include "app_name_scope.h"
@@ -41,6 +42,19 @@ TEST(MakeLinkHtml, BuildsAnUnderlinedBlueLinkAndEscapesItsParts)
               QStringLiteral("<html><head/><body><p><a href=\"https://a.example/?q=&quot;x&quot;&amp;y=&lt;z&gt;\">"
                              "<span style=\"text-decoration: underline; color:#0000ff;\">a&lt;b&gt;&amp;c</span>"
                              "</a></p></body></html>"));
+}
+
+TEST(ProductTexts, AddressesLiveUnderTheOrganisationsDomain)
+{
+    const QString domain = QString::fromLatin1(quarvel::organisationDomainText);
+    for (const QString& page : {thisapp::productHomePageUrl(), thisapp::productDonateUrl()}) {
+        const QUrl url(page, QUrl::StrictMode);
+        EXPECT_TRUE(url.isValid()) << page.toStdString();
+        EXPECT_EQ(url.scheme(), QStringLiteral("https"));
+        EXPECT_TRUE(url.host() == domain || url.host().endsWith(QLatin1Char('.') + domain)) << page.toStdString();
+    }
+    EXPECT_TRUE(thisapp::productSupportEmail().endsWith(QLatin1Char('@') + domain));
+    EXPECT_TRUE(thisapp::productCopyright().contains(domain));
 }
 
 TEST(AboutDialog, FirstShowFillsTheLabelsAndLaterShowsKeepThem)
