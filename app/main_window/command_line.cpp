@@ -1,0 +1,77 @@
+#include "app/main_window/command_line.h"
+
+#include <QFileInfo>
+
+#include <cstring>
+
+namespace thisapp {
+
+namespace {
+
+char asciiLower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool isValue(const QStringList& arguments, int index)
+{
+    return index < arguments.size() && !arguments[index].startsWith(QLatin1Char('-'));
+}
+
+} // namespace
+
+bool isSwitch(const char* argument, const char* name)
+{
+    if (!argument || !name || !*argument)
+        return false;
+    if (argument[0] != '-' || std::strlen(argument) != std::strlen(name) + 1)
+        return false;
+    for (const char* a = argument + 1; *a; ++a, ++name)
+        if (asciiLower(*a) != asciiLower(*name))
+            return false;
+    return true;
+}
+
+SCommandLine parseCommandLine(const QStringList& arguments)
+{
+    SCommandLine result;
+    if (arguments.size() == 1) {
+        const QString path = arguments[0].trimmed();
+        if (!path.isEmpty() && QFileInfo::exists(path))
+            result.inputFile = path;
+        return result;
+    }
+    std::int32_t algorithmId = 0;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QByteArray argument = arguments[i].toUtf8();
+        if (isSwitch(argument.constData(), "ifile")) {
+            if (isValue(arguments, i + 1))
+                result.inputFile = arguments[++i].trimmed();
+        } else if (isSwitch(argument.constData(), "a") || isSwitch(argument.constData(), "alg")
+                   || isSwitch(argument.constData(), "algorithm")) {
+            if (isValue(arguments, i + 1))
+                quarvel::crypto::findHashAlgIdByName(algorithmId, arguments[++i].toStdString());
+        } else if (isSwitch(argument.constData(), "start")) {
+            result.start = true;
+        }
+    }
+    if (algorithmId != 0) {
+        for (const SHashAlgId& row : quarvel::crypto::hashAlgorithmTable) {
+            if (row.algorithmId == algorithmId) {
+                result.algorithm = row;
+                break;
+            }
+        }
+    }
+    return result;
+}
+
+QString commandLineLogText(const QStringList& arguments)
+{
+    QStringList quoted;
+    for (const QString& argument : arguments)
+        quoted.append(QLatin1Char('"') + argument + QLatin1Char('"'));
+    return QStringLiteral("Try to process command line: ") + quoted.join(QLatin1Char(' '));
+}
+
+} // namespace thisapp

@@ -1,0 +1,33 @@
+#pragma once
+// What the program's command line asks for. A switch begins with "-" (an
+// argument beginning with "/" is a path here); switch names are compared
+// ignoring the case of ASCII letters only, whatever the process locale.
+
+#include "crypto/hash_catalogue.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace thisapp {
+
+struct SCommandLine {
+    QString inputFile;      // trimmed; empty when none was taken
+    SHashAlgId algorithm{}; // {0, 0} when no known algorithm was named
+    bool start = false;     // acts only together with an input file
+};
+
+// True exactly when `argument` is "-" followed by `name` (ASCII case ignored).
+// False when either is null or the argument is empty.
+bool isSwitch(const char* argument, const char* name);
+
+// The arguments after the program name. A single argument is the input file
+// when, trimmed, it names an existing file or folder; switches count only
+// when there are two or more arguments: "-ifile PATH", "-a"/"-alg"/"-algorithm
+// NAME" and "-start". A value that begins with "-" is not taken; anything else
+// is ignored; a later switch overrides an earlier one.
+SCommandLine parseCommandLine(const QStringList& arguments);
+
+// "Try to process command line: " and every argument in double quotes.
+QString commandLineLogText(const QStringList& arguments);
+
+} // namespace thisapp

@@ -1,0 +1,117 @@
+// The command line: which arguments become the input file, the algorithm and
+// the start request. Relative names are made in a temporary working folder.
+#include "app/main_window/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+class CommandLineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        previous = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(folder.path()));
+        for (const char* name : {"a.txt", "b.txt", "mit Leerzeichen äöü.txt"}) {
+            QFile file(QString::fromUtf8(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+    }
+    void TearDown() override { QDir::setCurrent(previous); }
+
+    QTemporaryDir folder;
+    QString previous;
+};
+
+} // namespace
+
+TEST(CommandLineSwitch, NameAfterADashIgnoringAsciiCase)
+{
+    const struct {
+        const char* argument;
+        const char* name;
+        bool expected;
+    } rows[] = {
+        {"-ifile", "ifile", true},  {"-IFile", "ifile", true},   {"-START", "start", true},
+        {"/ifile", "ifile", false}, {"--ifile", "ifile", false}, {"-ifil", "ifile", false},
+        {"-ifilex", "ifile", false}, {"ifile", "ifile", false},  {"", "ifile", false},
+        {nullptr, "ifile", false},  {"-a", nullptr, false},      {"-a", "a", true},
+        // Only ASCII letters fold: a dotted capital I is not "i".
+        {"-\xC4\xB0" "FILE", "ifile", false},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(thisapp::isSwitch(row.argument, row.name), row.expected)
+            << (row.argument ? row.argument : "(null)") << " / " << (row.name ? row.name : "(null)");
+}
+
+TEST_F(CommandLineTest, ArgumentsGiveFileAlgorithmAndStart)
+{
+    const QString absolute = QDir(folder.path()).filePath(QStringLiteral("b.txt"));
+    const SHashAlgId none{};
+    const SHashAlgId sha256{1, 11};
+    const SHashAlgId sha512{1, 13};
+    const SHashAlgId skein512{300, 105};
+    const struct {
+        const char* what;
+        QStringList arguments;
+        QString file;
+        SHashAlgId algorithm;
+        bool start;
+    } rows[] = {
+        {"nothing", {}, {}, none, false},
+        {"single existing file, trimmed", {QStringLiteral(" a.txt ")}, QStringLiteral("a.txt"), none, false},
+        {"single missing file", {QStringLiteral("missing.txt")}, {}, none, false},
+        {"single switch is a file name", {QStringLiteral("-start")}, {}, none, false},
+        {"single blank", {QStringLiteral("  ")}, {}, none, false},
+        {"mixed-case switches, lower-case name",
+         {QStringLiteral("-IFILE"), QStringLiteral("a.txt"), QStringLiteral("-Alg"), QStringLiteral("sha-512"),
+          QStringLiteral("-sTaRt")},
+         QStringLiteral("a.txt"), sha512, true},
+        {"unknown algorithm name", {QStringLiteral("-ifile"), QStringLiteral("a.txt"), QStringLiteral("-alg"),
+                                    QStringLiteral("SHA-999")},
+         QStringLiteral("a.txt"), none, false},
+        {"algorithm before file",
+         {QStringLiteral("-algorithm"), QStringLiteral("Skein512-512"), QStringLiteral("-ifile"),
+          QStringLiteral("a.txt")},
+         QStringLiteral("a.txt"), skein512, false},
+        {"a value that is a switch is not taken", {QStringLiteral("-ifile"), QStringLiteral("-start")}, {}, none, true},
+        {"two bare names", {QStringLiteral("a.txt"), QStringLiteral("b.txt")}, {}, none, false},
+        {"absolute path after -ifile", {QStringLiteral("-ifile"), absolute}, absolute, none, false},
+        {"slash switch is a path, not a switch", {QStringLiteral("/ifile"), QStringLiteral("a.txt")}, {}, none, false},
+        {"blank and non-ASCII name",
+         {QStringLiteral("-ifile"), QStringLiteral(" mit Leerzeichen äöü.txt"), QStringLiteral("-a"),
+          QStringLiteral("SHA-256")},
+         QStringLiteral("mit Leerzeichen äöü.txt"), sha256, false},
+        {"later switch wins",
+         {QStringLiteral("-ifile"), QStringLiteral("a.txt"), QStringLiteral("-ifile"), QStringLiteral("b.txt"),
+          QStringLiteral("-a"), QStringLiteral("SHA-256"), QStringLiteral("-a"), QStringLiteral("SHA-512")},
+         QStringLiteral("b.txt"), sha512, false},
+        {"unknown name keeps the earlier one",
+         {QStringLiteral("-a"), QStringLiteral("SHA-256"), QStringLiteral("-a"), QStringLiteral("nosuch")}, {},
+         sha256, false},
+        {"switch without value at the end", {QStringLiteral("-start"), QStringLiteral("-ifile")}, {}, none, true},
+        {"empty value counts as a value",
+         {QStringLiteral("-ifile"), QString(), QStringLiteral("-start")}, {}, none, true},
+        {"missing file after -ifile is still taken",
+         {QStringLiteral("-ifile"), QStringLiteral("missing.txt"), QStringLiteral("-start")},
+         QStringLiteral("missing.txt"), none, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const thisapp::SCommandLine parsed = thisapp::parseCommandLine(row.arguments);
+        EXPECT_EQ(parsed.inputFile, row.file);
+        EXPECT_EQ(parsed.algorithm, row.algorithm);
+        EXPECT_EQ(parsed.start, row.start);
+    }
+}
+
+TEST(CommandLineLog, QuotesEveryArgument)
+{
+    EXPECT_EQ(thisapp::commandLineLogText({QStringLiteral("-ifile"), QStringLiteral("a b.txt"), QString()}),
+              QStringLiteral("Try to process command line: \"-ifile\" \"a b.txt\" \"\""));
+}
