@@ -53,6 +53,12 @@ SErrorCode LocaleResLoaderTrFile::readFile(const std::string& path)
     util::trim(trimmed);
     if (trimmed.empty())
         return err::libError(err::EmptyPath);
+    // The system would read the name only up to the NUL: another file.
+    if (trimmed.find('\0') != std::string::npos)
+        return err::libError(err::InvalidArgument);
+    // One folder per file being read: as many as this file is deep.
+    if (openFolders.size() > maxIncludeDepth)
+        return err::ok();
     const std::string fullPath = util::resolvePath(openFolders.empty() ? std::string() : openFolders.back(), trimmed);
     if (!isPlainFile(fullPath))
         return err::libError(err::FileNotFound);

@@ -4,6 +4,7 @@
 #include "foundation/text/trres_reader.h"
 #include "i18n/locale_res_loader.h"
 
+#include <cstddef>
 #include <map>
 #include <set>
 #include <string>
@@ -14,10 +15,14 @@ namespace quarvel::i18n::internal {
 
 class LocaleResLoaderTrFile : public ILocaleResLoader<char>, public trres::internal::ITrResReadCallback<char> {
 public:
-    // {5, 40} for an empty path, {5, 41} when no plain file is there;
-    // otherwise {0, 0}, also when the file cannot be opened or read. Problems
-    // of included files are never reported. A relative top-level path is
-    // taken from the current folder.
+    // Includes are followed this many levels below the file loaded; deeper
+    // ones are passed over, so a long chain cannot exhaust the stack.
+    static constexpr std::size_t maxIncludeDepth = 32;
+
+    // {5, 40} for an empty path, {5, 5} for one with a NUL inside, {5, 41}
+    // when no plain file is there; otherwise {0, 0}, also when the file
+    // cannot be opened or read. Problems of included files are never
+    // reported. A relative top-level path is taken from the current folder.
     SErrorCode load(const std::string& path, ILocaleResLoaderCallback<char>* callback) override;
 
     void onInclude(const std::string& path) override;

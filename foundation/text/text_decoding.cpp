@@ -1,6 +1,9 @@
 #include "foundation/text/text_decoding.h"
 
+#include "foundation/io/memory_streams.h"
 #include "foundation/text/strings.h"
+
+#include <vector>
 
 namespace quarvel::file::internal {
 
@@ -178,6 +181,12 @@ std::string TextDecoder::readAll()
     while (nextChar(cp))
         appendUtf16(text, cp);
     return util::wideToUtf8(text);
+}
+
+std::string skipInvalidUtf8(const std::string& text)
+{
+    io::IStreamBytes bytes(std::vector<char>(text.begin(), text.end()));
+    return TextDecoder(bytes, EncodingUtf8).readAll();
 }
 
 } // namespace quarvel::file::internal

@@ -54,4 +54,8 @@ private:
     long m_pendingUnit = -1;   // a UTF-16 unit that followed a lone high surrogate
 };
 
+// The UTF-8 text with every sequence that is not valid UTF-8 skipped, as the
+// text readers skip it; valid text comes back unchanged.
+std::string skipInvalidUtf8(const std::string& text);
+
 } // namespace quarvel::file::internal

@@ -1,6 +1,7 @@
 #include "foundation/text/trres_reader.h"
 
 #include "foundation/text/strings.h"
+#include "foundation/text/text_decoding.h"
 #include "foundation/text/unicode_escape.h"
 
 #include <algorithm>
@@ -55,7 +56,7 @@ SErrorCode TrResReader::parse(io::internal::IIStream<char>* input, ITrResReadCal
     std::string path;
     while (readInclude(path)) {
         if (m_callback && !stopRequested())
-            m_callback->onInclude(path);
+            m_callback->onInclude(file::internal::skipInvalidUtf8(path));
     }
 
     if (!stopRequested()) {
@@ -63,7 +64,9 @@ SErrorCode TrResReader::parse(io::internal::IIStream<char>* input, ITrResReadCal
             Entry entry;
             if (readBlock(entry)) {
                 if (m_callback && !stopRequested())
-                    m_callback->onEntry(entry.context, entry.source, entry.translation);
+                    m_callback->onEntry(file::internal::skipInvalidUtf8(entry.context),
+                                        file::internal::skipInvalidUtf8(entry.source),
+                                        file::internal::skipInvalidUtf8(entry.translation));
             } else if (!moveToNextBegin()) {
                 break;
             }

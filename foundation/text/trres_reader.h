@@ -37,7 +37,8 @@ public:
     TrResReader& operator=(const TrResReader&) = delete;
 
     // {5, 5} for a null input; {0, 0} otherwise, however malformed the text:
-    // what cannot be read is skipped. A null callback reads without reporting.
+    // what cannot be read is skipped, invalid UTF-8 in the reported texts
+    // too. A null callback reads without reporting.
     SErrorCode parse(io::internal::IIStream<char>* input, ITrResReadCallback<char>* callback);
 
     // Ends a running parse after the current report: later directives and

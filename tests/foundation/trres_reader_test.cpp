@@ -186,6 +186,11 @@ TEST(TrResReader, SmallTexts)
         {"single quote stays", "@begin @context C @src \" @tr T @end", {"entry:C|\"|T"}},
         {"backslash at the end", "@include \"x\" \\", {"include:x"}},
         {"unclosed include path", "@include \"never closed", {}},
+        // Bytes that are no UTF-8 are skipped, as the text readers skip them.
+        {"invalid UTF-8", "@include \"a\xFF.tr\"\n@begin @context C\xC0 @src S\xC3( @tr T\xE9x\xF0\x9F\x98 @end",
+         {"include:a.tr", "entry:C|S(|Tx"}},
+        {"valid UTF-8 stays", "@begin @context \xC3\xA9 @src \xF0\x9F\x98\x80 @tr \xE2\x82\xAC @end",
+         {"entry:\xC3\xA9|\xF0\x9F\x98\x80|\xE2\x82\xAC"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,30 @@ public:
 
 private:
     std::filesystem::path previous;
+};
+
+// Translation files written for one test in a folder of their own.
+class TrFiles {
+public:
+    TrFiles() : dir(std::filesystem::temp_directory_path() / ("brevinor-tr-" + std::to_string(::getpid())))
+    {
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    ~TrFiles() { std::filesystem::remove_all(dir); }
+
+    std::string write(const std::string& name, const std::string& text) const
+    {
+        std::ofstream(dir / name, std::ios::binary) << text;
+        return (dir / name).string();
+    }
+
+    static std::string entry(const std::string& context, const std::string& source, const std::string& text)
+    {
+        return "@begin @context " + context + " @src " + source + " @tr " + text + " @end\n";
+    }
+
+    const std::filesystem::path dir;
 };
 
 } // namespace
@@ -76,6 +102,59 @@ TEST(TrFileLoader, IncludeCyclesEnd)
               (std::vector<Item>{{"B", "from b", "aus b"}, {"A", "from a", "aus a"}}));
     EXPECT_EQ(loadAll(dataDir + "/cycle/b.tr"),
               (std::vector<Item>{{"A", "from a", "aus a"}, {"B", "from b", "aus b"}}));
+}
+
+// Without a cap each level of a chain of includes takes its share of the
+// stack; about ten thousand levels exhaust it.
+TEST(TrFileLoader, IncludesDeeperThanTheCapArePassedOver)
+{
+    const std::size_t cap = LocaleResLoaderTrFile::maxIncludeDepth;
+    TrFiles files;
+    std::vector<Item> expected;
+    for (std::size_t level = 0; level < cap + 20; ++level) {
+        const std::string n = std::to_string(level);
+        files.write(n + ".tr", "@include \"" + std::to_string(level + 1) + ".tr\"\n" + TrFiles::entry("L", n, n));
+        if (level <= cap)
+            expected.insert(expected.begin(), Item{"L", n, n});
+    }
+    EXPECT_EQ(loadAll((files.dir / "0.tr").string()), expected);
+}
+
+// A file counts by what it is, not by how it is named: one reached again
+// through a symbolic link is not read twice.
+TEST(TrFileLoader, SymbolicLinkToAFileAlreadyReadIsPassedOver)
+{
+    TrFiles files;
+    files.write("real.tr", TrFiles::entry("R", "real", "echt"));
+    std::filesystem::create_symlink(files.dir / "real.tr", files.dir / "link.tr");
+    const std::string top =
+        files.write("top.tr", "@include \"real.tr\"\n@include \"link.tr\"\n" + TrFiles::entry("T", "top", "oben"));
+    EXPECT_EQ(loadAll(top), (std::vector<Item>{{"R", "real", "echt"}, {"T", "top", "oben"}}));
+    const std::string viaLink =
+        files.write("top2.tr", "@include \"link.tr\"\n@include \"real.tr\"\n" + TrFiles::entry("T", "top", "oben"));
+    EXPECT_EQ(loadAll(viaLink), (std::vector<Item>{{"R", "real", "echt"}, {"T", "top", "oben"}}));
+}
+
+// The system would take the name only up to the NUL and read another file.
+TEST(TrFileLoader, PathWithANulInsideIsRefused)
+{
+    TrFiles files;
+    const std::string part = files.write("part.tr", TrFiles::entry("P", "part", "Teil"));
+    const std::string top = files.write(
+        "top.tr", "@include \"part.tr" + std::string(1, '\0') + ".gone\"\n" + TrFiles::entry("T", "top", "oben"));
+    EXPECT_EQ(loadAll(top), (std::vector<Item>{{"T", "top", "oben"}}));
+
+    SErrorCode rc{9, 9};
+    EXPECT_TRUE(loadAll(part + std::string(1, '\0') + ".gone", &rc).empty());
+    EXPECT_EQ(rc, (SErrorCode{5, 5}));
+}
+
+// Bytes that are no UTF-8 never reach the string table.
+TEST(TrFileLoader, InvalidUtf8IsSkipped)
+{
+    TrFiles files;
+    const std::string top = files.write("top.tr", TrFiles::entry("Main\xFF", "Open", "\xC3\x96" "ffnen\xE9"));
+    EXPECT_EQ(loadAll(top), (std::vector<Item>{{"Main", "Open", "\xC3\x96" "ffnen"}}));
 }
 
 TEST(TrFileLoader, EveryLoadReadsItsFilesAgain)

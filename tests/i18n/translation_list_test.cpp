@@ -80,6 +80,8 @@ TEST(TranslationList, ReportsFilesThatCannotBeRead)
         {listDir + "malformed.xml", {5, 22112}},
         // The strict decoder refuses the text before the parser sees it.
         {listDir + "invalid_utf8.xml", {5, 22120}},
+        // Even where the parser would pass over it.
+        {listDir + "invalid_utf8_comment.xml", {5, 22120}},
         {listDir + "encoded_surrogate.xml", {5, 22120}},
         // Character references that stand for no Unicode character.
         {listDir + "reference_surrogate.xml", {5, 22120}},
@@ -100,7 +102,7 @@ TEST(TranslationList, TakesNoUtf16Text)
 {
     // The list is UTF-8: after a UTF-16 mark the bytes are no XML the parser accepts.
     const Loaded loaded = loadList(listDir + "utf16le_bom.xml");
-    EXPECT_NE(loaded.result.code, 0);
+    EXPECT_EQ(loaded.result, (SErrorCode{5, 22112}));
     EXPECT_TRUE(loaded.entries.empty());
 }
 
