@@ -47,7 +47,9 @@ function(brevinor_test_module name)
   if(T_GUI)
     # Widget tests: the shared test main creates a QApplication instead.
     set_target_properties(${target} PROPERTIES AUTOMOC ON)
-    target_link_libraries(${target} PRIVATE Qt5::Widgets Qt5::Test)
+    target_sources(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support/launcher_entry_recorder.cpp
+      ${CMAKE_CURRENT_SOURCE_DIR}/support/launcher_entry_recorder.h)
+    target_link_libraries(${target} PRIVATE Qt5::Widgets Qt5::Test Qt5::DBus)
     target_compile_definitions(${target} PRIVATE BREVINOR_TEST_GUI=1)
   endif()
   target_compile_definitions(${target} PRIVATE

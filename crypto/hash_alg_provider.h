@@ -18,8 +18,8 @@ public:
     virtual ~IHashAlgProvider() = default;
 
     virtual std::int32_t getAlgorithmCount() const = 0;
-    // False, and id untouched, for an index outside the catalogue.
-    virtual bool getAlgorithm(SHashAlgId& id, std::int32_t index) const = 0;
+    // False, and both outputs untouched, for an index outside the catalogue.
+    virtual bool getAlgorithm(SHashAlgId& id, bool& enabled, std::int32_t index) const = 0;
     virtual std::string getAlgorithmName(const SHashAlgId& id) const = 0;
     // True only when a row has this very pair.
     virtual bool isAlgorithmEnabled(const SHashAlgId& id) const = 0;

@@ -1,0 +1,50 @@
+#pragma once
+// The file area and the file field of the main window: both accept any drag
+// that carries URLs and hand the whole list to their listener, tagged with
+// their source id. Neither inserts anything itself.
+
+#include "app/files_drag_drop_event.h"
+
+#include <QFrame>
+#include <QLineEdit>
+
+class QDragEnterEvent;
+class QDropEvent;
+
+// What the two targets share: their id, their listener and the handling.
+class CDropTargetLink {
+public:
+    void setSourceId(std::uint32_t id) { m_sourceId = id; }
+    // Not owned.
+    void setDropListener(IFilesDragDropEvent* listener) { m_listener = listener; }
+
+protected:
+    static void acceptUrlDrag(QDragEnterEvent* event);
+    void passDroppedUrls(QDropEvent* event) const;
+
+private:
+    std::uint32_t m_sourceId = 0;
+    IFilesDragDropEvent* m_listener = nullptr;
+};
+
+class CDragDropFrame : public QFrame, public CDropTargetLink {
+    Q_OBJECT
+
+public:
+    explicit CDragDropFrame(QWidget* parent = nullptr);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override { acceptUrlDrag(event); }
+    void dropEvent(QDropEvent* event) override { passDroppedUrls(event); }
+};
+
+class CLineEditForFile : public QLineEdit, public CDropTargetLink {
+    Q_OBJECT
+
+public:
+    explicit CLineEditForFile(QWidget* parent = nullptr);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override { acceptUrlDrag(event); }
+    void dropEvent(QDropEvent* event) override { passDroppedUrls(event); }
+};

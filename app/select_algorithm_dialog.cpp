@@ -1,0 +1,98 @@
+#include "app/select_algorithm_dialog.h"
+
+#include "app/algorithm_lists.h"
+#include "app/ui_select_algorithm_dialog.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+
+using quarvel::sync::ScopedLock;
+
+CSelectAlgorithmDialog::CSelectAlgorithmDialog(QWidget* parent) : QDialog(parent), ui(new Ui::CSelectAlgorithmDialog)
+{
+    {
+        ScopedLock guard(&m_firstShowLock);
+        m_firstShow = true;
+    }
+    ui->setupUi(this);
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+
+    connect(ui->buttonOk, &QPushButton::clicked, this, &CSelectAlgorithmDialog::onUiOk);
+    connect(ui->buttonCancel, &QPushButton::clicked, this, &CSelectAlgorithmDialog::onUiCancel);
+    connect(ui->listWidgetSelectAlg, &QListWidget::currentItemChanged, this,
+            &CSelectAlgorithmDialog::onUiCurrentAlgChanged);
+}
+
+CSelectAlgorithmDialog::~CSelectAlgorithmDialog()
+{
+    delete ui;
+}
+
+void CSelectAlgorithmDialog::setAlgorithmProvider(thisapp::IHashAlgProvider* provider)
+{
+    m_provider = provider;
+}
+
+void CSelectAlgorithmDialog::setSelectedAlgorithm(const SHashAlgId& id)
+{
+    m_selected = id;
+}
+
+SHashAlgId CSelectAlgorithmDialog::selectedAlgorithm() const
+{
+    return m_selected;
+}
+
+bool CSelectAlgorithmDialog::isUseAsDefault() const
+{
+    return m_useAsDefault;
+}
+
+void CSelectAlgorithmDialog::showEvent(QShowEvent* event)
+{
+    bool first = false;
+    {
+        ScopedLock guard(&m_firstShowLock);
+        first = m_firstShow;
+    }
+    if (first) {
+        ScopedLock guard(&m_firstShowLock);
+        m_firstShow = false;
+    }
+    if (first) {
+        fillAlgorithmList(m_provider, ui->listWidgetSelectAlg, true);
+        if (ui->listWidgetSelectAlg->count() > 0)
+            ui->listWidgetSelectAlg->setCurrentRow(0);
+        selectListAlgId(ui->listWidgetSelectAlg, m_selected);
+        ui->checkBoxAsDefault->setChecked(m_useAsDefault);
+    }
+    QDialog::showEvent(event);
+}
+
+void CSelectAlgorithmDialog::onUiOk()
+{
+    m_selected = currentListAlgId(ui->listWidgetSelectAlg);
+    m_useAsDefault = ui->checkBoxAsDefault->isChecked();
+    accept();
+}
+
+void CSelectAlgorithmDialog::onUiCancel()
+{
+    close();
+}
+
+void CSelectAlgorithmDialog::onUiCurrentAlgChanged(QListWidgetItem* pCurrent, QListWidgetItem* /*pPrevious*/)
+{
+    QString text = tr("Algorithm:");
+    if (pCurrent && m_provider) {
+        const SHashAlgId id = algIdFromListItem(pCurrent);
+        if (id.algorithmId != 0) {
+            const std::string name = m_provider->getAlgorithmName(id);
+            if (!name.empty())
+                text = tr("Algorithm: %1").arg(QString::fromStdString(name), 0, QLatin1Char(' '));
+        }
+    }
+    ui->labelSelectAlg->setText(text);
+}

@@ -1,0 +1,213 @@
+// The drop targets, the progress frame, the algorithm frame and the file details.
+#include "app/colors.h"
+#include "app/drop_targets.h"
+#include "app/file_details.h"
+#include "app/hash_alg_catalogue.h"
+#include "app/progress_bar_frame.h"
+#include "app/select_alg_frame.h"
+
+#include "qt_printers.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QLabel>
+#include <QMimeData>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <limits>
+#include <sys/stat.h>
+
+namespace {
+
+class RecordingDropListener : public IFilesDragDropEvent {
+public:
+    void onFilesDropped(std::uint32_t sourceId, const QList<QUrl>& urls) override
+    {
+        ++calls;
+        lastSource = sourceId;
+        lastUrls = urls;
+    }
+    int calls = 0;
+    std::uint32_t lastSource = 0;
+    QList<QUrl> lastUrls;
+};
+
+QMimeData* urlData(const QList<QUrl>& urls)
+{
+    auto* data = new QMimeData;
+    data->setUrls(urls);
+    return data;
+}
+
+QMimeData* textData(const QString& text)
+{
+    auto* data = new QMimeData;
+    data->setText(text);
+    return data;
+}
+
+// Sends enter and drop to a target; true when the enter was accepted.
+bool dragAndDrop(QWidget* target, QMimeData* data)
+{
+    const QPoint at(5, 5);
+    QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    QDropEvent drop(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    delete data;
+    return enter.isAccepted();
+}
+
+TEST(DropTargets, UrlDragsArePassedOnWholeWithTheSourceIdAndTextIsRefused)
+{
+    const QList<QUrl> files = {QUrl::fromLocalFile(QStringLiteral("/tmp/a b.txt")),
+                               QUrl::fromLocalFile(QStringLiteral("/tmp/c.txt"))};
+    CDragDropFrame frame;
+    CLineEditForFile edit;
+    for (QWidget* target : {static_cast<QWidget*>(&frame), static_cast<QWidget*>(&edit)}) {
+        SCOPED_TRACE(target->metaObject()->className());
+        EXPECT_TRUE(target->acceptDrops());
+        // No listener yet: accepted, nothing forwarded, nothing crashes.
+        EXPECT_TRUE(dragAndDrop(target, urlData(files)));
+
+        RecordingDropListener listener;
+        if (target == &frame) {
+            frame.setSourceId(1);
+            frame.setDropListener(&listener);
+        } else {
+            edit.setSourceId(100);
+            edit.setDropListener(&listener);
+        }
+        EXPECT_TRUE(dragAndDrop(target, urlData(files)));
+        EXPECT_EQ(listener.calls, 1);
+        EXPECT_EQ(listener.lastSource, target == &frame ? 1u : 100u);
+        EXPECT_EQ(listener.lastUrls, files);
+
+        EXPECT_FALSE(dragAndDrop(target, textData(QStringLiteral("/tmp/a.txt"))));
+        EXPECT_FALSE(dragAndDrop(target, urlData({})));
+        EXPECT_EQ(listener.calls, 1);
+    }
+    EXPECT_TRUE(edit.text().isEmpty()); // the field never inserts dropped text itself
+}
+
+TEST(ProgressBarFrame, SetProgressTable)
+{
+    struct SCase {
+        float percent;
+        int expectedValue;
+    };
+    const SCase cases[] = {
+        {0.0f, 0},     {37.5f, 375}, {99.99f, 999}, {100.0f, 1000},
+        {-1.0f, 123},  {100.5f, 123}, {std::numeric_limits<float>::quiet_NaN(), 123},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.percent);
+        CProgressBarFrame frame;
+        EXPECT_FALSE(frame.isProgressBarVisible());
+        frame.setProgress(12.3f, QStringLiteral("before"));
+        frame.showErrorText(QStringLiteral("red"));
+        frame.setProgress(c.percent, QStringLiteral("SHA-256. 1% processed. "));
+        EXPECT_EQ(frame.progressValue(), c.expectedValue);
+        EXPECT_TRUE(frame.isProgressBarVisible());
+        EXPECT_EQ(frame.text(), QStringLiteral("SHA-256. 1% processed. "));
+        EXPECT_EQ(frame.textColor(), colorBlack);
+    }
+}
+
+TEST(ProgressBarFrame, MessagesSetTextAndColourButLeaveTheBarAlone)
+{
+    CProgressBarFrame frame;
+    EXPECT_EQ(frame.textColor(), colorBlack);
+    frame.showErrorText(QStringLiteral("bad"));
+    EXPECT_EQ(frame.textColor(), QColor(255, 0, 0));
+    EXPECT_EQ(frame.text(), QStringLiteral("bad"));
+    EXPECT_FALSE(frame.isProgressBarVisible());
+    frame.setProgressBarVisible(true);
+    frame.showSuccessText(QStringLiteral("good"));
+    EXPECT_EQ(frame.textColor(), QColor(0, 95, 0));
+    EXPECT_TRUE(frame.isProgressBarVisible());
+    frame.showText(QStringLiteral("plain"));
+    EXPECT_EQ(frame.textColor(), QColor(0, 0, 0));
+}
+
+TEST(SelectAlgFrame, FillsTheComboInShortFormAndSelectsByIdentifier)
+{
+    thisapp::CHashAlgCatalogue catalogue;
+    catalogue.fill();
+    CSelectAlgFrame frame;
+    EXPECT_EQ(frame.selectedAlgorithm(), (SHashAlgId{}));
+    frame.setAlgorithmProvider(&catalogue);
+    frame.fillAlgorithms();
+    auto* combo = frame.findChild<QComboBox*>(QStringLiteral("comboBoxSelectAlg"));
+    ASSERT_NE(combo, nullptr);
+    ASSERT_EQ(combo->count(), 32);
+    EXPECT_EQ(combo->itemText(0), QStringLiteral("SHA1 (20-bite)"));
+    EXPECT_EQ(combo->itemText(2), QStringLiteral("SHA-256"));
+    EXPECT_EQ(combo->maxVisibleItems(), 17);
+    frame.selectAlgorithm({300, 105});
+    EXPECT_EQ(frame.selectedAlgorithm(), (SHashAlgId{300, 105}));
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Skein512-512"));
+    frame.selectAlgorithm({1, 999});
+    EXPECT_EQ(frame.selectedAlgorithm(), (SHashAlgId{300, 105}));
+    EXPECT_EQ(frame.findChild<QLabel*>(QStringLiteral("labelSelectAlg"))->text(), QStringLiteral("Algorithm:"));
+}
+
+TEST(FileDetails, FormatFileSizeTable)
+{
+    const std::pair<std::int64_t, const char*> cases[] = {
+        {0, "0B"},
+        {1023, "1023B"},
+        {1024, "1KB 0B"},
+        {1536, "1KB 512B"},
+        {1048575, "1023KB 1023B"},
+        {1048576, "1MB 0KB 0B"},
+        {1073741823, "1023MB 1023KB 1023B"},
+        {1073741824, "1GB 0MB 0KB 0B"},
+        {5LL * 1073741824 + 3 * 1048576 + 2 * 1024 + 1, "5GB 3MB 2KB 1B"},
+        {2048LL * 1073741824, "2048GB 0MB 0KB 0B"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(formatFileSize(c.first), c.second) << c.first;
+}
+
+TEST(FileDetails, PermissionsText)
+{
+    EXPECT_EQ(permissionsText(true, true, true, true, false, true, true, false, true), "rwxr-xr-x");
+    EXPECT_EQ(permissionsText(false, false, false, false, false, false, false, false, false), "---------");
+    EXPECT_EQ(permissionsText(true, true, false, false, false, false, false, false, false), "rw-------");
+}
+
+TEST(FileDetails, TextsOfAFileAFolderAndAMissingPath)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("data.bin"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QByteArray(1536, 'x'));
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0), 0);
+
+    const QStringList fileLines = fileDetailsText(file).split(QLatin1Char('\n'));
+    EXPECT_EQ(fileLines.first(), QStringLiteral("File size: 1KB 512B"));
+    EXPECT_EQ(fileLines.last(), QStringLiteral("File permissions: ----------"));
+    EXPECT_TRUE(fileLines.filter(QStringLiteral("Last modified: ")).size() == 1);
+    EXPECT_FALSE(fileDetailsText(file).endsWith(QLatin1Char('\n')));
+
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString folderText = fileDetailsText(dir.path());
+    EXPECT_FALSE(folderText.contains(QStringLiteral("File size:")));
+    EXPECT_TRUE(folderText.endsWith(QStringLiteral("File permissions: -rwxr-xr-x")));
+
+    EXPECT_EQ(fileDetailsText(dir.filePath(QStringLiteral("missing"))), QStringLiteral("File not found"));
+}
+
+} // namespace
