@@ -1,7 +1,7 @@
 // Filling algorithm lists from the catalogue, the row data and reading and
 // setting the current row by identifier.
-#include "app/algorithm_lists.h"
-#include "app/hash_alg_catalogue.h"
+#include "app/algorithms/algorithm_lists.h"
+#include "app/algorithms/hash_alg_catalogue.h"
 
 #include "qt_printers.h"
 

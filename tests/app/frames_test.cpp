@@ -1,10 +1,10 @@
 // The drop targets, the progress frame, the algorithm frame and the file details.
-#include "app/colors.h"
-#include "app/drop_targets.h"
-#include "app/file_details.h"
-#include "app/hash_alg_catalogue.h"
-#include "app/progress_bar_frame.h"
-#include "app/select_alg_frame.h"
+#include "app/frames/colors.h"
+#include "app/frames/drop_targets.h"
+#include "app/frames/file_details.h"
+#include "app/algorithms/hash_alg_catalogue.h"
+#include "app/frames/progress_bar_frame.h"
+#include "app/frames/select_alg_frame.h"
 
 #include "qt_printers.h"
 

@@ -1,7 +1,7 @@
 // The main window's form built on a bare QMainWindow: its objects, their
 // classes and parents, the actions, menus and tool bar.
-#include "app/drop_targets.h"
-#include "app/ui_main_window.h"
+#include "app/frames/drop_targets.h"
+#include "app/main_window/ui_main_window.h"
 
 #include "qt_printers.h"
 

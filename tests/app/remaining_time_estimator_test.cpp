@@ -1,5 +1,5 @@
 // The remaining-time estimator driven by a hand-set clock.
-#include "app/remaining_time_estimator.h"
+#include "app/main_window/remaining_time_estimator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The algorithm selection dialog, run modally and answered by a timer.
-#include "app/hash_alg_catalogue.h"
-#include "app/select_algorithm_dialog.h"
+#include "app/algorithms/hash_alg_catalogue.h"
+#include "app/dialogs/select_algorithm_dialog.h"
 #include "modal_answer.h"
 
 #include "qt_printers.h"

@@ -1,4 +1,4 @@
-#include "app/colors.h"
+#include "app/frames/colors.h"
 
 const QColor colorRed(255, 0, 0);
 const QColor colorBlack(0, 0, 0);

@@ -1,4 +1,4 @@
-#include "app/hash_alg_catalogue.h"
+#include "app/algorithms/hash_alg_catalogue.h"
 
 namespace thisapp {
 

@@ -1,4 +1,4 @@
-#include "app/drop_targets.h"
+#include "app/frames/drop_targets.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

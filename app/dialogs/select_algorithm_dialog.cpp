@@ -1,9 +1,10 @@
-#include "app/select_algorithm_dialog.h"
+#include "app/dialogs/select_algorithm_dialog.h"
 
-#include "app/algorithm_lists.h"
-#include "app/ui_select_algorithm_dialog.h"
+#include "app/algorithms/algorithm_lists.h"
+#include "app/dialogs/ui_select_algorithm_dialog.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -85,13 +86,13 @@ void CSelectAlgorithmDialog::onUiCancel()
 
 void CSelectAlgorithmDialog::onUiCurrentAlgChanged(QListWidgetItem* pCurrent, QListWidgetItem* /*pPrevious*/)
 {
-    QString text = tr("Algorithm:");
+    QString text = QCoreApplication::translate("CSelectAlgorithmDialog", "Algorithm:");
     if (pCurrent && m_provider) {
         const SHashAlgId id = algIdFromListItem(pCurrent);
         if (id.algorithmId != 0) {
             const std::string name = m_provider->getAlgorithmName(id);
             if (!name.empty())
-                text = tr("Algorithm: %1").arg(QString::fromStdString(name), 0, QLatin1Char(' '));
+                text = QCoreApplication::translate("CSelectAlgorithmDialog", "Algorithm: %1").arg(QString::fromStdString(name), 0, QLatin1Char(' '));
         }
     }
     ui->labelSelectAlg->setText(text);

@@ -1,4 +1,4 @@
-#include "app/file_details.h"
+#include "app/frames/file_details.h"
 
 #include <QDateTime>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "app/algorithm_lists.h"
+#include "app/algorithms/algorithm_lists.h"
 
 #include "crypto/hash_catalogue.h"
 

@@ -1,4 +1,4 @@
-#include "app/ui_frames.h"
+#include "app/frames/ui_frames.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

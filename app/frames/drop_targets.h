@@ -3,7 +3,7 @@
 // that carries URLs and hand the whole list to their listener, tagged with
 // their source id. Neither inserts anything itself.
 
-#include "app/files_drag_drop_event.h"
+#include "app/frames/files_drag_drop_event.h"
 
 #include <QFrame>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
-#include "app/ui_main_window.h"
+#include "app/main_window/ui_main_window.h"
 
-#include "app/drop_targets.h"
+#include "app/frames/drop_targets.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
-#include "app/progress_bar_frame.h"
+#include "app/frames/progress_bar_frame.h"
 
-#include "app/colors.h"
-#include "app/ui_frames.h"
+#include "app/frames/colors.h"
+#include "app/frames/ui_frames.h"
 
 #include <QLineEdit>
 #include <QProgressBar>

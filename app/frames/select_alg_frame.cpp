@@ -1,7 +1,7 @@
-#include "app/select_alg_frame.h"
+#include "app/frames/select_alg_frame.h"
 
-#include "app/algorithm_lists.h"
-#include "app/ui_frames.h"
+#include "app/algorithms/algorithm_lists.h"
+#include "app/frames/ui_frames.h"
 
 #include <QComboBox>
 #include <QListWidget>

@@ -1,4 +1,4 @@
-#include "app/remaining_time_estimator.h"
+#include "app/main_window/remaining_time_estimator.h"
 
 CRemainingTimeEstimator::CRemainingTimeEstimator(const quarvel::platform::IClock& clock) : m_clock(clock) {}
 
