@@ -23,24 +23,14 @@ void CSelectAlgorithmDialog::setupUi(QDialog* dialog)
     dialog->resize(476, 343);
     dialog->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
 
-    verticalLayoutMain = new QVBoxLayout(dialog);
-    verticalLayoutMain->setObjectName(QStringLiteral("verticalLayoutMain"));
-    setSpacingAndMargins(verticalLayoutMain, 0, 8, 8, 8, 0);
+    verticalLayoutMain = namedLayout<QVBoxLayout>(dialog, "verticalLayoutMain", 0, 8, 8, 8, 0);
 
     frameContent = plainFrame(dialog, "frameContent");
-    verticalLayoutContent = new QVBoxLayout(frameContent);
-    verticalLayoutContent->setObjectName(QStringLiteral("verticalLayoutContent"));
-    setSpacingAndMargins(verticalLayoutContent, 8);
-    labelSelectAlg = new QLabel(frameContent);
-    labelSelectAlg->setObjectName(QStringLiteral("labelSelectAlg"));
-    verticalLayoutContent->addWidget(labelSelectAlg);
-    listWidgetSelectAlg = new QListWidget(frameContent);
-    listWidgetSelectAlg->setObjectName(QStringLiteral("listWidgetSelectAlg"));
+    verticalLayoutContent = namedLayout<QVBoxLayout>(frameContent, "verticalLayoutContent", 8);
+    labelSelectAlg = placedWidget<QLabel>(frameContent, verticalLayoutContent, "labelSelectAlg");
+    listWidgetSelectAlg = placedWidget<QListWidget>(frameContent, verticalLayoutContent, "listWidgetSelectAlg");
     listWidgetSelectAlg->setSelectionBehavior(QAbstractItemView::SelectRows);
-    verticalLayoutContent->addWidget(listWidgetSelectAlg);
-    checkBoxAsDefault = new QCheckBox(frameContent);
-    checkBoxAsDefault->setObjectName(QStringLiteral("checkBoxAsDefault"));
-    verticalLayoutContent->addWidget(checkBoxAsDefault);
+    checkBoxAsDefault = placedWidget<QCheckBox>(frameContent, verticalLayoutContent, "checkBoxAsDefault");
     verticalLayoutMain->addWidget(frameContent);
 
     QSpacerItem* spacer = nullptr;

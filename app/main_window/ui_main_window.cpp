@@ -1,5 +1,6 @@
 #include "app/main_window/ui_main_window.h"
 
+#include "app/dialogs/form_helpers.h"
 #include "app/frames/drop_targets.h"
 
 #include <QAction>
@@ -19,6 +20,8 @@
 #include <QTextEdit>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+using thisapp::form::namedLayout;
 
 namespace Ui {
 
@@ -58,16 +61,6 @@ Frame* makeFrame(QWidget* parent, const char* objectName)
     frame->setObjectName(name(objectName));
     noFrame(frame);
     return frame;
-}
-
-template <typename Layout>
-Layout* makeLayout(QWidget* on, const char* objectName, int spacing, int left, int top, int right, int bottom)
-{
-    auto* layout = new Layout(on);
-    layout->setSpacing(spacing);
-    layout->setObjectName(name(objectName));
-    layout->setContentsMargins(left, top, right, bottom);
-    return layout;
 }
 
 QFrame* makeCaptionFrame(QWidget* parent, const char* objectName)
@@ -149,7 +142,7 @@ void CMainWindow::setupUi(QMainWindow* window)
 
     centralWidget = new QWidget(window);
     centralWidget->setObjectName(name("centralWidget"));
-    verticalLayoutMain = makeLayout<QVBoxLayout>(centralWidget, "verticalLayoutMain", 6, 11, 11, 11, 11);
+    verticalLayoutMain = namedLayout<QVBoxLayout>(centralWidget, "verticalLayoutMain", 6, 11, 11, 11, 11);
     createInputArea();
     createResultArea();
     window->setCentralWidget(centralWidget);
@@ -187,11 +180,11 @@ void CMainWindow::createInputArea()
 {
     frameInputFile = makeFrame<CDragDropFrame>(centralWidget, "frameInputFile");
     frameInputFile->setMinimumSize(QSize(0, 175));
-    verticalLayoutInputFile = makeLayout<QVBoxLayout>(frameInputFile, "verticalLayoutInputFile", 0, 0, 0, 0, 0);
+    verticalLayoutInputFile = namedLayout<QVBoxLayout>(frameInputFile, "verticalLayoutInputFile", 0, 0, 0, 0, 0);
 
     frameInputFileCaption = makeCaptionFrame(frameInputFile, "frameInputFileCaption");
     horizontalLayoutInputFileCaption =
-        makeLayout<QHBoxLayout>(frameInputFileCaption, "horizontalLayoutInputFileCaption", 6, 9, 0, 9, 0);
+        namedLayout<QHBoxLayout>(frameInputFileCaption, "horizontalLayoutInputFileCaption", 6, 9, 0, 9, 0);
     labelInputFileCaption = makeCaptionLabel(frameInputFileCaption, "labelInputFileCaption");
     horizontalLayoutInputFileCaption->addWidget(labelInputFileCaption);
     verticalLayoutInputFile->addWidget(frameInputFileCaption);
@@ -199,11 +192,11 @@ void CMainWindow::createInputArea()
     frameInputFileContent = makeFrame(frameInputFile, "frameInputFileContent");
     frameInputFileContent->setStyleSheet(QString());
     verticalLayoutInputFileContent =
-        makeLayout<QVBoxLayout>(frameInputFileContent, "verticalLayoutInputFileContent", 6, 0, -1, 0, -1);
+        namedLayout<QVBoxLayout>(frameInputFileContent, "verticalLayoutInputFileContent", 6, 0, -1, 0, -1);
 
     frameSelectInputFile = makeFrame(frameInputFileContent, "frameSelectInputFile");
     horizontalLayoutSelectInputFile =
-        makeLayout<QHBoxLayout>(frameSelectInputFile, "horizontalLayoutSelectInputFile", 6, 0, 0, 0, 0);
+        namedLayout<QHBoxLayout>(frameSelectInputFile, "horizontalLayoutSelectInputFile", 6, 0, 0, 0, 0);
     lineEditInput = new CLineEditForFile(frameSelectInputFile);
     lineEditInput->setObjectName(name("lineEditInput"));
     lineEditInput->setFrame(false);
@@ -238,36 +231,36 @@ void CMainWindow::createResultArea()
     frameResult = makeFrame(centralWidget, "frameResult");
     frameResult->setMinimumSize(QSize(0, 185));
     frameResult->setMaximumSize(QSize(16777215, 400));
-    verticalLayoutOutputFile = makeLayout<QVBoxLayout>(frameResult, "verticalLayoutOutputFile", 0, 0, 0, 0, 0);
+    verticalLayoutOutputFile = namedLayout<QVBoxLayout>(frameResult, "verticalLayoutOutputFile", 0, 0, 0, 0, 0);
 
     frameResultCaption = makeCaptionFrame(frameResult, "frameResultCaption");
     horizontalLayoutOutputFileCaption =
-        makeLayout<QHBoxLayout>(frameResultCaption, "horizontalLayoutOutputFileCaption", 6, 9, 0, 9, 0);
+        namedLayout<QHBoxLayout>(frameResultCaption, "horizontalLayoutOutputFileCaption", 6, 9, 0, 9, 0);
     labelResultCaption = makeCaptionLabel(frameResultCaption, "labelResultCaption");
     horizontalLayoutOutputFileCaption->addWidget(labelResultCaption);
     verticalLayoutOutputFile->addWidget(frameResultCaption);
 
     frameResultContent = makeFrame(frameResult, "frameResultContent");
     verticalLayoutResultContent =
-        makeLayout<QVBoxLayout>(frameResultContent, "verticalLayoutResultContent", 4, 0, 4, 0, 0);
+        namedLayout<QVBoxLayout>(frameResultContent, "verticalLayoutResultContent", 4, 0, 4, 0, 0);
 
     // Hex block.
     frameResultHex = makeUnboundedFrame(frameResultContent, "frameResultHex");
-    verticalLayoutResultHex = makeLayout<QVBoxLayout>(frameResultHex, "verticalLayoutResultHex", 4, 0, 4, 0, 4);
+    verticalLayoutResultHex = namedLayout<QVBoxLayout>(frameResultHex, "verticalLayoutResultHex", 4, 0, 4, 0, 4);
     frameResultHexCaption = makeFrame(frameResultHex, "frameResultHexCaption");
     horizontalLayoutResultHexCaption =
-        makeLayout<QHBoxLayout>(frameResultHexCaption, "horizontalLayoutResultHexCaption", 0, 0, 0, 0, 0);
+        namedLayout<QHBoxLayout>(frameResultHexCaption, "horizontalLayoutResultHexCaption", 0, 0, 0, 0, 0);
     labelResultHexCaption = new QLabel(frameResultHexCaption);
     labelResultHexCaption->setObjectName(name("labelResultHexCaption"));
     horizontalLayoutResultHexCaption->addWidget(labelResultHexCaption);
     verticalLayoutResultHex->addWidget(frameResultHexCaption);
     frameHashHex = makeUnboundedFrame(frameResultHex, "frameHashHex");
     frameHashHex->setMinimumSize(QSize(0, 0));
-    horizontalLayoutHashHex = makeLayout<QHBoxLayout>(frameHashHex, "horizontalLayoutHashHex", 4, 0, 0, 0, 0);
+    horizontalLayoutHashHex = namedLayout<QHBoxLayout>(frameHashHex, "horizontalLayoutHashHex", 4, 0, 0, 0, 0);
     plainTextEditHashHex = makeHashField(frameHashHex, "plainTextEditHashHex");
     horizontalLayoutHashHex->addWidget(plainTextEditHashHex);
     frameCopyHashHex = makeCopyFrame(frameHashHex, "frameCopyHashHex");
-    verticalLayoutCopyHashHex = makeLayout<QVBoxLayout>(frameCopyHashHex, "verticalLayoutCopyHashHex", 0, 0, 0, 0, 0);
+    verticalLayoutCopyHashHex = namedLayout<QVBoxLayout>(frameCopyHashHex, "verticalLayoutCopyHashHex", 0, 0, 0, 0, 0);
     buttonCopyHashHex = makeIconButton(frameCopyHashHex, "buttonCopyHashHex", iconOf(":/brevinor/copy.ico"));
     verticalLayoutCopyHashHex->addWidget(buttonCopyHashHex);
     verticalLayoutCopyHashHex->addItem(new QSpacerItem(20, 19, QSizePolicy::Minimum, QSizePolicy::Expanding));
@@ -278,22 +271,22 @@ void CMainWindow::createResultArea()
     // Base64 block.
     frameResultBase64 = makeUnboundedFrame(frameResultContent, "frameResultBase64");
     verticalLayoutResultBase64 =
-        makeLayout<QVBoxLayout>(frameResultBase64, "verticalLayoutResultBase64", 4, 0, 4, 0, 4);
+        namedLayout<QVBoxLayout>(frameResultBase64, "verticalLayoutResultBase64", 4, 0, 4, 0, 4);
     frameResultBase64Caption = makeFrame(frameResultBase64, "frameResultBase64Caption");
     horizontalLayoutResultBase64Caption =
-        makeLayout<QHBoxLayout>(frameResultBase64Caption, "horizontalLayoutResultBase64Caption", 0, 0, 0, 0, 0);
+        namedLayout<QHBoxLayout>(frameResultBase64Caption, "horizontalLayoutResultBase64Caption", 0, 0, 0, 0, 0);
     labelResultBase64Caption = new QLabel(frameResultBase64Caption);
     labelResultBase64Caption->setObjectName(name("labelResultBase64Caption"));
     horizontalLayoutResultBase64Caption->addWidget(labelResultBase64Caption);
     verticalLayoutResultBase64->addWidget(frameResultBase64Caption);
     frameHashBase64 = makeUnboundedFrame(frameResultBase64, "frameHashBase64");
     frameHashBase64->setMinimumSize(QSize(0, 0));
-    horizontalLayoutHashBase64 = makeLayout<QHBoxLayout>(frameHashBase64, "horizontalLayoutHashBase64", 4, 0, 0, 0, 0);
+    horizontalLayoutHashBase64 = namedLayout<QHBoxLayout>(frameHashBase64, "horizontalLayoutHashBase64", 4, 0, 0, 0, 0);
     plainTextEditHashBase64 = makeHashField(frameHashBase64, "plainTextEditHashBase64");
     horizontalLayoutHashBase64->addWidget(plainTextEditHashBase64);
     frameCopyHashBase64 = makeCopyFrame(frameHashBase64, "frameCopyHashBase64");
     verticalLayoutCopyHashBase64 =
-        makeLayout<QVBoxLayout>(frameCopyHashBase64, "verticalLayoutCopyHashBase64", 0, 0, 0, 0, 0);
+        namedLayout<QVBoxLayout>(frameCopyHashBase64, "verticalLayoutCopyHashBase64", 0, 0, 0, 0, 0);
     buttonCopyHashBase64 = makeIconButton(frameCopyHashBase64, "buttonCopyHashBase64", iconOf(":/brevinor/copy.ico"));
     verticalLayoutCopyHashBase64->addWidget(buttonCopyHashBase64);
     verticalLayoutCopyHashBase64->addItem(new QSpacerItem(20, 23, QSizePolicy::Minimum, QSizePolicy::Expanding));
