@@ -4,6 +4,7 @@
 #include "app/dialogs/link_html.h"
 #include "app/app_identity.h"
 #include "app/product_texts.h"
+#include "app/resources_init.h"
 
 #include "app_name_scope.h"
 #include "modal_answer.h"
@@ -60,8 +61,11 @@ TEST(ProductTexts, AddressesLiveUnderTheOrganisationsDomain)
 TEST(AboutDialog, FirstShowFillsTheLabelsAndLaterShowsKeepThem)
 {
     AppNameScope identity;
+    quarvel::initResources();
     CAboutDialog dialog(nullptr);
     EXPECT_EQ(dialog.objectName(), QStringLiteral("CAboutDialog"));
+    EXPECT_FALSE(dialog.windowIcon().isNull());
+    EXPECT_FALSE(label(dialog, "labelIcon")->pixmap(Qt::ReturnByValue).isNull());
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("About"));
     EXPECT_EQ(dialog.size(), QSize(443, 400));
     EXPECT_EQ(dialog.minimumSize(), QSize(400, 400));

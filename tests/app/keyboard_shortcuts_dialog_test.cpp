@@ -1,6 +1,7 @@
 // The keyboard-shortcuts help: the exact list, its bold keys, and that
 // nothing from outside can change its markup.
 #include "app/dialogs/keyboard_shortcuts_dialog.h"
+#include "app/resources_init.h"
 
 #include "app_name_scope.h"
 #include "modal_answer.h"
@@ -34,8 +35,10 @@ bool boldAt(QTextEdit* edit, int position)
 TEST(KeyboardShortcutsDialog, ListsTheShortcutsWithBoldKeysWithoutTranslation)
 {
     AppNameScope identity;
+    quarvel::initResources();
     CkeyboardShortcutInfoDialog dialog(nullptr);
     EXPECT_EQ(dialog.objectName(), QStringLiteral("CkeyboardShortcutInfoDialog"));
+    EXPECT_FALSE(dialog.windowIcon().isNull());
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Keyboard shortcuts"));
     EXPECT_EQ(dialog.size(), QSize(400, 250));
     EXPECT_EQ(dialog.minimumSize(), QSize(400, 250));

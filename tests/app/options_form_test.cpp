@@ -3,6 +3,7 @@
 // focus order.
 #include "app/dialogs/link_html.h"
 #include "app/dialogs/ui_options_dialog.h"
+#include "app/resources_init.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@ class OptionsFormTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        quarvel::initResources();
         dialog = std::make_unique<QDialog>();
         ui.setupUi(dialog.get());
     }
@@ -399,13 +401,16 @@ TEST_F(OptionsFormTest, TextsAndWidgetProperties)
     EXPECT_FALSE(ui.radioButtonAutocopyHex->isChecked());
 }
 
-TEST_F(OptionsFormTest, RetranslatingKeepsTheAboutPicture)
+TEST_F(OptionsFormTest, IconsAndTheAboutPictureSurvivingRetranslation)
 {
-    QPixmap picture(64, 64);
-    picture.fill(Qt::darkCyan);
-    ui.labelAppIcon->setPixmap(picture);
+    EXPECT_FALSE(dialog->windowIcon().isNull());
+    EXPECT_FALSE(ui.buttonOk->icon().isNull());
+    EXPECT_FALSE(ui.buttonCancel->icon().isNull());
+    EXPECT_TRUE(ui.buttonApply->icon().isNull());
+    const QImage picture = ui.labelAppIcon->pixmap(Qt::ReturnByValue).toImage();
+    ASSERT_FALSE(picture.isNull());
     ui.retranslateUi(dialog.get());
-    EXPECT_EQ(ui.labelAppIcon->pixmap(Qt::ReturnByValue).size(), QSize(64, 64));
+    EXPECT_EQ(ui.labelAppIcon->pixmap(Qt::ReturnByValue).toImage(), picture);
     EXPECT_TRUE(ui.labelAppIcon->hasScaledContents());
     EXPECT_EQ(ui.labelAppIcon->alignment(), Qt::AlignCenter);
 }
