@@ -216,7 +216,7 @@ SError encryptStream(crypto::ISymmetricEncryptorEngine& engine, SCipherRunState&
             return {random.type, random.code, err::Library, err::EncryptException};
     }
     if (state.cancel.get())
-        return {};
+        return libFailure(err::Canceled);
 
     // Bytes of the input taken, and bytes written, header and padding included.
     std::int64_t consumed = 0;
@@ -246,7 +246,7 @@ SError encryptStream(crypto::ISymmetricEncryptorEngine& engine, SCipherRunState&
     ProgressReporter progress(job, state, clock, size);
     while (consumed < size) {
         if (state.cancel.get())
-            return {};
+            return libFailure(err::Canceled);
         count = static_cast<std::int32_t>(std::min<std::int64_t>(sizes.chunk, size - consumed));
         result = readFully(*job.in, buffers.input.data(), count);
         if (isOk(result))
@@ -331,7 +331,7 @@ SError decryptStream(crypto::ISymmetricDecryptorEngine& engine, SCipherRunState&
     ProgressReporter progress(job, state, clock, size);
     while (consumed < size) {
         if (state.cancel.get())
-            return {};
+            return libFailure(err::Canceled);
         // Trailing blocks beyond the chunk that ends the data: not this format.
         if (consumed >= layout.blockEnd)
             return libFailure(err::OutputStreamFailed);

@@ -33,6 +33,9 @@ struct SCipherJob {
     void* userData = nullptr;
 };
 
+// A canceled run ends with {5, 1004, 0, 0}: its output holds only the chunks
+// written before the cancel, which must not pass for the whole result.
+
 // Writes the header and the input, zero-padded to whole blocks, encrypted.
 SError runEncrypt(crypto::ISymmetricEncryptorEngine& engine, SCipherRunState& state, const platform::IClock& clock,
                   const SCipherJob& job);

@@ -83,6 +83,7 @@ public:
                                        std::uint32_t hashAlgId, const ByteVector& iv, std::uint32_t bufferSize,
                                        std::uint32_t progressIntervalMs, bool randomizeHeader,
                                        IHashCallback* callback, void* userData) = 0;
+    // Ends a running run before its next chunk with {5, 1004, 0, 0}.
     virtual void cancel() = 0;
 };
 

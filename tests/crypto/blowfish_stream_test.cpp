@@ -443,7 +443,9 @@ TEST(BlowfishCbcStream, ProgressIsThrottledByTheClock)
     EXPECT_EQ(encryptor.getProgress(), 0.0f);
 }
 
-TEST(BlowfishCbcStream, CancelEndsTheRunWithSuccessAndTheChunksWritten)
+// The output then holds only the chunks written before the cancel: the run
+// must not report success.
+TEST(BlowfishCbcStream, CancelEndsTheRunAsCanceledWithTheChunksWritten)
 {
     const Bytes key = pattern(56);
     const Bytes plain = pattern(300);
@@ -456,10 +458,21 @@ TEST(BlowfishCbcStream, CancelEndsTheRunWithSuccessAndTheChunksWritten)
     };
     RecordingOutStream out;
     RecordingCallback callback;
-    EXPECT_EQ(describe(encryptor.encrypt(&in, &out, key, zeroIv, 64, 0, false, &callback, nullptr)), "0/0/0/0");
+    EXPECT_EQ(describe(encryptor.encrypt(&in, &out, key, zeroIv, 64, 0, false, &callback, nullptr)), "5/1004/0/0");
     EXPECT_EQ(out.bytes().size(), 128u);
-    EXPECT_EQ(callback.events, (std::vector<std::string>{"started", "finished canceled 0/0/0/0"}));
+    EXPECT_EQ(callback.events, (std::vector<std::string>{"started", "finished canceled 5/1004/0/0"}));
     EXPECT_FALSE(encryptor.isRunning());
+
+    // Canceled as it starts: not even the header is written.
+    ScriptedStream again(plain);
+    RecordingOutStream nothing;
+    callback.events.clear();
+    callback.onStarted = [&] { encryptor.cancel(); };
+    EXPECT_EQ(describe(encryptor.encrypt(&again, &nothing, key, zeroIv, 64, 0, false, &callback, nullptr)),
+              "5/1004/0/0");
+    EXPECT_TRUE(nothing.bytes().empty());
+    EXPECT_EQ(callback.events, (std::vector<std::string>{"started", "finished canceled 5/1004/0/0"}));
+    callback.onStarted = nullptr;
 
     const Bytes stream = encryptBytes(plain, key).out;
     BlowfishCbcDecryptor decryptor;
@@ -470,9 +483,10 @@ TEST(BlowfishCbcStream, CancelEndsTheRunWithSuccessAndTheChunksWritten)
     };
     RecordingOutStream plainOut;
     callback.events.clear();
-    EXPECT_EQ(describe(decryptor.decrypt(&stored, &plainOut, key, zeroIv, 64, 0, &callback, nullptr)), "0/0/0/0");
+    EXPECT_EQ(describe(decryptor.decrypt(&stored, &plainOut, key, zeroIv, 64, 0, &callback, nullptr)),
+              "5/1004/0/0");
     EXPECT_EQ(plainOut.bytes(), prefix(plain, 8 + 64 + 64));
-    EXPECT_EQ(callback.events.back(), "finished canceled 0/0/0/0");
+    EXPECT_EQ(callback.events.back(), "finished canceled 5/1004/0/0");
 }
 
 TEST(BlowfishCbcStream, CancelFromAnotherThread)
@@ -498,9 +512,9 @@ TEST(BlowfishCbcStream, CancelFromAnotherThread)
     decryptor.cancel();
     canceled.set_value();
     runner.join();
-    EXPECT_EQ(result, "0/0/0/0");
+    EXPECT_EQ(result, "5/1004/0/0");
     EXPECT_EQ(out.bytes().size(), 8u + 64u);
-    EXPECT_EQ(callback.events.back(), "finished canceled 0/0/0/0");
+    EXPECT_EQ(callback.events.back(), "finished canceled 5/1004/0/0");
     EXPECT_FALSE(decryptor.isRunning());
 }
 

@@ -52,6 +52,8 @@ void RecordingCallback::onHashStarted(void* user)
 {
     events.push_back("started");
     users.push_back(user);
+    if (onStarted)
+        onStarted();
 }
 
 void RecordingCallback::onHashProgress(std::int64_t processed, float percent, void* user)

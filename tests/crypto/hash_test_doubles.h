@@ -56,6 +56,7 @@ public:
     void onHashProgress(std::int64_t processed, float percent, void* user) override;
     void onHashFinished(bool canceled, const SError& error, void* user) override;
 
+    std::function<void()> onStarted;
     std::function<void(std::int64_t processed)> onProgress;
     std::vector<std::string> events;
     std::vector<void*> users;
