@@ -1,8 +1,9 @@
 #include "platform/dynamic_library.h"
 
+#include "support/library_probe.h"
+
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -11,16 +12,6 @@ namespace p = quarvel::platform;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Whether the process still has the library mapped, without loading it.
-bool isMapped(const std::string& path)
-{
-    void* probe = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD);
-    if (!probe)
-        return false;
-    ::dlclose(probe);
-    return true;
-}
 
 class ScratchFolder {
 public:
@@ -91,7 +82,7 @@ TEST(DynamicLibrary, ResolvesByNameAndFreesTheLibrary)
     p::LibraryHandle library = p::loadLibrary(path, &error);
     ASSERT_NE(library, nullptr);
     EXPECT_EQ(error, 0u);
-    EXPECT_TRUE(isMapped(path));
+    EXPECT_TRUE(brevinor::test::isLibraryMapped(path));
 
     error = 0xDEAD;
     EXPECT_NE(p::libraryFunction(library, "curl_easy_init", &error), nullptr);
@@ -118,7 +109,7 @@ TEST(DynamicLibrary, ResolvesByNameAndFreesTheLibrary)
     }
 
     EXPECT_TRUE(p::freeLibrary(library));
-    EXPECT_FALSE(isMapped(path));
+    EXPECT_FALSE(brevinor::test::isLibraryMapped(path));
     EXPECT_FALSE(p::freeLibrary(nullptr));
 }
 

@@ -1,56 +1,16 @@
 #include "platform/system_proxy.h"
 
+#include "support/scoped_environment.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace p = quarvel::platform;
 
-namespace {
-
-// Sets or unsets environment variables for one test and puts them back after.
-class ScopedEnvironment {
-public:
-    ~ScopedEnvironment()
-    {
-        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
-            if (it->second)
-                ::setenv(it->first.c_str(), it->second->c_str(), 1);
-            else
-                ::unsetenv(it->first.c_str());
-        }
-    }
-    void set(const std::string& name, const std::optional<std::string>& value)
-    {
-        const char* old = std::getenv(name.c_str());
-        m_saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        if (value)
-            ::setenv(name.c_str(), value->c_str(), 1);
-        else
-            ::unsetenv(name.c_str());
-    }
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
-};
-
-// libproxy reads the desktop's settings through plugins when the machine has
-// them; an empty plugin folder leaves it the environment alone, which the
-// tests control.
-void environmentOnlyLibproxy(ScopedEnvironment& env)
-{
-    const auto folder = std::filesystem::temp_directory_path() / "brevinor-no-libproxy-plugins";
-    std::filesystem::create_directories(folder);
-    env.set("PX_MODULE_PATH", folder.string());
-    for (const char* name : {"https_proxy", "HTTPS_PROXY", "no_proxy", "NO_PROXY", "ftp_proxy"})
-        env.set(name, std::nullopt);
-}
-
-} // namespace
+using brevinor::test::ScopedEnvironment;
 
 TEST(SystemProxy, AddressesReduceToHostAndPort)
 {
@@ -109,9 +69,8 @@ TEST(SystemProxy, UserSettingComesFromLibproxy)
     };
     for (const auto& c : cases) {
         ScopedEnvironment env;
-        environmentOnlyLibproxy(env);
+        env.proxyFromEnvironmentOnly();
         env.set("http_proxy", c.configured);
-        env.set("HTTP_PROXY", std::nullopt);
         std::string entry = "stale";
         EXPECT_EQ(p::userProxyForUrl("http://example.com/", entry), 0u) << c.configured.value_or("-");
         EXPECT_EQ(entry, c.entry) << c.configured.value_or("-");

@@ -1,0 +1,84 @@
+#pragma once
+// One HTTP request through libcurl that shows whether the network, and the
+// proxy the fields name, can be reached (the options dialog's second worker
+// task). Any request libcurl completes counts, whatever its HTTP status.
+
+#include "app/network/curl_api.h"
+#include "app/settings/net_proxy.h"
+#include "foundation/errors/error_records.h"
+#include "foundation/sync/sync.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace thisapp {
+
+using NetProxyA = quarvel::web::internal::NetProxy<char>;
+
+class CConnectionChecker {
+public:
+    // Time limits of a request: a peer that accepts and then stays silent
+    // must not hold the dialog's close.
+    static constexpr long defaultConnectTimeoutMs = 15000;
+    static constexpr long defaultTotalTimeoutMs = 30000;
+
+    CConnectionChecker();
+    CConnectionChecker(const CConnectionChecker&) = delete;
+    CConnectionChecker& operator=(const CConnectionChecker&) = delete;
+
+    // Sends the request through `api` with the proxy of `proxy` (directly when
+    // that is empty). `*httpCode` gets the HTTP status, 0 when none was read.
+    // {5, 5} without `api`, {5, 90} when it is not bound, {5, 8} while another
+    // request of this checker runs, {5, 3000} without a request handle, {50, n}
+    // when libcurl fails (42 after a cancel).
+    void check(SErrorChain& result, std::uint32_t* httpCode, const CurlApi* api, const NetProxyA* proxy);
+
+    // Ends the running request at its next callback and every later one at
+    // once; never cleared.
+    void cancel();
+
+    // Transfer callbacks: false ends the transfer.
+    bool onHeader(const char* data, std::size_t length);
+    bool onBody(const char* data, std::size_t length);
+    bool onProgress();
+
+    // Test seams: where the request goes and how long it may take.
+    void setUrl(const std::string& url);
+    void setTimeouts(long connectMs, long totalMs);
+
+    // Program name and version, the user agent of the request.
+    static std::string userAgent();
+
+private:
+    bool append(quarvel::sync::internal::SafeData<std::vector<char>>& buffer, const char* data, std::size_t length);
+    void setOptions(SErrorChain& chain, const CurlApi& api, CURL* handle, const NetProxyA& proxy);
+
+    quarvel::sync::LockedFlag m_cancel{false};
+    quarvel::sync::LockedFlag m_busy{false};
+    quarvel::sync::internal::SafeData<std::vector<char>> m_header;
+    quarvel::sync::internal::SafeData<std::vector<char>> m_body;
+    quarvel::sync::internal::SafeData<std::string> m_url;
+    quarvel::sync::LockedValue<long> m_connectTimeoutMs{defaultConnectTimeoutMs};
+    quarvel::sync::LockedValue<long> m_totalTimeoutMs{defaultTotalTimeoutMs};
+};
+
+// True when the proxy names no host or no port: the request then goes direct.
+bool isProxyEmpty(const NetProxyA& proxy);
+
+// Appends `value` read as a signed 32-bit number, in decimal.
+void appendDecimal(std::string& text, std::uint32_t value);
+
+// The proxy options of a request: the address as "host:port" (port 80 for a
+// port below 1; a host that holds ':' goes unchanged and the port is not
+// used), and the credentials when a user name is given. {5, 6} without a
+// handle, {5, 90} when `api` is not bound, {0, 0} with nothing set for an
+// empty proxy, {50, n} for the first option libcurl refuses.
+SErrorCode setCurlProxyOptions(const CurlApi& api, CURL* handle, const NetProxyA& proxy);
+
+// libcurl's callbacks; `user` is the checker.
+std::size_t curlWriteCallback(char* data, std::size_t size, std::size_t count, void* user);
+std::size_t curlHeaderCallback(char* data, std::size_t size, std::size_t count, void* user);
+int curlProgressCallback(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+
+} // namespace thisapp

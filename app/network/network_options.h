@@ -1,0 +1,141 @@
+#pragma once
+// The behaviour of the options dialog's Network tab: the proxy mode and
+// fields, the system proxy query (task 1) and the connection test (task 2),
+// each on a worker thread of its own. The dialog owns one of these, hands it
+// the tab's widgets and calls close() from its close handling; the workers
+// never touch a widget and exchange everything through the locked records.
+
+#include "app/network/connection_checker.h"
+#include "app/network/curl_api.h"
+#include "app/settings/net_proxy.h"
+#include "foundation/errors/error_records.h"
+#include "foundation/sync/sync.h"
+#include "foundation/sync/thread.h"
+
+#include <QObject>
+#include <QPalette>
+#include <QPointer>
+#include <QString>
+
+#include <string>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace thisapp {
+
+// The Network tab's widgets, by the form's object names; none is owned.
+struct SNetworkTabWidgets {
+    QComboBox* comboBoxProxyConfigType = nullptr;
+    QLineEdit* lineEditProxyAddress = nullptr;
+    QLineEdit* lineEditProxyPort = nullptr;
+    QLineEdit* lineEditProxyLogin = nullptr;
+    QLineEdit* lineEditProxyPassword = nullptr;
+    QPushButton* buttonCheckConnection = nullptr;
+    QPushButton* buttonSystemProxySettings = nullptr;
+    QLineEdit* lineEditNetworkLogs = nullptr;
+};
+
+class CNetworkOptions : public QObject, public quarvel::thread::IRunnable {
+    Q_OBJECT
+
+public:
+    enum ETask : std::uint32_t {
+        QuerySystemProxyTask = 1,
+        CheckConnectionTask = 2,
+    };
+
+    // What task 1 found: the proxy is written only when the error is success.
+    struct SGetSystemProxySettings {
+        NetProxyA proxy;
+        SErrorCode error;
+    };
+    // Task 2's request (the fields' proxy, type 0) and its outcome.
+    struct SCheckNetworkConnection {
+        NetProxyA proxy;
+        SErrorChain error;
+    };
+
+    explicit CNetworkOptions(QObject* parent = nullptr);
+    // Closes (see close()) and then releases libcurl.
+    ~CNetworkOptions() override;
+
+    // Takes the tab's widgets: connects the mode combo and the two buttons to
+    // the slots below and, with `connectTaskSignals`, this object's four task
+    // signals to their display slots (queued into the interface thread). A
+    // dialog that relays the signals through its own passes false and calls
+    // the display slots from its slots.
+    void attachWidgets(const SNetworkTabWidgets& widgets, bool connectTaskSignals = true);
+
+    // The worker body: task 1 or 2; any other id does nothing. Always {0, 0}.
+    SErrorCode run(std::uint32_t taskId, std::int64_t parameter) override;
+
+    // Interface thread. Starts the task unless its thread runs already (false then).
+    bool startSystemProxyQuery();
+    bool startConnectionCheck(const NetProxyA& request);
+    bool isSystemProxyQueryRunning();
+    bool isConnectionCheckRunning();
+    SGetSystemProxySettings systemProxyResult();
+    SCheckNetworkConnection connectionCheckResult();
+
+    // Sets the closing and cancel flags (for good) and waits for both tasks.
+    // A running request ends at its next progress report, within about a
+    // second; nothing is emitted by a task after this.
+    void close();
+
+    // The mode of the combo's current item; false when there is none or its
+    // data is not 0, 1 or 2.
+    bool readProxySelectType(quarvel::web::EProxySelectType& mode) const;
+    // Enables (and in mode 1 clears) the four proxy fields for the mode.
+    void updateProxyFields();
+    // The four fields as a request: type 0, host, port, login trimmed; the
+    // password as typed.
+    void readProxyFields(NetProxyA& proxy) const;
+    void showCheckSucceeded(const QString& text);
+
+    // The result texts, translated in the dialog's context.
+    static QString systemProxyFailureText(const SErrorCode& error);
+    static QString checkFailureText(const SErrorChain& error);
+    static QString checkSucceededText();
+
+    // Test seams: the libcurl file (default curlLibraryPath()), and the
+    // request's address and time limits.
+    void setCurlLibraryPath(const std::string& path);
+    CConnectionChecker& checker() { return m_checker; }
+
+signals:
+    void notifyQuerySystemProxySettingsStarted();
+    void notifyQuerySystemProxySettingsFinished();
+    void notifyCheckNetworkConnectionStarted();
+    void notifyCheckNetworkConnectionFinished();
+
+public slots:
+    void onUiProxySelectTypeChanged(int index);
+    void onUiCheckNetworkConnection();
+    void onUiShowSystemProxySettings();
+    void onUiQuerySystemProxySettingsStarted();
+    void onUiQuerySystemProxySettingsFinished();
+    void onUiCheckNetworkConnectionStarted();
+    void onUiCheckNetworkConnectionFinished();
+
+private:
+    void runSystemProxyQuery();
+    void runConnectionCheck();
+    void setResultText(const QColor& colour, const QString& text);
+
+    SNetworkTabWidgets m_widgets;
+    quarvel::sync::LockedFlag m_closing{false};
+    quarvel::sync::internal::SafeData<std::string> m_curlPath;
+    CurlApi m_curl;
+    CConnectionChecker m_checker;
+    QPalette m_resultPalette;
+    quarvel::sync::internal::SafeData<SGetSystemProxySettings> m_systemProxy;
+    quarvel::sync::internal::SafeData<SCheckNetworkConnection> m_check;
+    // Last, so they go first: a task still running is waited for while every
+    // record it touches exists.
+    quarvel::thread::Thread m_queryThread;
+    quarvel::thread::Thread m_checkThread;
+};
+
+} // namespace thisapp

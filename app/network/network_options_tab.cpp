@@ -1,0 +1,198 @@
+// The Network tab's widgets: mode and fields, the two buttons, and the result
+// line that the task signals update.
+#include "app/network/network_options.h"
+
+#include "foundation/errors/error_records.h"
+#include "platform/gui/proxy_settings_page.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace thisapp {
+
+namespace {
+
+const char* const trContext = "COptionsDialog";
+
+QString trNetwork(const char* text)
+{
+    return QCoreApplication::translate(trContext, text);
+}
+
+QString failureText(const char* what, const std::string& codes)
+{
+    return trNetwork(what) + QLatin1Char(' ') + trNetwork("Error: %1").arg(QString::fromStdString(codes)) + QLatin1Char('.');
+}
+
+void setEnabled(QWidget* widget, bool on)
+{
+    if (widget)
+        widget->setEnabled(on);
+}
+
+} // namespace
+
+void CNetworkOptions::attachWidgets(const SNetworkTabWidgets& widgets, bool connectTaskSignals)
+{
+    m_widgets = widgets;
+    if (m_widgets.comboBoxProxyConfigType) {
+        connect(m_widgets.comboBoxProxyConfigType, qOverload<int>(&QComboBox::currentIndexChanged), this,
+                &CNetworkOptions::onUiProxySelectTypeChanged);
+    }
+    if (m_widgets.buttonCheckConnection)
+        connect(m_widgets.buttonCheckConnection, &QPushButton::clicked, this, &CNetworkOptions::onUiCheckNetworkConnection);
+    if (m_widgets.buttonSystemProxySettings) {
+        connect(m_widgets.buttonSystemProxySettings, &QPushButton::clicked, this,
+                &CNetworkOptions::onUiShowSystemProxySettings);
+    }
+    if (connectTaskSignals) {
+        connect(this, &CNetworkOptions::notifyQuerySystemProxySettingsStarted, this,
+                &CNetworkOptions::onUiQuerySystemProxySettingsStarted);
+        connect(this, &CNetworkOptions::notifyQuerySystemProxySettingsFinished, this,
+                &CNetworkOptions::onUiQuerySystemProxySettingsFinished);
+        connect(this, &CNetworkOptions::notifyCheckNetworkConnectionStarted, this,
+                &CNetworkOptions::onUiCheckNetworkConnectionStarted);
+        connect(this, &CNetworkOptions::notifyCheckNetworkConnectionFinished, this,
+                &CNetworkOptions::onUiCheckNetworkConnectionFinished);
+    }
+}
+
+bool CNetworkOptions::readProxySelectType(quarvel::web::EProxySelectType& mode) const
+{
+    QComboBox* combo = m_widgets.comboBoxProxyConfigType;
+    if (!combo || combo->count() == 0 || combo->currentIndex() < 0)
+        return false;
+    const QVariant data = combo->currentData(Qt::UserRole);
+    if (!data.isValid())
+        return false;
+    bool ok = false;
+    const int value = data.toInt(&ok);
+    if (!ok || value < 0 || value > 2)
+        return false;
+    mode = static_cast<quarvel::web::EProxySelectType>(value);
+    return true;
+}
+
+void CNetworkOptions::updateProxyFields()
+{
+    quarvel::web::EProxySelectType mode = quarvel::web::ProxyNone;
+    if (!readProxySelectType(mode))
+        return;
+    const bool manual = mode == quarvel::web::ProxyManual;
+    const bool credentials = mode != quarvel::web::ProxyNone;
+    if (mode == quarvel::web::ProxySystem) {
+        for (QLineEdit* field : {m_widgets.lineEditProxyAddress, m_widgets.lineEditProxyPort}) {
+            if (field)
+                field->clear();
+        }
+    }
+    setEnabled(m_widgets.lineEditProxyAddress, manual);
+    setEnabled(m_widgets.lineEditProxyPort, manual);
+    setEnabled(m_widgets.lineEditProxyLogin, credentials);
+    setEnabled(m_widgets.lineEditProxyPassword, credentials);
+}
+
+void CNetworkOptions::readProxyFields(NetProxyA& proxy) const
+{
+    const auto text = [](QLineEdit* field) { return field ? field->text() : QString(); };
+    proxy = NetProxyA();
+    proxy.host = text(m_widgets.lineEditProxyAddress).trimmed().toStdString();
+    bool ok = false;
+    const int port = text(m_widgets.lineEditProxyPort).trimmed().toInt(&ok, 10);
+    proxy.port = ok ? static_cast<std::uint32_t>(port) : 0u;
+    proxy.login = text(m_widgets.lineEditProxyLogin).trimmed().toStdString();
+    // Blanks can be part of a password: it is used as typed, as it is stored.
+    proxy.password = text(m_widgets.lineEditProxyPassword).toStdString();
+}
+
+void CNetworkOptions::setResultText(const QColor& colour, const QString& text)
+{
+    const QBrush brush(colour, Qt::SolidPattern);
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        m_resultPalette.setBrush(group, QPalette::Text, brush);
+    if (m_widgets.lineEditNetworkLogs) {
+        m_widgets.lineEditNetworkLogs->setPalette(m_resultPalette);
+        m_widgets.lineEditNetworkLogs->setText(text);
+    }
+}
+
+void CNetworkOptions::showCheckSucceeded(const QString& text)
+{
+    setResultText(QColor(0, 95, 0), text);
+}
+
+QString CNetworkOptions::systemProxyFailureText(const SErrorCode& error)
+{
+    return failureText("Failed to get system proxy settings.", quarvel::err::errorText(error));
+}
+
+QString CNetworkOptions::checkFailureText(const SErrorChain& error)
+{
+    return failureText("Failed to check network connection.", quarvel::err::errorText(error));
+}
+
+QString CNetworkOptions::checkSucceededText()
+{
+    return trNetwork("Internet connection was checked successfully");
+}
+
+void CNetworkOptions::onUiProxySelectTypeChanged(int)
+{
+    quarvel::web::EProxySelectType mode = quarvel::web::ProxyNone;
+    if (readProxySelectType(mode) && mode == quarvel::web::ProxySystem)
+        startSystemProxyQuery();
+    updateProxyFields();
+}
+
+void CNetworkOptions::onUiCheckNetworkConnection()
+{
+    if (isConnectionCheckRunning())
+        return;
+    NetProxyA request;
+    readProxyFields(request);
+    startConnectionCheck(request);
+}
+
+void CNetworkOptions::onUiShowSystemProxySettings()
+{
+    quarvel::platform::openProxySettingsPage();
+}
+
+void CNetworkOptions::onUiQuerySystemProxySettingsStarted()
+{
+    setEnabled(m_widgets.comboBoxProxyConfigType, false);
+}
+
+void CNetworkOptions::onUiQuerySystemProxySettingsFinished()
+{
+    const SGetSystemProxySettings result = systemProxyResult();
+    if (result.error.code == 0) {
+        if (m_widgets.lineEditProxyAddress)
+            m_widgets.lineEditProxyAddress->setText(QString::fromStdString(result.proxy.host));
+        if (m_widgets.lineEditProxyPort)
+            m_widgets.lineEditProxyPort->setText(QString::number(result.proxy.port));
+        setResultText(QColor(0, 0, 0), QString());
+    } else {
+        setResultText(QColor(255, 0, 0), systemProxyFailureText(result.error));
+    }
+    setEnabled(m_widgets.comboBoxProxyConfigType, true);
+}
+
+void CNetworkOptions::onUiCheckNetworkConnectionStarted()
+{
+    setEnabled(m_widgets.buttonCheckConnection, false);
+}
+
+void CNetworkOptions::onUiCheckNetworkConnectionFinished()
+{
+    const SCheckNetworkConnection result = connectionCheckResult();
+    if (quarvel::err::isOk(result.error))
+        showCheckSucceeded(checkSucceededText());
+    else
+        setResultText(QColor(255, 0, 0), checkFailureText(result.error));
+    setEnabled(m_widgets.buttonCheckConnection, true);
+}
+
+} // namespace thisapp

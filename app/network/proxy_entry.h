@@ -1,0 +1,23 @@
+#pragma once
+// A proxy entry of the system's settings ("host:port") split into host and
+// port, the one rule every system query uses.
+
+#include <cstdint>
+#include <string>
+
+namespace thisapp {
+
+// The address the connection test requests; the current user's proxy is the
+// one the system chooses for it. A reserved name, kept for such use.
+inline constexpr const char* connectionTestUrl = "http://example.com/";
+
+// host := the text before the first ':', port := the number at the start of
+// the text after it (0 when there is none; a sign is taken, so "-5" wraps to
+// the unsigned value). False, with both outputs untouched, for an empty entry
+// or one without ':'.
+bool parseProxyEntry(std::string& host, std::uint32_t& port, const std::string& entry);
+
+// parseProxyEntry, with port 80 and the whole entry as host when it gives false.
+void splitProxyEntry(std::string& host, std::uint32_t& port, const std::string& entry);
+
+} // namespace thisapp

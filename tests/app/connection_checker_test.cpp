@@ -1,0 +1,261 @@
+#include "app/network/connection_checker.h"
+
+#include "curl_test_support.h"
+#include "loopback_http_server.h"
+#include "support/scoped_environment.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <dlfcn.h>
+#include <optional>
+#include <thread>
+
+using brevinor::test::headerValue;
+using brevinor::test::hasHeader;
+using brevinor::test::LoopbackHttpServer;
+using brevinor::test::requestLine;
+using brevinor::test::ScopedEnvironment;
+using thisapp::CConnectionChecker;
+using thisapp::NetProxyA;
+
+namespace {
+
+NetProxyA loopbackProxy(const LoopbackHttpServer& server, const std::string& login = {},
+                        const std::string& password = {})
+{
+    NetProxyA proxy;
+    proxy.host = "127.0.0.1";
+    proxy.port = server.port();
+    proxy.login = login;
+    proxy.password = password;
+    return proxy;
+}
+
+} // namespace
+
+TEST(ConnectionCheck, ThroughALoopbackProxyAnyStatusIsSuccess)
+{
+    brevinor::test::SystemCurl curl;
+    ASSERT_TRUE(curl.isLoaded());
+    ScopedEnvironment env;
+    env.proxyFromEnvironmentOnly();
+    struct Case {
+        int status;
+        const char* login;
+        const char* password;
+        const char* authorization; // expected Proxy-Authorization, null for none
+    };
+    // The Basic credentials were encoded with base64(1).
+    const Case cases[] = {
+        {200, "", "", nullptr},
+        {404, "user", "secret", "Basic dXNlcjpzZWNyZXQ="},
+        {500, "", "secret", nullptr},
+        {200, "proxy user", "pa ss", "Basic cHJveHkgdXNlcjpwYSBzcw=="},
+    };
+    for (const auto& c : cases) {
+        LoopbackHttpServer proxyServer(LoopbackHttpServer::Answer, c.status);
+        CConnectionChecker checker;
+        const NetProxyA proxy = loopbackProxy(proxyServer, c.login, c.password);
+        SErrorChain result{{9, 9}, {9, 9}, {9, 9}};
+        std::uint32_t httpCode = 1;
+        checker.check(result, &httpCode, &curl, &proxy);
+        EXPECT_EQ(result, SErrorChain()) << c.status;
+        EXPECT_EQ(httpCode, static_cast<std::uint32_t>(c.status));
+
+        const auto requests = proxyServer.requests();
+        ASSERT_EQ(requests.size(), 1u) << c.status;
+        const std::string& head = requests.front();
+        EXPECT_EQ(requestLine(head), "POST http://example.com/ HTTP/1.1");
+        EXPECT_EQ(headerValue(head, "Host"), "example.com");
+        EXPECT_EQ(headerValue(head, "Content-Length"), "0");
+        EXPECT_EQ(headerValue(head, "User-Agent"), "Brevinor/1.2.3.135");
+        EXPECT_EQ(hasHeader(head, "Proxy-Authorization"), c.authorization != nullptr) << c.login;
+        if (c.authorization) {
+            EXPECT_EQ(headerValue(head, "Proxy-Authorization"), c.authorization);
+        }
+    }
+}
+
+TEST(ConnectionCheck, WithoutAProxyTheEnvironmentsProxyIsNotUsed)
+{
+    brevinor::test::SystemCurl curl;
+    ASSERT_TRUE(curl.isLoaded());
+    LoopbackHttpServer environmentProxy(LoopbackHttpServer::Answer, 200);
+    LoopbackHttpServer target(LoopbackHttpServer::Answer, 204);
+    ScopedEnvironment env;
+    env.proxyFromEnvironmentOnly();
+    env.set("http_proxy", environmentProxy.url());
+    env.set("HTTP_PROXY", environmentProxy.url());
+
+    CConnectionChecker checker;
+    checker.setUrl(target.url());
+    const NetProxyA none;
+    SErrorChain result;
+    std::uint32_t httpCode = 0;
+    checker.check(result, &httpCode, &curl, &none);
+    EXPECT_EQ(result, SErrorChain());
+    EXPECT_EQ(httpCode, 204u);
+    ASSERT_EQ(target.requests().size(), 1u);
+    EXPECT_EQ(requestLine(target.requests().front()), "POST / HTTP/1.1");
+    EXPECT_TRUE(environmentProxy.requests().empty());
+}
+
+TEST(ConnectionCheck, SilentPeerIsCutByTheTimeOut)
+{
+    brevinor::test::SystemCurl curl;
+    ASSERT_TRUE(curl.isLoaded());
+    ScopedEnvironment env;
+    env.proxyFromEnvironmentOnly();
+    LoopbackHttpServer silent(LoopbackHttpServer::Silent);
+    CConnectionChecker checker;
+    checker.setTimeouts(2000, 1500);
+    const NetProxyA proxy = loopbackProxy(silent);
+    SErrorChain result;
+    std::uint32_t httpCode = 7;
+    checker.check(result, &httpCode, &curl, &proxy);
+    EXPECT_EQ(result, (SErrorChain{{50, 28}, {}, {}})); // CURLE_OPERATION_TIMEDOUT
+    EXPECT_EQ(httpCode, 0u);
+    EXPECT_EQ(silent.requests().size(), 1u);
+}
+
+TEST(ConnectionCheck, CancelEndsARequestTheSilentPeerHolds)
+{
+    brevinor::test::SystemCurl curl;
+    ASSERT_TRUE(curl.isLoaded());
+    ScopedEnvironment env;
+    env.proxyFromEnvironmentOnly();
+    LoopbackHttpServer silent(LoopbackHttpServer::Silent);
+    CConnectionChecker checker; // default time limits: far longer than the test waits
+    const NetProxyA proxy = loopbackProxy(silent);
+    SErrorChain result;
+    std::thread worker([&] {
+        std::uint32_t httpCode = 0;
+        checker.check(result, &httpCode, &curl, &proxy);
+    });
+    EXPECT_TRUE(silent.waitForRequests(1, 10000));
+    checker.cancel();
+    worker.join();
+    EXPECT_EQ(result, (SErrorChain{{50, 42}, {}, {}})); // CURLE_ABORTED_BY_CALLBACK
+
+    // Cancelled for good: the next request stops at its first callback.
+    LoopbackHttpServer answering(LoopbackHttpServer::Answer, 200);
+    const NetProxyA other = loopbackProxy(answering);
+    checker.check(result, nullptr, &curl, &other);
+    EXPECT_EQ(result.first.type, 50);
+}
+
+TEST(ConnectionCheck, MissingBindingOrArguments)
+{
+    brevinor::test::SystemCurl curl;
+    ASSERT_TRUE(curl.isLoaded());
+    CConnectionChecker checker;
+    const NetProxyA proxy;
+    thisapp::CurlApi unbound;
+    struct Case {
+        const char* what;
+        const thisapp::CurlApi* api;
+        const NetProxyA* proxy;
+        SErrorCode expected;
+    };
+    const Case cases[] = {
+        {"no binding object", nullptr, &proxy, {5, 5}},
+        {"no request", &curl, nullptr, {5, 5}},
+        {"library not bound", &unbound, &proxy, {5, 90}},
+    };
+    for (const auto& c : cases) {
+        SErrorChain result;
+        std::uint32_t httpCode = 3;
+        checker.check(result, &httpCode, c.api, c.proxy);
+        EXPECT_EQ(result, (SErrorChain{c.expected, {}, {}})) << c.what;
+        EXPECT_EQ(httpCode, 0u) << c.what;
+    }
+}
+
+// The proxy options as libcurl receives them, through a binding whose
+// setopt records instead of calling libcurl.
+namespace {
+
+struct SRecordedOption {
+    CURLoption option;
+    std::string value;
+};
+std::vector<SRecordedOption> recordedOptions;
+CURLoption refusedOption = CURLOPT_LASTENTRY;
+
+CURLcode recordingSetopt(CURL*, CURLoption option, ...)
+{
+    va_list args;
+    va_start(args, option);
+    const char* text = va_arg(args, const char*);
+    va_end(args);
+    recordedOptions.push_back({option, text ? text : "(null)"});
+    return option == refusedOption ? CURLE_UNKNOWN_OPTION : CURLE_OK;
+}
+
+class RecordingCurl : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        recordedOptions.clear();
+        refusedOption = CURLOPT_LASTENTRY;
+        api.curl_easy_setopt = &recordingSetopt;
+        api.module = ::dlopen(nullptr, RTLD_NOW); // any real handle: marks the binding as made
+    }
+    thisapp::CurlApi api;
+    CURL* const handle = reinterpret_cast<CURL*>(&api);
+};
+
+} // namespace
+
+TEST_F(RecordingCurl, ProxyAddressAndCredentials)
+{
+    struct Case {
+        const char* host;
+        std::uint32_t port;
+        const char* login;
+        const char* password;
+        std::vector<std::pair<CURLoption, std::string>> expected;
+    };
+    const Case cases[] = {
+        {"proxy", 3128, "", "", {{CURLOPT_PROXY, "proxy:3128"}, {CURLOPT_NOPROXY, ""}}},
+        {"proxy", 0xFFFFFFFBu, "", "", {{CURLOPT_PROXY, "proxy:80"}, {CURLOPT_NOPROXY, ""}}},
+        {"proxy:3128", 9999, "", "", {{CURLOPT_PROXY, "proxy:3128"}, {CURLOPT_NOPROXY, ""}}},
+        {"proxy:3128", 1, "", "", {{CURLOPT_PROXY, "proxy:3128"}, {CURLOPT_NOPROXY, ""}}},
+        {"proxy", 0, "user", "pw", {}},
+        {"", 8080, "user", "pw", {}},
+        {"proxy", 8080, "user", "",
+         {{CURLOPT_PROXY, "proxy:8080"}, {CURLOPT_NOPROXY, ""}, {CURLOPT_PROXYUSERNAME, "user"},
+          {CURLOPT_PROXYPASSWORD, ""}}},
+        {"proxy", 8080, "", "pw", {{CURLOPT_PROXY, "proxy:8080"}, {CURLOPT_NOPROXY, ""}}},
+    };
+    for (const auto& c : cases) {
+        recordedOptions.clear();
+        NetProxyA proxy;
+        proxy.host = c.host;
+        proxy.port = c.port;
+        proxy.login = c.login;
+        proxy.password = c.password;
+        EXPECT_EQ(thisapp::setCurlProxyOptions(api, handle, proxy), SErrorCode()) << c.host << " " << c.port;
+        ASSERT_EQ(recordedOptions.size(), c.expected.size()) << c.host << " " << c.port;
+        for (std::size_t i = 0; i < c.expected.size(); ++i) {
+            EXPECT_EQ(recordedOptions[i].option, c.expected[i].first) << c.host << " " << i;
+            EXPECT_EQ(recordedOptions[i].value, c.expected[i].second) << c.host << " " << i;
+        }
+    }
+}
+
+TEST_F(RecordingCurl, FirstRefusedOptionEndsTheSequence)
+{
+    NetProxyA proxy;
+    proxy.host = "proxy";
+    proxy.port = 8080;
+    proxy.login = "user";
+    refusedOption = CURLOPT_PROXYUSERNAME;
+    EXPECT_EQ(thisapp::setCurlProxyOptions(api, handle, proxy), (SErrorCode{50, CURLE_UNKNOWN_OPTION}));
+    EXPECT_EQ(recordedOptions.back().option, CURLOPT_PROXYUSERNAME);
+
+    EXPECT_EQ(thisapp::setCurlProxyOptions(api, nullptr, proxy), (SErrorCode{5, 6}));
+    thisapp::CurlApi unbound;
+    EXPECT_EQ(thisapp::setCurlProxyOptions(unbound, handle, proxy), (SErrorCode{5, 90}));
+}

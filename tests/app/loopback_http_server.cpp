@@ -1,0 +1,165 @@
+#include "loopback_http_server.h"
+
+#include <QHostAddress>
+#include <QMetaObject>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+
+namespace brevinor::test {
+
+class ServerCore : public QObject {
+public:
+    explicit ServerCore(LoopbackHttpServer* owner) : m_owner(owner) {}
+
+    quint16 listen()
+    {
+        m_server = new QTcpServer(this);
+        QObject::connect(m_server, &QTcpServer::newConnection, this, [this] { onConnection(); });
+        return m_server->listen(QHostAddress::LocalHost, 0) ? m_server->serverPort() : 0;
+    }
+
+    void release()
+    {
+        m_released = true;
+        for (const auto& socket : m_held) {
+            if (socket)
+                answer(socket);
+        }
+        m_held.clear();
+    }
+
+private:
+    void onConnection()
+    {
+        while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+            socket->setParent(this);
+            auto* buffer = new QByteArray;
+            QObject::connect(socket, &QObject::destroyed, [buffer] { delete buffer; });
+            QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] {
+                buffer->append(socket->readAll());
+                const int end = buffer->indexOf("\r\n\r\n");
+                if (end < 0 || buffer->isEmpty())
+                    return;
+                const std::string head = buffer->left(end).toStdString();
+                buffer->clear();
+                m_owner->record(head);
+                if (m_owner->m_mode == LoopbackHttpServer::Answer || m_released)
+                    answer(socket);
+                else if (m_owner->m_mode == LoopbackHttpServer::Hold)
+                    m_held.push_back(socket);
+            });
+        }
+    }
+
+    void answer(QTcpSocket* socket)
+    {
+        const QByteArray reply = "HTTP/1.1 " + QByteArray::number(m_owner->m_status)
+            + " Loopback\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
+        socket->write(reply);
+        socket->disconnectFromHost();
+    }
+
+    LoopbackHttpServer* m_owner;
+    QTcpServer* m_server = nullptr;
+    std::vector<QPointer<QTcpSocket>> m_held;
+    bool m_released = false;
+};
+
+LoopbackHttpServer::LoopbackHttpServer(EMode mode, int status) : m_mode(mode), m_status(status)
+{
+    m_core = new ServerCore(this);
+    m_core->moveToThread(&m_thread);
+    QObject::connect(&m_thread, &QThread::finished, m_core, &QObject::deleteLater);
+    m_thread.start();
+    QMetaObject::invokeMethod(m_core, [this] { return m_core->listen(); }, Qt::BlockingQueuedConnection, &m_port);
+}
+
+LoopbackHttpServer::~LoopbackHttpServer()
+{
+    m_thread.quit();
+    m_thread.wait();
+}
+
+std::string LoopbackHttpServer::url() const
+{
+    return "http://127.0.0.1:" + std::to_string(m_port) + "/";
+}
+
+void LoopbackHttpServer::record(const std::string& head)
+{
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_requests.push_back(head);
+    }
+    m_changed.notify_all();
+}
+
+std::vector<std::string> LoopbackHttpServer::requests()
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_requests;
+}
+
+bool LoopbackHttpServer::waitForRequests(std::size_t count, int ms)
+{
+    std::unique_lock<std::mutex> guard(m_mutex);
+    return m_changed.wait_for(guard, std::chrono::milliseconds(ms), [&] { return m_requests.size() >= count; });
+}
+
+void LoopbackHttpServer::release()
+{
+    QMetaObject::invokeMethod(m_core, [this] { m_core->release(); }, Qt::BlockingQueuedConnection);
+}
+
+std::string requestLine(const std::string& head)
+{
+    return head.substr(0, head.find("\r\n"));
+}
+
+namespace {
+
+std::string lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+bool findHeader(const std::string& head, const std::string& name, std::string& value)
+{
+    std::size_t start = head.find("\r\n");
+    while (start != std::string::npos) {
+        start += 2;
+        const std::size_t end = head.find("\r\n", start);
+        const std::string line = head.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const std::size_t colon = line.find(':');
+        if (colon != std::string::npos && lower(line.substr(0, colon)) == lower(name)) {
+            value = line.substr(colon + 1);
+            value.erase(0, value.find_first_not_of(' '));
+            return true;
+        }
+        start = end;
+    }
+    return false;
+}
+
+} // namespace
+
+std::string headerValue(const std::string& head, const std::string& name)
+{
+    std::string value;
+    return findHeader(head, name, value) ? value : std::string();
+}
+
+bool hasHeader(const std::string& head, const std::string& name)
+{
+    std::string value;
+    return findHeader(head, name, value);
+}
+
+} // namespace brevinor::test

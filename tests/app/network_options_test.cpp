@@ -1,0 +1,234 @@
+#include "app/network/network_options.h"
+
+#include "foundation/logger_doubles.h"
+#include "loopback_http_server.h"
+#include "support/scoped_environment.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWidget>
+
+#include <filesystem>
+
+using brevinor::test::LoopbackHttpServer;
+using thisapp::CNetworkOptions;
+
+namespace {
+
+// The Network tab's widgets on a bare page, handed to the object under test
+// the way the options dialog hands over its form's.
+class NetworkTab : public quarvel::test::FreshSender {
+protected:
+    void SetUp() override
+    {
+        FreshSender::SetUp();
+        env.proxyFromEnvironmentOnly();
+        for (int mode = 0; mode < 3; ++mode)
+            combo->addItem(QString("mode %1").arg(mode), mode);
+        options.attachWidgets({combo, address, port, login, password, check, systemSettings, logs});
+    }
+
+    QColor resultColour() const { return logs->palette().color(QPalette::Active, QPalette::Text); }
+
+    void fillFields(const QString& host, const QString& portText)
+    {
+        address->setText(host);
+        port->setText(portText);
+        login->setText("u0");
+        password->setText("p0");
+    }
+
+    brevinor::test::ScopedEnvironment env;
+    QWidget page;
+    QComboBox* combo = new QComboBox(&page);
+    QLineEdit* address = new QLineEdit(&page);
+    QLineEdit* port = new QLineEdit(&page);
+    QLineEdit* login = new QLineEdit(&page);
+    QLineEdit* password = new QLineEdit(&page);
+    QPushButton* check = new QPushButton(&page);
+    QPushButton* systemSettings = new QPushButton(&page);
+    QLineEdit* logs = new QLineEdit(&page);
+    // Last: goes first, joining its workers while the widgets still exist.
+    CNetworkOptions options;
+};
+
+const QColor black(0, 0, 0);
+const QColor red(255, 0, 0);
+const QColor darkGreen(0, 95, 0);
+
+} // namespace
+
+TEST_F(NetworkTab, FieldsFollowTheMode)
+{
+    fillFields("proxy", "3128");
+    ASSERT_EQ(combo->currentIndex(), 0);
+    options.updateProxyFields();
+    for (QLineEdit* field : {address, port, login, password})
+        EXPECT_FALSE(field->isEnabled());
+
+    combo->setCurrentIndex(2);
+    for (QLineEdit* field : {address, port, login, password})
+        EXPECT_TRUE(field->isEnabled());
+
+    combo->setCurrentIndex(0);
+    for (QLineEdit* field : {address, port, login, password})
+        EXPECT_FALSE(field->isEnabled());
+    EXPECT_EQ(address->text(), "proxy") << "mode 0 keeps what the fields show";
+    EXPECT_EQ(port->text(), "3128");
+    EXPECT_TRUE(check->isEnabled()) << "the mode leaves the buttons alone";
+    EXPECT_TRUE(systemSettings->isEnabled());
+
+    quarvel::web::EProxySelectType mode = quarvel::web::ProxyManual;
+    combo->addItem("no data");
+    combo->addItem("bad data", 7);
+    for (int index : {3, 4}) {
+        combo->setCurrentIndex(index);
+        EXPECT_FALSE(options.readProxySelectType(mode)) << index;
+    }
+    EXPECT_EQ(mode, quarvel::web::ProxyManual);
+    EXPECT_FALSE(address->isEnabled()) << "an unreadable mode changes nothing";
+}
+
+TEST_F(NetworkTab, SystemModeQueriesTheSystemWithTheComboDisabled)
+{
+    struct Case {
+        std::optional<std::string> httpProxy;
+        const char* host;
+        const char* port;
+    };
+    const Case cases[] = {
+        {std::string("http://user:secret@10.1.2.3:8080/"), "10.1.2.3", "8080"},
+        {std::nullopt, "", "0"},
+    };
+    for (const auto& c : cases) {
+        env.set("http_proxy", c.httpProxy);
+        combo->setCurrentIndex(0);
+        fillFields("old", "1");
+        logs->setText("earlier text");
+        bool comboEnabledAtStart = true;
+        const auto started = QObject::connect(&options, &CNetworkOptions::notifyQuerySystemProxySettingsStarted,
+                                              &page, [&] { comboEnabledAtStart = combo->isEnabled(); });
+        // Connected after the tab's own slots, so these run after them.
+        bool finished = false;
+        const auto ended = QObject::connect(&options, &CNetworkOptions::notifyQuerySystemProxySettingsFinished,
+                                            &page, [&] { finished = true; });
+
+        combo->setCurrentIndex(1);
+        EXPECT_EQ(address->text(), "") << "mode 1 clears the address at once";
+        EXPECT_FALSE(address->isEnabled());
+        EXPECT_FALSE(port->isEnabled());
+        EXPECT_TRUE(login->isEnabled());
+        EXPECT_TRUE(password->isEnabled());
+
+        ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 10000));
+        EXPECT_TRUE(combo->isEnabled());
+        EXPECT_FALSE(comboEnabledAtStart) << "disabled from the started signal on";
+        EXPECT_EQ(address->text().toStdString(), c.host);
+        EXPECT_EQ(port->text().toStdString(), c.port);
+        EXPECT_EQ(login->text(), "u0") << "the query never writes the credentials";
+        EXPECT_EQ(logs->text(), "");
+        EXPECT_EQ(resultColour(), black);
+        QObject::disconnect(started);
+        QObject::disconnect(ended);
+    }
+}
+
+TEST_F(NetworkTab, CheckButtonIsDisabledWhileTheTestRuns)
+{
+    LoopbackHttpServer proxy(LoopbackHttpServer::Hold, 404);
+    // Mode 0 with filled fields: the test still goes through them.
+    fillFields(" 127.0.0.1 ", QString::number(proxy.port()));
+    bool buttonEnabledAtStart = true;
+    QObject::connect(&options, &CNetworkOptions::notifyCheckNetworkConnectionStarted, &page,
+                     [&] { buttonEnabledAtStart = check->isEnabled(); });
+
+    QTest::mouseClick(check, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !check->isEnabled(); }, 10000));
+    EXPECT_FALSE(buttonEnabledAtStart);
+    ASSERT_TRUE(proxy.waitForRequests(1, 10000));
+    options.onUiCheckNetworkConnection(); // a second press while it runs starts nothing
+    proxy.release();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return check->isEnabled(); }, 10000));
+    EXPECT_EQ(logs->text(), "Internet connection was checked successfully");
+    EXPECT_EQ(resultColour(), darkGreen);
+    EXPECT_EQ(proxy.requests().size(), 1u);
+    EXPECT_EQ(options.connectionCheckResult().proxy.host, "127.0.0.1");
+}
+
+TEST_F(NetworkTab, FailuresShowRedAndLogTheirCodes)
+{
+    senderWithRecorder(quarvel::logger::Error);
+    const std::string missing =
+        (std::filesystem::temp_directory_path() / "brevinor-no-curl-here" / "libcurl.so.4").string();
+    options.setCurlLibraryPath(missing);
+    QTest::mouseClick(check, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logs->text() == QString("Failed to check network connection. Error: 1/126."); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return check->isEnabled(); }, 10000));
+    EXPECT_EQ(resultColour(), red);
+    ASSERT_EQ(recorder.lines().size(), 1u);
+    EXPECT_EQ(recorder.lines()[0].level, quarvel::logger::Error);
+    EXPECT_EQ(recorder.lines()[0].tag, "options");
+    EXPECT_EQ(recorder.lines()[0].text, "Failed to load cURL library. Error: 1/126. Path: '" + missing + "'.");
+
+    // With the library bound, a peer that never answers ends in libcurl's time-out.
+    recorder.clear();
+    LoopbackHttpServer silent(LoopbackHttpServer::Silent);
+    options.setCurlLibraryPath(thisapp::curlLibraryPath());
+    options.checker().setTimeouts(2000, 1000);
+    fillFields("127.0.0.1", QString::number(silent.port()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !options.isConnectionCheckRunning(); }, 10000));
+    QTest::mouseClick(check, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logs->text() == QString("Failed to check network connection. Error: 50/28."); }, 10000));
+    EXPECT_EQ(resultColour(), red);
+    ASSERT_EQ(recorder.lines().size(), 1u);
+    EXPECT_EQ(recorder.lines()[0].text, "Failed to check connection. Error: 50/28. HTTP code: '0'.");
+    for (const auto& line : recorder.lines())
+        EXPECT_EQ(line.text.find("p0"), std::string::npos) << "no password in the log";
+
+    EXPECT_EQ(CNetworkOptions::systemProxyFailureText({1, 5}), "Failed to get system proxy settings. Error: 1/5.");
+}
+
+TEST_F(NetworkTab, CloseEndsARunningTestWithoutAFinishedSignal)
+{
+    LoopbackHttpServer silent(LoopbackHttpServer::Silent);
+    fillFields("127.0.0.1", QString::number(silent.port()));
+    QSignalSpy finished(&options, &CNetworkOptions::notifyCheckNetworkConnectionFinished);
+    QTest::mouseClick(check, Qt::LeftButton);
+    ASSERT_TRUE(silent.waitForRequests(1, 10000));
+
+    options.close(); // the default time limits are far longer than this test may take
+    EXPECT_FALSE(options.isConnectionCheckRunning());
+    EXPECT_EQ(options.connectionCheckResult().error, (SErrorChain{{50, 42}, {}, {}}));
+    EXPECT_EQ(finished.count(), 0);
+    EXPECT_FALSE(options.startConnectionCheck(thisapp::NetProxyA())) << "nothing starts after the close";
+    EXPECT_FALSE(options.startSystemProxyQuery());
+}
+
+TEST_F(NetworkTab, FieldsReadAsARequest)
+{
+    struct Case {
+        const char* port;
+        std::uint32_t expected;
+    };
+    const Case cases[] = {{" 8080 ", 8080}, {"80a", 0}, {"", 0}, {"-5", 0xFFFFFFFBu}, {"65536", 65536}};
+    for (const auto& c : cases) {
+        address->setText(" proxy.test ");
+        port->setText(c.port);
+        login->setText(" user ");
+        password->setText(" pass word ");
+        thisapp::NetProxyA request;
+        request.type = 9;
+        options.readProxyFields(request);
+        EXPECT_EQ(request.type, 0u);
+        EXPECT_EQ(request.host, "proxy.test");
+        EXPECT_EQ(request.port, c.expected) << c.port;
+        EXPECT_EQ(request.login, "user");
+        EXPECT_EQ(request.password, " pass word ");
+    }
+}

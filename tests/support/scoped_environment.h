@@ -1,0 +1,55 @@
+#pragma once
+// Sets or unsets environment variables for one test and puts them back after.
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace brevinor::test {
+
+class ScopedEnvironment {
+public:
+    ScopedEnvironment() = default;
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+    ~ScopedEnvironment()
+    {
+        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
+            if (it->second)
+                ::setenv(it->first.c_str(), it->second->c_str(), 1);
+            else
+                ::unsetenv(it->first.c_str());
+        }
+    }
+
+    void set(const std::string& name, const std::optional<std::string>& value)
+    {
+        const char* old = std::getenv(name.c_str());
+        m_saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        if (value)
+            ::setenv(name.c_str(), value->c_str(), 1);
+        else
+            ::unsetenv(name.c_str());
+    }
+
+    // libproxy reads the desktop's settings through plugins when the machine
+    // has them; an empty plugin folder leaves it the environment alone, which
+    // the tests control. Every proxy variable starts unset.
+    void proxyFromEnvironmentOnly()
+    {
+        const auto folder = std::filesystem::temp_directory_path() / "brevinor-no-libproxy-plugins";
+        std::filesystem::create_directories(folder);
+        set("PX_MODULE_PATH", folder.string());
+        for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "no_proxy",
+                                 "NO_PROXY", "ftp_proxy", "all_proxy", "ALL_PROXY"})
+            set(name, std::nullopt);
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+};
+
+} // namespace brevinor::test
