@@ -31,4 +31,10 @@ QString productDonateUrl()
     return QStringLiteral("https://brevinor.%1/donate").arg(organisationDomain);
 }
 
+QUrl supportMailUrl(const QString& subject)
+{
+    return QUrl(QStringLiteral("mailto:") + productSupportEmail() + QStringLiteral("?subject=") + subject,
+                QUrl::TolerantMode);
+}
+
 } // namespace thisapp

@@ -4,6 +4,7 @@
 // the main window's Help menu, so all three always show the same values.
 
 #include <QString>
+#include <QUrl>
 
 namespace thisapp {
 
@@ -11,5 +12,8 @@ QString productCopyright();
 QString productHomePageUrl();
 QString productSupportEmail();
 QString productDonateUrl();
+
+// A new mail to the support address with the given subject.
+QUrl supportMailUrl(const QString& subject);
 
 } // namespace thisapp

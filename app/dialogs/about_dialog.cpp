@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QUrl>
 
 CAboutDialog::CAboutDialog(QWidget* parent)
     : QDialog(parent, Qt::WindowFlags())
@@ -42,8 +41,7 @@ void CAboutDialog::onUiSupportEmailClicked(const QString& /*strUrl*/)
 {
     // The label's own target is ignored: the mail always gets the product name
     // as its subject.
-    QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + thisapp::productSupportEmail()
-                                   + QStringLiteral("?subject=") + QCoreApplication::applicationName()));
+    QDesktopServices::openUrl(thisapp::supportMailUrl(QCoreApplication::applicationName()));
 }
 
 void CAboutDialog::fillContent()

@@ -1,0 +1,108 @@
+// Keys, drops and the input folder as the main window reads them.
+#include "app/main_window/input_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using thisapp::EWindowKeyAction;
+
+TEST(WindowKeys, CtrlChoosesAndOpensPlainFunctionKeysStartAndStop)
+{
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    const Qt::KeyboardModifiers ctrlAlt = Qt::ControlModifier | Qt::AltModifier;
+    const struct {
+        Qt::KeyboardModifiers modifiers;
+        int key;
+        EWindowKeyAction expected;
+    } rows[] = {
+        {ctrl, Qt::Key_O, EWindowKeyAction::SetInputFile},
+        {ctrl, Qt::Key_N, EWindowKeyAction::SetInputFile},
+        {ctrlShift, Qt::Key_O, EWindowKeyAction::SetInputFile},
+        {ctrl, Qt::Key_F9, EWindowKeyAction::OpenInputDir},
+        {none, Qt::Key_F5, EWindowKeyAction::StartCalculation},
+        {Qt::ShiftModifier, Qt::Key_F5, EWindowKeyAction::StartCalculation},
+        {none, Qt::Key_F8, EWindowKeyAction::StopCalculation},
+        {Qt::AltModifier, Qt::Key_F5, EWindowKeyAction::None},
+        {ctrl, Qt::Key_F5, EWindowKeyAction::None},
+        {ctrlAlt, Qt::Key_O, EWindowKeyAction::None},
+        {none, Qt::Key_O, EWindowKeyAction::None},
+        {none, Qt::Key_F9, EWindowKeyAction::None},
+        {ctrl, Qt::Key_P, EWindowKeyAction::None},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(thisapp::windowKeyAction(row.modifiers, row.key), row.expected)
+            << int(row.modifiers) << " " << row.key;
+}
+
+TEST(DroppedInput, FirstLocalFileOfAKnownSourceMadeAbsolute)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString first = folder.filePath(QStringLiteral("first.bin"));
+    const QString second = folder.filePath(QStringLiteral("second.bin"));
+    const QUrl firstUrl = QUrl::fromLocalFile(first);
+    const QUrl secondUrl = QUrl::fromLocalFile(second);
+    const QUrl folderUrl = QUrl::fromLocalFile(folder.path());
+    const QUrl web(QStringLiteral("https://www.example.org/file.bin"));
+    const struct {
+        const char* what;
+        std::uint32_t source;
+        QList<QUrl> urls;
+        QString expected;
+    } rows[] = {
+        {"two files from the file area", 1, {firstUrl, secondUrl}, first},
+        {"one file on the field", 100, {secondUrl}, second},
+        {"a folder", 1, {folderUrl}, QDir(folder.path()).absolutePath()},
+        {"a web link", 100, {web}, QString()},
+        {"a web link before a file", 1, {web, firstUrl}, QString()},
+        {"another source", 2, {firstUrl}, QString()},
+        {"nothing", 1, {}, QString()},
+        {"a missing file is still a path", 1, {QUrl::fromLocalFile(folder.filePath(QStringLiteral("gone")))},
+         folder.filePath(QStringLiteral("gone"))},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(thisapp::droppedInputPath(row.source, row.urls), row.expected) << row.what;
+}
+
+TEST(InputFolder, TrimmedPathsFolderAsAFileUrl)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    // Characters that would end a URL's path if it were glued together by hand.
+    const QString odd = folder.filePath(QStringLiteral("a #b ?c %41"));
+    ASSERT_TRUE(QDir().mkpath(odd));
+    const QString file = odd + QStringLiteral("/in.txt");
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(odd));
+
+    const struct {
+        const char* what;
+        QString field;
+        QString folder; // empty: no URL
+    } rows[] = {
+        {"absolute path", file, odd},
+        {"blanks around it", QStringLiteral("  ") + file + QStringLiteral("\t"), odd},
+        {"relative name", QStringLiteral("in.txt"), odd},
+        {"missing file in an existing folder", odd + QStringLiteral("/missing.txt"), odd},
+        {"missing folder", folder.filePath(QStringLiteral("nowhere/in.txt")), QString()},
+        {"empty", QString(), QString()},
+        {"blank", QStringLiteral("   "), QString()},
+    };
+    for (const auto& row : rows) {
+        const QUrl url = thisapp::inputFolderUrl(row.field);
+        if (row.folder.isEmpty()) {
+            EXPECT_TRUE(url.isEmpty()) << row.what;
+            continue;
+        }
+        EXPECT_TRUE(url.isLocalFile()) << row.what;
+        EXPECT_EQ(url.toLocalFile(), row.folder) << row.what;
+        EXPECT_EQ(url.fragment(), QString()) << row.what;
+        EXPECT_FALSE(url.hasQuery()) << row.what;
+    }
+    QDir::setCurrent(previous);
+}
