@@ -59,6 +59,7 @@ void LogAppenderUtf8File::onProcessExit()
 // the file, each batch flushed, so the C runtime's closing flush finds nothing.
 void LogAppenderUtf8File::finishForExit()
 {
+    sync::ScopedLock run(&m_runLock);
     const bool wasStopped = m_stopped.get();
     m_direct.set(true);
     m_stopped.set(true);
@@ -93,6 +94,7 @@ LogAppenderUtf8File::~LogAppenderUtf8File()
 
 SErrorCode LogAppenderUtf8File::start()
 {
+    sync::ScopedLock run(&m_runLock);
     if (m_thread.isRunning())
         return err::ok();
     m_stopped.set(false);
@@ -102,6 +104,7 @@ SErrorCode LogAppenderUtf8File::start()
 
 void LogAppenderUtf8File::stop()
 {
+    sync::ScopedLock run(&m_runLock);
     m_stopped.set(true);
     m_wake.set();
     m_thread.wait();

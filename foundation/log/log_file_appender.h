@@ -59,6 +59,9 @@ private:
     bool openFile(const char* mode);
     void writeQueuedLines();
 
+    // Held by start, stop and the exit step, so the exit handler and an owner
+    // stopping at the same moment take their turns instead of interleaving.
+    sync::Locker m_runLock;
     sync::LockedFlag m_stopped{false};
     sync::LockedFlag m_direct{false}; // set at process exit: lines skip the queue
     sync::Event m_wake;

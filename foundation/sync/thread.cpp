@@ -21,12 +21,13 @@ SErrorCode Thread::start(std::int64_t parameter)
 {
     if (!m_runnable)
         return err::libError(err::NoRunnable);
+    sync::ScopedLock guard(&m_task);
     if (isRunning())
         return err::libError(err::AlreadyRunning);
     m_running = true;
     m_lastResult.set(err::ok());
     try {
-        m_task = std::async(std::launch::async, &Thread::runBody, this, parameter);
+        m_task.value() = std::async(std::launch::async, &Thread::runBody, this, parameter).share();
     } catch (...) {
         m_running = false;
         return err::libError(err::TaskNotStarted);
@@ -41,9 +42,10 @@ SErrorCode Thread::start()
 
 std::uint32_t Thread::waitFor(std::uint32_t ms)
 {
-    if (!m_task.valid())
+    const std::shared_future<void> task = m_task.get();
+    if (!task.valid())
         return NoTask;
-    return m_task.wait_for(std::chrono::milliseconds(ms)) == std::future_status::ready ? Finished : TimedOut;
+    return task.wait_for(std::chrono::milliseconds(ms)) == std::future_status::ready ? Finished : TimedOut;
 }
 
 std::uint32_t Thread::wait()

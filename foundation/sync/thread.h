@@ -44,8 +44,9 @@ public:
     virtual void setCustomValue(std::int32_t value) = 0;
 };
 
-// Started, waited for and destroyed by one owning thread only. The destructor
-// waits for a body that still runs: the owner tells its body to stop first.
+// Started and destroyed by one owning thread; any thread may wait for it, also
+// while another waits or the owner starts the next task. The destructor waits
+// for a body that still runs: the owner tells its body to stop first.
 class Thread : public IThread {
 public:
     Thread() = default;
@@ -76,7 +77,9 @@ private:
     sync::LockedValue<SErrorCode> m_lastResult;
     std::atomic<std::int32_t> m_customValue{0};
     std::atomic<bool> m_running{false};
-    std::future<void> m_task;
+    // Waiters take a copy under the lock and wait on it, so a wait never
+    // touches the handle that a start replaces.
+    sync::internal::SafeData<sync::Locker, std::shared_future<void>> m_task;
 };
 
 } // namespace quarvel::thread

@@ -350,6 +350,28 @@ TEST_F(LogFileAppender, AfterTheExitStepLinesGoStraightToTheFile)
     EXPECT_EQ(fileLines(path), (std::vector<std::string>{queued, late}));
 }
 
+// The exit handler may run its step while the owner stops the appender on
+// another thread: the two take their turns, every queued line is written
+// once, and the appender ends stopped.
+TEST_F(LogFileAppender, ExitStepAndStopAtOnceTakeTurns)
+{
+    for (int round = 0; round < 50; ++round) {
+        std::filesystem::remove(path);
+        ExitingAppender appender(1, path);
+        ASSERT_TRUE(quarvel::err::isOk(appender.start()));
+        for (int i = 0; i < 20; ++i)
+            writeText(appender, std::to_string(i));
+        std::thread exiting([&] { appender.finishForExit(); });
+        appender.stop();
+        exiting.join();
+        writeText(appender, "dropped");
+        const auto lines = fileLines(path);
+        ASSERT_EQ(lines.size(), 20u) << "round " << round;
+        for (int i = 0; i < 20; ++i)
+            EXPECT_EQ(lines[i], "[DEBUG] [00001] [00002] [test] " + std::to_string(i));
+    }
+}
+
 TEST_F(LogFileAppenderDeathTest, ForkedChildLeavesTheParentsAppendersAlone)
 {
     // Not started, so that no thread runs at the fork: its line waits in the queue.

@@ -9,6 +9,7 @@
 #include <memory>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 using quarvel::thread::IRunnable;
 using quarvel::thread::IThread;
@@ -235,4 +236,39 @@ TEST(Thread, SeveralThreadsRunAtOnce)
         EXPECT_EQ(bodies[i].seenTaskId, static_cast<std::uint32_t>(i + 1));
         EXPECT_EQ(bodies[i].seenParameter, i);
     }
+}
+
+// Waiting is open to any thread: several waiters on one task, and a waiter
+// that keeps waiting while the owner starts task after task, each read the
+// handle the start replaces only through a copy of their own.
+TEST(Thread, WaitsFromOtherThreadsAreSafe)
+{
+    GatedBody gated;
+    Thread thread;
+    thread.setRunnable(&gated);
+    ASSERT_EQ(thread.start(), Success);
+    gated.entered.get_future().wait();
+    std::vector<std::future<std::uint32_t>> waiters;
+    for (int i = 0; i < 4; ++i)
+        waiters.push_back(std::async(std::launch::async, [&thread] { return thread.wait(); }));
+    for (auto& waiter : waiters)
+        EXPECT_EQ(waiter.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    gated.release.set_value();
+    for (auto& waiter : waiters)
+        EXPECT_EQ(waiter.get(), IThread::Finished);
+
+    QuickBody quick;
+    thread.setRunnable(&quick);
+    std::atomic<bool> done{false};
+    std::thread waiter([&] {
+        while (!done)
+            EXPECT_NE(thread.waitFor(1), IThread::NoTask);
+    });
+    for (int i = 0; i < 500; ++i) {
+        ASSERT_EQ(thread.start(i), Success);
+        EXPECT_EQ(thread.wait(), IThread::Finished);
+        EXPECT_EQ(thread.lastResult(), (SErrorCode{5, i}));
+    }
+    done = true;
+    waiter.join();
 }
