@@ -206,7 +206,7 @@ for row in "${table[@]}"; do
   echo "$line"
 done
 echo
-echo "goals: every Crypto++ algorithm >= 0.90 of the bare loop; Skein512-512 >= 1.20 x botan Skein-512(512)"
+echo "goals: every Crypto++ algorithm >= 0.90 of the bare loop; Skein512-512 >= 1.40 x botan Skein-512(512)"
 if ((${#shortfalls[@]})); then
   printf "  below 0.90: %s\n" "${shortfalls[@]}"
 else

@@ -1,14 +1,12 @@
 #include "crypto/skein_core.h"
 
-#include "crypto/skein_threefish.h"
+#include "crypto/skein_paths.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace quarvel::skein {
 namespace {
-
-using internal::ubiBlocks;
 
 // Chaining values after the configuration step (Skein 1.3 initial values).
 constexpr std::uint64_t iv256_128[4] = {0xE1111906964D7260ULL, 0x883DAAA77C8D811CULL, 0x10080DF491960F7AULL,
@@ -89,10 +87,14 @@ constexpr std::size_t wordsOf = sizeof(Ctx::chain) / sizeof(std::uint64_t);
 template <class Ctx>
 constexpr std::size_t blockBytesOf = sizeof(Ctx::buffer);
 
+internal::UbiFunction ubiOf(const Skein256Context*) { return internal::activeSkeinUbi().ubi256; }
+internal::UbiFunction ubiOf(const Skein512Context*) { return internal::activeSkeinUbi().ubi512; }
+internal::UbiFunction ubiOf(const Skein1024Context*) { return internal::activeSkeinUbi().ubi1024; }
+
 template <class Ctx>
 void processBlocks(Ctx* ctx, const std::uint8_t* blocks, std::uint64_t blockCount, std::uint64_t byteCount)
 {
-    ubiBlocks<wordsOf<Ctx>>(ctx->chain, ctx->header.tweak, blocks, blockCount, byteCount);
+    ubiOf(ctx)(ctx->chain, ctx->header.tweak, blocks, blockCount, byteCount);
 }
 
 void storeLe64(std::uint8_t* p, std::uint64_t w)

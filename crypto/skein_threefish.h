@@ -1,6 +1,6 @@
 #pragma once
 // The UBI block step over Threefish, fully unrolled at compile time. Only the
-// Skein core includes this header.
+// scalar path units (skein_path_*.cpp) include this header.
 //
 // The word permutation after each round is never executed: a compile-time table
 // records in which local variable every logical word sits before each round, so
@@ -18,6 +18,10 @@
 #endif
 
 namespace quarvel::skein::internal {
+// Each path unit is compiled for another instruction set: the unnamed
+// namespace gives every unit its own copy, so the linker cannot hand one
+// unit's code (say with BMI2 instructions) to another.
+namespace {
 
 constexpr std::uint64_t keyScheduleParity = 0x1BD11BDAA9FC1A22ULL;
 
@@ -184,4 +188,5 @@ inline void ubiBlocks(std::uint64_t* chain, std::uint64_t* tweak, const std::uin
     tweak[1] = t1;
 }
 
+} // namespace
 } // namespace quarvel::skein::internal

@@ -1,8 +1,10 @@
 #include "crypto/skein_core.h"
+#include "crypto/skein_paths.h"
 #include "skein_vectors.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <random>
@@ -67,7 +69,24 @@ std::vector<std::vector<std::size_t>> piecePatterns(std::size_t block, std::size
     return patterns;
 }
 
-TEST(SkeinCore, KnownAnswersWholeAndInPieces)
+// Every test of the block step runs once per path; a path this machine
+// lacks is skipped.
+class SkeinCorePath : public ::testing::TestWithParam<internal::SkeinPath> {
+protected:
+    void SetUp() override
+    {
+        if (!internal::forceSkeinPath(GetParam()))
+            GTEST_SKIP() << internal::skeinPathName(GetParam()) << " is not supported here";
+    }
+    void TearDown() override { internal::resetSkeinPath(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, SkeinCorePath, ::testing::ValuesIn(internal::allSkeinPaths),
+                         [](const ::testing::TestParamInfo<internal::SkeinPath>& info) {
+                             return std::string(internal::skeinPathName(info.param));
+                         });
+
+TEST_P(SkeinCorePath, KnownAnswersWholeAndInPieces)
 {
     const auto vectors = skeintest::loadSkeinVectors();
     ASSERT_GT(vectors.size(), 100u);
@@ -90,7 +109,7 @@ TEST(SkeinCore, ReferenceModelReproducesKnownAnswers)
 
 // Every block boundary, and outputs shorter than a byte multiple, equal to
 // the state, and longer than the state (several output counters).
-TEST(SkeinCore, BlockBoundariesAndOutputSizes)
+TEST_P(SkeinCorePath, BlockBoundariesAndOutputSizes)
 {
     for (const int state : {256, 512, 1024}) {
         const std::size_t b = static_cast<std::size_t>(state / 8);
@@ -104,6 +123,33 @@ TEST(SkeinCore, BlockBoundariesAndOutputSizes)
                 EXPECT_EQ(toHex(skein(state, bits, message)), toHex(expected));
                 EXPECT_EQ(toHex(skein(state, bits, message, {b - 1, 2})), toHex(expected));
             }
+        }
+    }
+}
+
+// Random messages in random pieces, many of them several blocks long so that
+// one call of the block step runs over many blocks, and random output
+// lengths: every path agrees with the reference model.
+TEST_P(SkeinCorePath, RandomLengthsAndSplitsMatchTheReference)
+{
+    std::mt19937_64 rng(20);
+    for (const int state : {256, 512, 1024}) {
+        const std::size_t b = static_cast<std::size_t>(state / 8);
+        std::uniform_int_distribution<std::size_t> lengthOf(0, 40 * b);
+        std::uniform_int_distribution<std::size_t> pieceOf(0, 12 * b + 3);
+        std::uniform_int_distribution<std::uint64_t> bitsOf(1, 2 * static_cast<std::uint64_t>(state) + 9);
+        for (int i = 0; i < 30; ++i) {
+            Bytes message(lengthOf(rng));
+            for (std::uint8_t& x : message)
+                x = static_cast<std::uint8_t>(rng());
+            std::vector<std::size_t> pieces;
+            for (std::size_t total = 0; total < message.size(); total += pieces.back())
+                pieces.push_back(pieceOf(rng));
+            const std::uint64_t bits = bitsOf(rng);
+            SCOPED_TRACE(std::to_string(state) + " state, " + std::to_string(message.size()) + " bytes in " +
+                         std::to_string(pieces.size()) + " pieces, " + std::to_string(bits) + " bits");
+            EXPECT_EQ(toHex(skein(state, bits, message, pieces)),
+                      toHex(skeintest::referenceSkein(state, bits, message)));
         }
     }
 }
@@ -162,7 +208,7 @@ void checkBuffering()
     }
 }
 
-TEST(SkeinCore, LastBlockStaysBuffered)
+TEST_P(SkeinCorePath, LastBlockStaysBuffered)
 {
     checkBuffering<Skein256Context>();
     checkBuffering<Skein512Context>();
@@ -200,7 +246,7 @@ void checkStoredChains(std::initializer_list<std::uint64_t> lengths)
             << blockBytes<Ctx> * 8 << "-" << bits;
 }
 
-TEST(SkeinCore, StoredChainingValuesEqualTheConfigurationStep)
+TEST_P(SkeinCorePath, StoredChainingValuesEqualTheConfigurationStep)
 {
     checkStoredChains<Skein256Context>({128, 160, 224, 256});
     checkStoredChains<Skein512Context>({224, 256, 384, 512});
@@ -320,7 +366,7 @@ std::vector<std::uint64_t> threefishByBlockFunction(const ThreefishVector& v)
     return out;
 }
 
-TEST(SkeinCore, BlockFunctionIsThreefish)
+TEST_P(SkeinCorePath, BlockFunctionIsThreefish)
 {
     const auto vectors = loadThreefishVectors();
     ASSERT_EQ(vectors.size(), 10u) << "Threefish vectors of tests/data/skein not found";
