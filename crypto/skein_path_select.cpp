@@ -2,51 +2,12 @@
 
 #include <atomic>
 
-#if defined(__x86_64__)
-#include <cpuid.h>
-#endif
-
 namespace quarvel::skein::internal {
 namespace {
 
-#if defined(__x86_64__)
-// The processor may have AVX-512 while the operating system does not save
-// the opmask and 512-bit registers on a task switch (XCR0 bits 1, 2, 5, 6, 7).
-bool osSavesAvx512State()
-{
-    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx) || (ecx & bit_OSXSAVE) == 0)
-        return false;
-    unsigned xcr0Low = 0, xcr0High = 0;
-    __asm__("xgetbv" : "=a"(xcr0Low), "=d"(xcr0High) : "c"(0));
-    constexpr unsigned sseAvxOpmaskZmm = 0xE6;
-    return (xcr0Low & sseAvxOpmaskZmm) == sseAvxOpmaskZmm;
-}
-#endif
+bool supported(SkeinPath path) { return path == SkeinPath::Baseline; }
 
-bool supported(SkeinPath path)
-{
-#if defined(__x86_64__)
-    switch (path) {
-    case SkeinPath::Baseline: return true;
-    case SkeinPath::Bmi2: return __builtin_cpu_supports("bmi2");
-    case SkeinPath::Avx512:
-        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx2") && osSavesAvx512State();
-    }
-#endif
-    return path == SkeinPath::Baseline;
-}
-
-const SkeinUbiSet& avx512Ubi()
-{
-    static const SkeinUbiSet set = {skeinBaselineUbi.ubi256, skeinBaselineUbi.ubi512, skeinAvx512Ubi1024};
-    return set;
-}
-
-SkeinPath bestPath()
-{
-    return supported(SkeinPath::Avx512) ? SkeinPath::Avx512 : SkeinPath::Baseline;
-}
+SkeinPath bestPath() { return SkeinPath::Baseline; }
 
 // Read on every UBI call: the choice is made once, then only loaded.
 std::atomic<const SkeinUbiSet*> active{nullptr};
@@ -64,23 +25,13 @@ const char* skeinPathName(SkeinPath path)
 {
     switch (path) {
     case SkeinPath::Baseline: return "x86_64";
-    case SkeinPath::Bmi2: return "bmi2";
-    case SkeinPath::Avx512: return "avx512";
     }
     return "?";
 }
 
 bool skeinPathSupported(SkeinPath path) { return supported(path); }
 
-const SkeinUbiSet& skeinPathFunctions(SkeinPath path)
-{
-    switch (path) {
-    case SkeinPath::Baseline: break;
-    case SkeinPath::Bmi2: return skeinBmi2Ubi;
-    case SkeinPath::Avx512: return avx512Ubi();
-    }
-    return skeinBaselineUbi;
-}
+const SkeinUbiSet& skeinPathFunctions(SkeinPath) { return skeinBaselineUbi; }
 
 const SkeinUbiSet& activeSkeinUbi()
 {

@@ -1,9 +1,16 @@
 #pragma once
 // The UBI block step exists once per instruction set, each in its own
-// translation unit compiled for it (skein_path_*.cpp), so that a processor
-// without an instruction set never runs its code. The best path the
-// processor and the operating system support is chosen on first use; tests
-// and benchmarks may force another one.
+// translation unit compiled for it (skein_path_*.cpp, flags set per file in
+// crypto/CMakeLists.txt), so that a processor without an instruction set
+// never runs its code. The best path the processor and the operating system
+// support is chosen on first use; tests and benchmarks may force another one.
+//
+// Only the plain x86-64 path is kept: a BMI2 build of the scalar step (rorx)
+// and an AVX-512 Threefish-1024 (eight MIXes per instruction, one lane
+// permute per round) were measured with bench/skein-paths and were not
+// faster. Each state's step is one dependency chain, and on this processor
+// the scalar step already keeps the integer units busy while a vector round
+// waits on the permute.
 
 #include <cstdint>
 
@@ -22,11 +29,9 @@ struct SkeinUbiSet {
 
 enum class SkeinPath {
     Baseline, // plain x86-64: every 64-bit processor runs it
-    Bmi2,     // scalar with BMI2's rotate
-    Avx512,   // Skein-1024 over AVX-512 registers; the smaller states stay on the baseline
 };
 
-constexpr SkeinPath allSkeinPaths[] = {SkeinPath::Baseline, SkeinPath::Bmi2, SkeinPath::Avx512};
+constexpr SkeinPath allSkeinPaths[] = {SkeinPath::Baseline};
 
 const char* skeinPathName(SkeinPath path);
 
@@ -47,9 +52,7 @@ const SkeinUbiSet& activeSkeinUbi();
 bool forceSkeinPath(SkeinPath path);
 void resetSkeinPath();
 
-// The sets each path's translation unit defines.
+// The set each path's translation unit defines.
 extern const SkeinUbiSet skeinBaselineUbi;
-extern const SkeinUbiSet skeinBmi2Ubi;
-extern const UbiFunction skeinAvx512Ubi1024;
 
 } // namespace quarvel::skein::internal

@@ -18,9 +18,9 @@
 #endif
 
 namespace quarvel::skein::internal {
-// Each path unit is compiled for another instruction set: the unnamed
+// Path units may be compiled for different instruction sets: the unnamed
 // namespace gives every unit its own copy, so the linker cannot hand one
-// unit's code (say with BMI2 instructions) to another.
+// unit's code (say with AVX-512 instructions) to another.
 namespace {
 
 constexpr std::uint64_t keyScheduleParity = 0x1BD11BDAA9FC1A22ULL;
