@@ -1,6 +1,7 @@
 #include "app/network/network_options.h"
 
 #include "app/network/system_proxy_query.h"
+#include "app/network/detached_query.h"
 #include "foundation/log/logger.h"
 
 namespace thisapp {
@@ -19,6 +20,7 @@ bool errorLogEnabled()
 CNetworkOptions::CNetworkOptions(QObject* parent) : QObject(parent)
 {
     m_curlPath.set(curlLibraryPath());
+    m_query.set(&querySystemProxy);
     const QBrush black(QColor(0, 0, 0), Qt::SolidPattern);
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
         m_resultPalette.setBrush(group, QPalette::Text, black);
@@ -50,7 +52,9 @@ void CNetworkOptions::runSystemProxyQuery()
     if (m_closing.get())
         return;
     NetProxyA proxy;
-    const SErrorCode error = querySystemProxy(proxy);
+    SErrorCode error;
+    if (!runDetachedQuery(m_query.get(), proxy, error, [this] { return m_closing.get(); }))
+        return;
     {
         quarvel::sync::ScopedLock guard(&m_systemProxy);
         m_systemProxy.value().error = error;
@@ -147,6 +151,11 @@ void CNetworkOptions::close()
 void CNetworkOptions::setCurlLibraryPath(const std::string& path)
 {
     m_curlPath.set(path);
+}
+
+void CNetworkOptions::setSystemProxyQuery(const ProxyQuery& query)
+{
+    m_query.set(query);
 }
 
 } // namespace thisapp

@@ -7,6 +7,7 @@
 
 #include "app/network/connection_checker.h"
 #include "app/network/curl_api.h"
+#include "app/network/detached_query.h"
 #include "app/settings/net_proxy.h"
 #include "foundation/errors/error_records.h"
 #include "foundation/sync/sync.h"
@@ -81,7 +82,8 @@ public:
 
     // Sets the closing and cancel flags (for good) and waits for both tasks.
     // A running request ends at its next progress report, within about a
-    // second; nothing is emitted by a task after this.
+    // second; a system query still running is left to finish on its own and
+    // its outcome dropped. Nothing is emitted by a task after this.
     void close();
 
     // The mode of the combo's current item; false when there is none or its
@@ -99,9 +101,11 @@ public:
     static QString checkFailureText(const SErrorChain& error);
     static QString checkSucceededText();
 
-    // Test seams: the libcurl file (default curlLibraryPath()), and the
-    // request's address and time limits.
+    // Test seams: the libcurl file (default curlLibraryPath()), the system
+    // query (default querySystemProxy), and the request's address and time
+    // limits.
     void setCurlLibraryPath(const std::string& path);
+    void setSystemProxyQuery(const ProxyQuery& query);
     CConnectionChecker& checker() { return m_checker; }
 
 signals:
@@ -127,6 +131,7 @@ private:
     SNetworkTabWidgets m_widgets;
     quarvel::sync::LockedFlag m_closing{false};
     quarvel::sync::internal::SafeData<std::string> m_curlPath;
+    quarvel::sync::internal::SafeData<ProxyQuery> m_query;
     CurlApi m_curl;
     CConnectionChecker m_checker;
     QPalette m_resultPalette;

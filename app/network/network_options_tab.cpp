@@ -14,16 +14,12 @@ namespace thisapp {
 
 namespace {
 
-const char* const trContext = "COptionsDialog";
-
-QString trNetwork(const char* text)
+// The texts belong to the options dialog, whose tab this is.
+QString failureText(const QString& what, const std::string& codes)
 {
-    return QCoreApplication::translate(trContext, text);
-}
-
-QString failureText(const char* what, const std::string& codes)
-{
-    return trNetwork(what) + QLatin1Char(' ') + trNetwork("Error: %1").arg(QString::fromStdString(codes)) + QLatin1Char('.');
+    return what + QLatin1Char(' ')
+        + QCoreApplication::translate("COptionsDialog", "Error: %1").arg(QString::fromStdString(codes))
+        + QLatin1Char('.');
 }
 
 void setEnabled(QWidget* widget, bool on)
@@ -125,17 +121,19 @@ void CNetworkOptions::showCheckSucceeded(const QString& text)
 
 QString CNetworkOptions::systemProxyFailureText(const SErrorCode& error)
 {
-    return failureText("Failed to get system proxy settings.", quarvel::err::errorText(error));
+    return failureText(QCoreApplication::translate("COptionsDialog", "Failed to get system proxy settings."),
+                       quarvel::err::errorText(error));
 }
 
 QString CNetworkOptions::checkFailureText(const SErrorChain& error)
 {
-    return failureText("Failed to check network connection.", quarvel::err::errorText(error));
+    return failureText(QCoreApplication::translate("COptionsDialog", "Failed to check network connection."),
+                       quarvel::err::errorText(error));
 }
 
 QString CNetworkOptions::checkSucceededText()
 {
-    return trNetwork("Internet connection was checked successfully");
+    return QCoreApplication::translate("COptionsDialog", "Internet connection was checked successfully");
 }
 
 void CNetworkOptions::onUiProxySelectTypeChanged(int)

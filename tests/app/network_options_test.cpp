@@ -13,7 +13,10 @@
 #include <QTest>
 #include <QWidget>
 
+#include <condition_variable>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 
 using brevinor::test::LoopbackHttpServer;
 using thisapp::CNetworkOptions;
@@ -190,8 +193,6 @@ TEST_F(NetworkTab, FailuresShowRedAndLogTheirCodes)
     EXPECT_EQ(recorder.lines()[0].text, "Failed to check connection. Error: 50/28. HTTP code: '0'.");
     for (const auto& line : recorder.lines())
         EXPECT_EQ(line.text.find("p0"), std::string::npos) << "no password in the log";
-
-    EXPECT_EQ(CNetworkOptions::systemProxyFailureText({1, 5}), "Failed to get system proxy settings. Error: 1/5.");
 }
 
 TEST_F(NetworkTab, CloseEndsARunningTestWithoutAFinishedSignal)
@@ -231,4 +232,71 @@ TEST_F(NetworkTab, FieldsReadAsARequest)
         EXPECT_EQ(request.login, "user");
         EXPECT_EQ(request.password, " pass word ");
     }
+}
+
+namespace {
+
+// A system query that blocks until the test lets it go, then answers as told.
+struct SHeldQuery {
+    std::mutex mutex;
+    std::condition_variable released;
+    bool free = false;
+    SErrorCode answer;
+    thisapp::NetProxyA proxy;
+
+    void release()
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        free = true;
+        released.notify_all();
+    }
+};
+
+thisapp::ProxyQuery heldQuery(const std::shared_ptr<SHeldQuery>& held)
+{
+    return [held](thisapp::NetProxyA& proxy) {
+        std::unique_lock<std::mutex> guard(held->mutex);
+        held->released.wait(guard, [&] { return held->free; });
+        proxy = held->proxy;
+        return held->answer;
+    };
+}
+
+} // namespace
+
+TEST_F(NetworkTab, FailedSystemQueryShowsRedAndLeavesTheFields)
+{
+    auto held = std::make_shared<SHeldQuery>();
+    held->answer = {1, 12180};
+    held->proxy.host = "never.shown";
+    held->proxy.port = 1;
+    options.setSystemProxyQuery(heldQuery(held));
+    bool finished = false;
+    QObject::connect(&options, &CNetworkOptions::notifyQuerySystemProxySettingsFinished, &page,
+                     [&] { finished = true; });
+
+    combo->setCurrentIndex(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !combo->isEnabled(); }, 10000));
+    address->setText("typed meanwhile");
+    held->release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 10000));
+    EXPECT_TRUE(combo->isEnabled());
+    EXPECT_EQ(logs->text(), "Failed to get system proxy settings. Error: 1/12180.");
+    EXPECT_EQ(resultColour(), red);
+    EXPECT_EQ(address->text(), "typed meanwhile");
+    EXPECT_EQ(options.systemProxyResult().proxy, thisapp::NetProxyA()) << "a failure stores no proxy";
+}
+
+TEST_F(NetworkTab, CloseDoesNotWaitForASystemQueryThatHangs)
+{
+    auto held = std::make_shared<SHeldQuery>();
+    options.setSystemProxyQuery(heldQuery(held));
+    QSignalSpy finished(&options, &CNetworkOptions::notifyQuerySystemProxySettingsFinished);
+    combo->setCurrentIndex(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !combo->isEnabled(); }, 10000));
+
+    options.close(); // returns although the query still blocks
+    EXPECT_FALSE(options.isSystemProxyQueryRunning());
+    EXPECT_EQ(finished.count(), 0);
+    held->release(); // the abandoned query ends on its own thread
 }
