@@ -1,6 +1,10 @@
 #include "app/dialogs/about_blocks.h"
 
 #include "app/dialogs/form_helpers.h"
+#include "app/dialogs/link_html.h"
+#include "app/product_texts.h"
+
+#include <QCoreApplication>
 
 namespace thisapp::form {
 
@@ -51,6 +55,20 @@ void buildAboutBlocks(AboutBlocks& b, QWidget* parent, QVBoxLayout* layout)
     makeLinkLabel(b.labelEmailUrl, false);
     block(parent, layout, donateNames, b.frameDonate, b.verticalLayoutDonate, b.labelDonate, b.labelDonateUrl);
     makeLinkLabel(b.labelDonateUrl, true);
+}
+
+void fillAboutBlocks(AboutBlocks& blocks, const QString& homePageCaption, const QString& emailCaption,
+                     const QString& donateCaption)
+{
+    blocks.labelVersion->setText(QCoreApplication::applicationName() + QStringLiteral(" v")
+                                 + QCoreApplication::applicationVersion());
+    blocks.labelCopyright->setText(productCopyright());
+    blocks.labelHomePage->setText(homePageCaption);
+    blocks.labelHomePageUrl->setText(makeLinkHtml(productHomePageUrl(), productHomePageUrl()));
+    blocks.labelEmail->setText(emailCaption);
+    blocks.labelEmailUrl->setText(makeLinkHtml(productSupportEmail(), productSupportEmail()));
+    blocks.labelDonate->setText(donateCaption);
+    blocks.labelDonateUrl->setText(makeLinkHtml(productDonateUrl(), productDonateUrl()));
 }
 
 } // namespace thisapp::form

@@ -33,4 +33,10 @@ struct AboutBlocks {
 // reports its activation, so the owner can open a mail with a subject.
 void buildAboutBlocks(AboutBlocks& blocks, QWidget* parent, QVBoxLayout* layout);
 
+// Fills the blocks: the application's name and version, the copyright line
+// and the three links under the given captions, which the owner translates in
+// its own context.
+void fillAboutBlocks(AboutBlocks& blocks, const QString& homePageCaption, const QString& emailCaption,
+                     const QString& donateCaption);
+
 } // namespace thisapp::form

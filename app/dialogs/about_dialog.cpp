@@ -1,6 +1,5 @@
 #include "app/dialogs/about_dialog.h"
 
-#include "app/dialogs/link_html.h"
 #include "app/dialogs/ui_about_dialog.h"
 #include "app/product_texts.h"
 
@@ -47,12 +46,6 @@ void CAboutDialog::onUiSupportEmailClicked(const QString& /*strUrl*/)
 void CAboutDialog::fillContent()
 {
     const QString name = QCoreApplication::applicationName();
-    ui->labelVersion->setText(name + QStringLiteral(" v") + QCoreApplication::applicationVersion());
-    ui->labelCopyright->setText(thisapp::productCopyright());
-    ui->labelHomePage->setText(tr("%1 home page:").arg(name));
-    ui->labelHomePageUrl->setText(makeLinkHtml(thisapp::productHomePageUrl(), thisapp::productHomePageUrl()));
-    ui->labelEmail->setText(tr("Support email:"));
-    ui->labelEmailUrl->setText(makeLinkHtml(thisapp::productSupportEmail(), thisapp::productSupportEmail()));
-    ui->labelDonate->setText(tr("Donate to the %1:").arg(name));
-    ui->labelDonateUrl->setText(makeLinkHtml(thisapp::productDonateUrl(), thisapp::productDonateUrl()));
+    thisapp::form::fillAboutBlocks(*ui, tr("%1 home page:").arg(name), tr("Support email:"),
+                                   tr("Donate to the %1:").arg(name));
 }
