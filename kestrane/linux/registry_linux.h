@@ -1,0 +1,64 @@
+#pragma once
+// The registry of the current user in the registry file, with the rules of
+// the Windows registry that callers rely on: names compare without case and
+// keep it, subkeys enumerate sorted, a key with subkeys cannot be deleted (5),
+// a handle to a key deleted meanwhile fails with 1018. Every change under the
+// class registrations is also projected into the file manager's menus.
+
+#include "kestrane/linux/registry_file.h"
+#include "kestrane/platform/registry.h"
+
+#include <functional>
+
+namespace quarvel::shell::platform {
+
+class LinuxRegistry : public IRegistry {
+public:
+    // The user's registry file, or another one (tests).
+    LinuxRegistry();
+    explicit LinuxRegistry(std::string filePath);
+    ~LinuxRegistry() override;
+
+    RegHandle currentUser() override;
+    std::uint32_t createKey(RegHandle parent, const char* path, std::uint32_t access, RegHandle& key) override;
+    std::uint32_t createKey(RegHandle parent, const char16_t* path, std::uint32_t access, RegHandle& key) override;
+    std::uint32_t openKey(RegHandle parent, const char* path, std::uint32_t access, RegHandle& key) override;
+    std::uint32_t openKey(RegHandle parent, const char16_t* path, std::uint32_t access, RegHandle& key) override;
+    std::uint32_t setValue(RegHandle key, const char* name, std::uint32_t type, const void* data,
+        std::uint32_t size) override;
+    std::uint32_t setValue(RegHandle key, const char16_t* name, std::uint32_t type, const void* data,
+        std::uint32_t size) override;
+    std::uint32_t queryValue(RegHandle key, const char* name, std::uint32_t* type, void* data,
+        std::uint32_t* size) override;
+    std::uint32_t queryValue(RegHandle key, const char16_t* name, std::uint32_t* type, void* data,
+        std::uint32_t* size) override;
+    std::uint32_t querySubkeyCount(RegHandle key, std::uint32_t& count) override;
+    std::uint32_t enumKey(RegHandle key, std::uint32_t index, char* name, std::uint32_t& length) override;
+    std::uint32_t enumKey(RegHandle key, std::uint32_t index, char16_t* name, std::uint32_t& length) override;
+    std::uint32_t deleteKey(RegHandle key, const char* name) override;
+    std::uint32_t deleteKey(RegHandle key, const char16_t* name) override;
+    std::uint32_t closeKey(RegHandle key) override;
+
+private:
+    // Runs `body` on the handle's key when the key still exists and the
+    // handle has `rights`; a change is saved when `body` gives 0.
+    std::uint32_t readKey(RegHandle key, std::uint32_t rights,
+        const std::function<std::uint32_t(pugi::xml_node node)>& body);
+    std::uint32_t changeKey(RegHandle key, std::uint32_t rights,
+        const std::function<std::uint32_t(pugi::xml_node root, pugi::xml_node node)>& body);
+    template <typename Char>
+    std::uint32_t createOrOpen(RegHandle parent, const Char* path, std::uint32_t access, RegHandle& key, bool create);
+    template <typename Char>
+    std::uint32_t setValueT(RegHandle key, const Char* name, std::uint32_t type, const void* data, std::uint32_t size);
+    template <typename Char>
+    std::uint32_t queryValueT(RegHandle key, const Char* name, std::uint32_t* type, void* data, std::uint32_t* size);
+    template <typename Char>
+    std::uint32_t enumKeyT(RegHandle key, std::uint32_t index, Char* name, std::uint32_t& length);
+    template <typename Char>
+    std::uint32_t deleteKeyT(RegHandle key, const Char* name);
+
+    RegistryFile file_;
+    RegistryKeyObject* root_;
+};
+
+} // namespace quarvel::shell::platform

@@ -1,0 +1,215 @@
+#include "kestrane/linux/registry_tree.h"
+
+#include "foundation/text/strings.h"
+
+#include <glib.h>
+
+#include <cstdio>
+
+namespace quarvel::shell::platform {
+
+namespace {
+
+char16_t folded(char16_t unit)
+{
+    if (unit >= 0xD800 && unit <= 0xDFFF)
+        return unit;
+    const gunichar upper = g_unichar_toupper(unit);
+    return upper <= 0xFFFF ? static_cast<char16_t>(upper) : unit;
+}
+
+std::string hexOf(const std::vector<unsigned char>& bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char b : bytes) {
+        hex += digits[b >> 4];
+        hex += digits[b & 15];
+    }
+    return hex;
+}
+
+std::vector<unsigned char> bytesOfHex(const char* hex)
+{
+    std::vector<unsigned char> bytes;
+    auto nibble = [](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    };
+    for (; hex[0] && hex[1]; hex += 2) {
+        const int high = nibble(hex[0]);
+        const int low = nibble(hex[1]);
+        if (high < 0 || low < 0)
+            break;
+        bytes.push_back(static_cast<unsigned char>(high * 16 + low));
+    }
+    return bytes;
+}
+
+std::u16string unitsOf(const std::vector<unsigned char>& bytes)
+{
+    std::u16string units;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+        units += static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8));
+    return units;
+}
+
+// Readable text in the file when the bytes are exactly one terminated text of
+// characters XML can hold; hex otherwise.
+bool fitsAsText(const std::u16string& units)
+{
+    if (units.empty() || units.back() != 0)
+        return false;
+    for (std::size_t i = 0; i + 1 < units.size(); ++i) {
+        const char16_t u = units[i];
+        if (u < 0x20 && u != '\t')
+            return false;
+        if (u >= 0xD800 && u <= 0xDBFF) {
+            if (i + 2 >= units.size() || units[i + 1] < 0xDC00 || units[i + 1] > 0xDFFF)
+                return false;
+            ++i;
+        } else if (u >= 0xDC00 && u <= 0xDFFF) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+std::u16string foldName(const std::u16string& name)
+{
+    std::u16string result = name;
+    for (auto& unit : result)
+        unit = folded(unit);
+    return result;
+}
+
+int compareNames(const std::u16string& a, const std::u16string& b)
+{
+    const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const char16_t x = folded(a[i]);
+        const char16_t y = folded(b[i]);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+bool sameName(const std::u16string& a, const std::u16string& b)
+{
+    return compareNames(a, b) == 0;
+}
+
+std::u16string nodeName(const pugi::xml_node& node)
+{
+    return util::utf8ToWide(node.attribute("name").value());
+}
+
+pugi::xml_node findKey(const pugi::xml_node& parent, const std::u16string& name)
+{
+    for (pugi::xml_node key : parent.children("key"))
+        if (sameName(nodeName(key), name))
+            return key;
+    return {};
+}
+
+pugi::xml_node addKey(pugi::xml_node root, pugi::xml_node parent, const std::u16string& name)
+{
+    pugi::xml_node before;
+    for (pugi::xml_node key : parent.children("key"))
+        if (compareNames(name, nodeName(key)) < 0) {
+            before = key;
+            break;
+        }
+    pugi::xml_node key = before ? parent.insert_child_before("key", before) : parent.append_child("key");
+    const unsigned long long id = root.attribute("next-id").as_ullong(1);
+    root.remove_attribute("next-id");
+    root.append_attribute("next-id") = id + 1;
+    key.append_attribute("name") = util::wideToUtf8(name).c_str();
+    key.append_attribute("id") = id;
+    return key;
+}
+
+std::vector<pugi::xml_node> subkeys(const pugi::xml_node& key)
+{
+    std::vector<pugi::xml_node> keys;
+    for (pugi::xml_node sub : key.children("key"))
+        keys.push_back(sub);
+    return keys;
+}
+
+pugi::xml_node findValue(const pugi::xml_node& key, const std::u16string& name)
+{
+    for (pugi::xml_node value : key.children("value"))
+        if (sameName(nodeName(value), name))
+            return value;
+    return {};
+}
+
+bool isTextType(std::uint32_t type)
+{
+    return type == 1 || type == 2 || type == 7;
+}
+
+std::uint32_t valueType(const pugi::xml_node& value)
+{
+    return value.attribute("type").as_uint();
+}
+
+std::vector<unsigned char> valueBytes(const pugi::xml_node& value)
+{
+    if (const pugi::xml_attribute hex = value.attribute("hex"))
+        return bytesOfHex(hex.value());
+    const std::u16string text = util::utf8ToWide(value.text().get());
+    std::vector<unsigned char> bytes;
+    for (char16_t u : text) {
+        bytes.push_back(static_cast<unsigned char>(u & 0xFF));
+        bytes.push_back(static_cast<unsigned char>(u >> 8));
+    }
+    bytes.push_back(0);
+    bytes.push_back(0);
+    return bytes;
+}
+
+void setValueBytes(pugi::xml_node value, std::uint32_t type, const std::vector<unsigned char>& bytes)
+{
+    value.remove_attribute("type");
+    value.remove_attribute("hex");
+    value.remove_children();
+    value.append_attribute("type") = type;
+    const std::u16string units = unitsOf(bytes);
+    if (isTextType(type) && bytes.size() % 2 == 0 && fitsAsText(units))
+        value.text().set(util::wideToUtf8(units.substr(0, units.size() - 1)).c_str());
+    else
+        value.append_attribute("hex") = hexOf(bytes).c_str();
+}
+
+std::u16string valueText(const pugi::xml_node& value)
+{
+    const std::u16string units = unitsOf(valueBytes(value));
+    return units.substr(0, units.find(char16_t(0)));
+}
+
+bool splitKeyPath(const std::u16string& path, std::vector<std::u16string>& parts)
+{
+    parts.clear();
+    std::size_t start = 0;
+    while (start < path.size()) {
+        const std::size_t sep = path.find(u'\\', start);
+        const std::size_t end = sep == std::u16string::npos ? path.size() : sep;
+        if (end == start)
+            return false;
+        parts.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return true;
+}
+
+} // namespace quarvel::shell::platform

@@ -1,0 +1,43 @@
+#pragma once
+// The registry's tree as it stands in the XML file: <registry> is the current
+// user's root, each <key name=".." id=".."> a key with its subkeys sorted as
+// Windows enumerates them, each <value name=".." type=".."> a value whose
+// bytes are those Windows would store (text types as UTF-16).
+
+#include <pugixml.hpp>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quarvel::shell::platform {
+
+// Names compare the way the registry compares them: each UTF-16 unit folded
+// to upper case, the case of the stored name kept.
+// The name as the registry compares it.
+std::u16string foldName(const std::u16string& name);
+int compareNames(const std::u16string& a, const std::u16string& b);
+bool sameName(const std::u16string& a, const std::u16string& b);
+
+std::u16string nodeName(const pugi::xml_node& node);
+
+pugi::xml_node findKey(const pugi::xml_node& parent, const std::u16string& name);
+// Adds a key in enumeration order with a fresh id from the root's counter.
+pugi::xml_node addKey(pugi::xml_node root, pugi::xml_node parent, const std::u16string& name);
+std::vector<pugi::xml_node> subkeys(const pugi::xml_node& key);
+
+pugi::xml_node findValue(const pugi::xml_node& key, const std::u16string& name);
+std::vector<unsigned char> valueBytes(const pugi::xml_node& value);
+void setValueBytes(pugi::xml_node value, std::uint32_t type, const std::vector<unsigned char>& bytes);
+std::uint32_t valueType(const pugi::xml_node& value);
+
+// The text of a text value (up to the first zero unit).
+std::u16string valueText(const pugi::xml_node& value);
+
+bool isTextType(std::uint32_t type);
+
+// Splits a key path at "\"; one closing "\" is allowed. False for an empty
+// part inside the path.
+bool splitKeyPath(const std::u16string& path, std::vector<std::u16string>& parts);
+
+} // namespace quarvel::shell::platform

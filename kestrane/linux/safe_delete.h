@@ -1,0 +1,20 @@
+#pragma once
+// Deleting what one absolute path names without ever going through a symbolic
+// link: a link is removed itself, never its target, and the walk below a
+// folder never leaves it. Results are the shell file operation's numbers.
+
+#include <string>
+
+namespace quarvel::shell::platform {
+
+// The file operation's numbers for paths it refuses.
+constexpr int deRootDir = 0x74;
+constexpr int deInvalidFiles = 0x7C;
+
+// 0 when `path` may be deleted: absolute, not the root, no "." or ".." part,
+// no symbolic link among its folders, and the item exists.
+int checkDeletable(const std::string& path);
+
+int deletePermanently(const std::string& path);
+
+} // namespace quarvel::shell::platform

@@ -1,0 +1,60 @@
+#include "kestrane/linux/xdg_dirs.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace quarvel::shell::platform {
+
+namespace {
+
+std::string absoluteEnv(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && value[0] == '/' ? std::string(value) : std::string();
+}
+
+} // namespace
+
+std::string homeFolder()
+{
+    std::string home = absoluteEnv("HOME");
+    if (!home.empty())
+        return home;
+    std::vector<char> buffer(16384);
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir)
+        return found->pw_dir;
+    return "/";
+}
+
+std::string configHome()
+{
+    const std::string dir = absoluteEnv("XDG_CONFIG_HOME");
+    return dir.empty() ? homeFolder() + "/.config" : dir;
+}
+
+std::string dataHome()
+{
+    const std::string dir = absoluteEnv("XDG_DATA_HOME");
+    return dir.empty() ? homeFolder() + "/.local/share" : dir;
+}
+
+bool makeFolders(const std::string& path)
+{
+    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        const std::string part = path.substr(0, slash);
+        if (!part.empty() && ::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+        if (slash == std::string::npos)
+            break;
+    }
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+} // namespace quarvel::shell::platform

@@ -1,0 +1,259 @@
+// The Windows registry rules that the Linux registry layer keeps, on a
+// registry file of the test's own; expected numbers are the Win32 error codes
+// the Windows registry functions give in the same situations.
+#include "desktop_session.h"
+
+#include "kestrane/linux/registry_linux.h"
+#include "kestrane/registry_key.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace quarvel::shell;
+using namespace quarvel::shell::platform;
+
+namespace {
+
+class RegistryRules : public ::testing::Test {
+protected:
+    RegistryRules()
+        : registry(kestrane_test::makeTempFolder("registry") + "/registry.xml")
+    {
+    }
+
+    RegHandle create(const char16_t* path, std::uint32_t access = KeyAllAccess)
+    {
+        RegHandle key = nullptr;
+        EXPECT_EQ(registry.createKey(registry.currentUser(), path, access, key), 0u);
+        return key;
+    }
+
+    std::vector<std::u16string> names(RegHandle key)
+    {
+        std::vector<std::u16string> found;
+        for (std::uint32_t i = 0;; ++i) {
+            char16_t name[256];
+            std::uint32_t length = 256;
+            const std::uint32_t rc = registry.enumKey(key, i, name, length);
+            if (rc == RegNoMoreItems)
+                break;
+            EXPECT_EQ(rc, 0u);
+            if (rc)
+                break;
+            found.emplace_back(name, length);
+        }
+        return found;
+    }
+
+    LinuxRegistry registry;
+};
+
+} // namespace
+
+TEST_F(RegistryRules, NamesIgnoreCaseAndKeepIt)
+{
+    RegHandle key = create(u"Software\\MixedCase\\");
+    RegHandle again = nullptr;
+    EXPECT_EQ(registry.openKey(registry.currentUser(), u"SOFTWARE\\mixedcase", KeyRead, again), 0u);
+    RegHandle software = nullptr;
+    EXPECT_EQ(registry.openKey(registry.currentUser(), "software", KeyRead, software), 0u);
+    EXPECT_EQ(names(software), std::vector<std::u16string>{u"MixedCase"});
+    // Case folding goes beyond ASCII, as the registry's does.
+    RegHandle accented = create(u"Software\\\u00c9T\u00c9");
+    RegHandle folded = nullptr;
+    EXPECT_EQ(registry.openKey(software, u"\u00e9t\u00e9", KeyRead, folded), 0u);
+    for (RegHandle h : {key, again, software, accented, folded})
+        registry.closeKey(h);
+}
+
+TEST_F(RegistryRules, EnumerationIsSortedAndEndsWith259)
+{
+    RegHandle parent = create(u"Sorted");
+    for (const char16_t* name : {u"delta", u"Bravo", u"alpha", u"Charlie", u"_under", u"10", u"9"})
+        registry.closeKey(create((std::u16string(u"Sorted\\") + name).c_str()));
+    EXPECT_EQ(names(parent),
+        (std::vector<std::u16string>{u"10", u"9", u"alpha", u"Bravo", u"Charlie", u"delta", u"_under"}));
+    std::uint32_t count = 0;
+    EXPECT_EQ(registry.querySubkeyCount(parent, count), 0u);
+    EXPECT_EQ(count, 7u);
+    char name[16];
+    std::uint32_t length = 16;
+    EXPECT_EQ(registry.enumKey(parent, 7, name, length), RegNoMoreItems);
+    registry.closeKey(parent);
+}
+
+TEST_F(RegistryRules, MissingThingsGive2)
+{
+    RegHandle key = nullptr;
+    EXPECT_EQ(registry.openKey(registry.currentUser(), u"No\\Such\\Key", KeyRead, key), RegFileNotFound);
+    RegHandle existing = create(u"Exists");
+    std::uint32_t size = 0;
+    EXPECT_EQ(registry.queryValue(existing, u"missing", nullptr, nullptr, &size), RegFileNotFound);
+    EXPECT_EQ(registry.deleteKey(existing, u"missing"), RegFileNotFound);
+    registry.closeKey(existing);
+}
+
+TEST_F(RegistryRules, SmallBuffersGive234WithTheSizeNeeded)
+{
+    RegHandle key = create(u"Values");
+    const std::u16string text = u"twelve chars";
+    ASSERT_EQ(registry.setValue(key, u"v", RegSz, text.c_str(), 26), 0u);
+    char16_t buffer[8] = {};
+    std::uint32_t size = sizeof buffer;
+    std::uint32_t type = 0;
+    EXPECT_EQ(registry.queryValue(key, u"v", &type, buffer, &size), RegMoreData);
+    EXPECT_EQ(size, 26u);
+    EXPECT_EQ(type, RegSz);
+    char narrow[8] = {};
+    size = sizeof narrow;
+    EXPECT_EQ(registry.queryValue(key, "V", nullptr, narrow, &size), RegMoreData);
+    EXPECT_EQ(size, 13u);
+    size = 0;
+    EXPECT_EQ(registry.queryValue(key, "v", nullptr, nullptr, &size), 0u) << "a null buffer asks for the size";
+    EXPECT_EQ(size, 13u);
+
+    RegHandle parent = create(u"Names\\a-rather-long-name");
+    registry.closeKey(parent);
+    RegHandle names = create(u"Names");
+    char16_t shortName[4];
+    std::uint32_t length = 4;
+    EXPECT_EQ(registry.enumKey(names, 0, shortName, length), RegMoreData);
+    for (RegHandle h : {key, names})
+        registry.closeKey(h);
+}
+
+TEST_F(RegistryRules, AKeyWithSubkeysCannotBeDeleted)
+{
+    registry.closeKey(create(u"Tree\\Branch\\Leaf"));
+    RegHandle tree = create(u"Tree");
+    EXPECT_EQ(registry.deleteKey(tree, u"Branch"), RegAccessDenied);
+    EXPECT_EQ(registry.deleteKey(tree, u"branch\\LEAF"), 0u);
+    EXPECT_EQ(registry.deleteKey(tree, u"Branch"), 0u);
+    EXPECT_EQ(registry.deleteKey(registry.currentUser(), u""), RegAccessDenied) << "the root stays";
+    registry.closeKey(tree);
+}
+
+TEST_F(RegistryRules, AHandleToADeletedKeyFailsCleanly)
+{
+    RegHandle doomed = create(u"Doomed\\Key");
+    RegHandle parent = create(u"Doomed");
+    ASSERT_EQ(registry.deleteKey(parent, u"Key"), 0u);
+    std::uint32_t count = 0;
+    EXPECT_EQ(registry.querySubkeyCount(doomed, count), RegKeyDeleted);
+    EXPECT_EQ(registry.setValue(doomed, u"v", RegSz, u"x", 4), RegKeyDeleted);
+    // A new key under the old name is another key.
+    registry.closeKey(create(u"Doomed\\Key"));
+    EXPECT_EQ(registry.setValue(doomed, u"v", RegSz, u"x", 4), RegKeyDeleted);
+    RegHandle child = nullptr;
+    EXPECT_EQ(registry.createKey(doomed, u"child", KeyAllAccess, child), RegKeyDeleted);
+    EXPECT_EQ(registry.closeKey(doomed), 0u);
+    registry.closeKey(parent);
+}
+
+TEST_F(RegistryRules, AccessRightsOfTheHandleCount)
+{
+    registry.closeKey(create(u"Rights"));
+    RegHandle reading = nullptr;
+    ASSERT_EQ(registry.openKey(registry.currentUser(), u"Rights", KeyRead, reading), 0u);
+    EXPECT_EQ(registry.setValue(reading, u"v", RegSz, u"x", 4), RegAccessDenied);
+    RegHandle child = nullptr;
+    EXPECT_EQ(registry.createKey(reading, u"child", KeyAllAccess, child), RegAccessDenied);
+    RegHandle writing = create(u"Rights", KeyWrite);
+    EXPECT_EQ(registry.setValue(writing, u"v", RegSz, u"x", 4), 0u);
+    std::uint32_t size = 0;
+    EXPECT_EQ(registry.queryValue(writing, u"v", nullptr, nullptr, &size), RegAccessDenied);
+    EXPECT_EQ(registry.queryValue(reading, u"v", nullptr, nullptr, &size), 0u);
+    EXPECT_EQ(registry.closeKey(nullptr), RegInvalidHandle);
+    registry.closeKey(reading);
+    registry.closeKey(writing);
+}
+
+TEST_F(RegistryRules, ValuesKeepTheirBytes)
+{
+    RegHandle key = create(u"Bytes");
+    struct Case {
+        const char16_t* name;
+        std::vector<unsigned char> bytes;
+    };
+    const Case cases[] = {
+        {u"plain", {'a', 0, 'b', 0, 0, 0}},
+        {u"no terminator", {'a', 0, 'b', 0}},
+        {u"odd", {'a', 0, 'b'}},
+        {u"line break", {'a', 0, '\n', 0, 0, 0}},
+        {u"lone surrogate", {0x00, 0xD8, 0, 0}},
+        {u"blank", {' ', 0, 0, 0}},
+        {u"empty", {}},
+    };
+    for (const auto& c : cases)
+        ASSERT_EQ(registry.setValue(key, c.name, RegSz, c.bytes.data(), static_cast<std::uint32_t>(c.bytes.size())), 0u);
+    for (const auto& c : cases) {
+        std::vector<unsigned char> data(16, 0xEE);
+        std::uint32_t size = 16;
+        EXPECT_EQ(registry.queryValue(key, c.name, nullptr, data.data(), &size), 0u);
+        data.resize(size);
+        EXPECT_EQ(data, c.bytes) << std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name));
+    }
+    registry.closeKey(key);
+}
+
+TEST_F(RegistryRules, ReadingALongValueWithAnOddByteCount)
+{
+    RegHandle key = create(u"Long");
+    // 1025 whole UTF-16 units and one byte more: past the first 2048-byte
+    // read, and odd.
+    std::vector<unsigned char> bytes;
+    for (int i = 0; i < 1025; ++i) {
+        bytes.push_back(static_cast<unsigned char>('A' + i % 26));
+        bytes.push_back(0);
+    }
+    bytes.push_back('!');
+    ASSERT_EQ(registry.setValue(key, u"odd", RegSz, bytes.data(), static_cast<std::uint32_t>(bytes.size())), 0u);
+    std::u16string text;
+    EXPECT_EQ(readRegString<char16_t>(registry, key, u"odd", text), 0u);
+    std::u16string expected;
+    for (int i = 0; i < 1025; ++i)
+        expected += static_cast<char16_t>('A' + i % 26);
+    expected += u'!';
+    EXPECT_EQ(text, expected);
+
+    std::string narrowText;
+    EXPECT_EQ(readRegString<char>(registry, key, "odd", narrowText), 0u);
+    EXPECT_EQ(narrowText.size(), 1025u) << "the 8-bit form sees whole units only";
+    registry.closeKey(key);
+}
+
+TEST_F(RegistryRules, DeleteSubkeyTreeIgnoresTheCaseOfTheName)
+{
+    registry.closeKey(create(u"Case\\Verb Key\\command"));
+    RegHandle parent = create(u"Case");
+    EXPECT_EQ(deleteSubkeyTree<char16_t>(registry, parent, u"VERB key"), 0u);
+    EXPECT_TRUE(names(parent).empty());
+    EXPECT_EQ(deleteSubkeyTree<char16_t>(registry, parent, u""), RegInvalidName);
+    EXPECT_EQ(deleteSubkeyTree<char>(registry, parent, "absent"), 0u);
+    EXPECT_EQ(deleteSubkeysRecursive<char>(registry, nullptr), RegInvalidParameter);
+    registry.closeKey(parent);
+}
+
+TEST_F(RegistryRules, AClosedRegistryKeyAnswers10)
+{
+    RegistryKey<char> key(registry);
+    std::string text;
+    EXPECT_EQ(key.loadSubkeyNames(), RegBadEnvironment);
+    EXPECT_EQ(key.readString("v", text), RegBadEnvironment);
+    EXPECT_EQ(key.writeString("v", "x"), RegBadEnvironment);
+    EXPECT_EQ(key.deleteSubkey("v"), RegBadEnvironment);
+    EXPECT_EQ(key.subkeyName(0), "");
+    EXPECT_EQ(key.open(registry.currentUser(), "Absent", true), RegFileNotFound);
+    EXPECT_EQ(key.handle(), nullptr);
+}
+
+TEST_F(RegistryRules, AnUnreadableFileIsNotOverwritten)
+{
+    const std::string path = kestrane_test::makeTempFolder("broken") + "/registry.xml";
+    kestrane_test::writeFile(path, "<registry><key name=");
+    LinuxRegistry broken(path);
+    RegHandle key = nullptr;
+    EXPECT_EQ(broken.createKey(broken.currentUser(), u"Software", KeyAllAccess, key), 1009u);
+    EXPECT_EQ(kestrane_test::readFile(path), "<registry><key name=");
+}

@@ -1,0 +1,168 @@
+// Verbs of all files and of folders that carry an application id appear as
+// the file manager's per-user service menus, and go with them. The Exec lines
+// are read back with GLib's own desktop-entry and shell-quoting parsers.
+#include "desktop_session.h"
+#include "verb_forms.h"
+
+#include "kestrane/linux/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <glib.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+using namespace kestrane_test;
+using quarvel::shell::platform::desktopExecLine;
+using quarvel::shell::platform::splitWindowsCommandLine;
+
+namespace {
+
+std::string menuFolder()
+{
+    return std::string(std::getenv("XDG_DATA_HOME")) + "/kio/servicemenus";
+}
+
+struct SMenu {
+    std::string file;
+    std::string mimeType;
+    std::string name;
+    std::vector<std::string> exec;
+    bool executable = false;
+};
+
+// Every generated menu whose action is named `verb`.
+std::vector<SMenu> menusFor(const std::string& verb)
+{
+    std::vector<SMenu> menus;
+    DIR* dir = opendir(menuFolder().c_str());
+    if (!dir)
+        return menus;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string path = menuFolder() + "/" + entry->d_name;
+        GKeyFile* file = g_key_file_new();
+        if (g_key_file_load_from_file(file, path.c_str(), G_KEY_FILE_NONE, nullptr)) {
+            gchar* name = g_key_file_get_string(file, "Desktop Action kestraneVerb", "Name", nullptr);
+            if (name && verb == name) {
+                SMenu menu;
+                menu.file = entry->d_name;
+                menu.name = name;
+                gchar* mime = g_key_file_get_string(file, "Desktop Entry", "MimeType", nullptr);
+                gchar* exec = g_key_file_get_string(file, "Desktop Action kestraneVerb", "Exec", nullptr);
+                menu.mimeType = mime ? mime : "";
+                menu.exec = launcherArguments(exec ? exec : "");
+                struct stat st {};
+                menu.executable = stat(path.c_str(), &st) == 0 && (st.st_mode & S_IXUSR);
+                g_free(mime);
+                g_free(exec);
+                menus.push_back(menu);
+            }
+            g_free(name);
+        }
+        g_key_file_free(file);
+    }
+    closedir(dir);
+    return menus;
+}
+
+} // namespace
+
+TEST(ServiceMenus, TaggedVerbsOfFilesAndFoldersBecomeMenus)
+{
+    struct Case {
+        const char* fileClass;
+        const char* verb;
+        const char* command;
+        const char* applicationId;
+        const char* mimeType; // null: no menu
+        std::vector<std::string> exec;
+    };
+    const Case cases[] = {
+        {"*", "Send To Brevinor", "\"/opt/my apps/brevinor\" -ifile \"%L\"", "{3C9D5E71}", "all/allfiles;",
+            {"/opt/my apps/brevinor", "-ifile", "%f"}},
+        {"Directory", "Hash folder", "/usr/bin/hasher \"%1\" --mode=\"a b\" 100%", "{dir}", "inode/directory;",
+            {"/usr/bin/hasher", "%f", "--mode=a b", "100%"}},
+        {"*", "Untagged", "/usr/bin/x \"%1\"", "", nullptr, {}},
+        {"txtfile", "Other class", "/usr/bin/x \"%1\"", "{other}", nullptr, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.verb);
+        ASSERT_EQ(createVerb(Form::Wide, c.fileClass, c.verb, c.command, c.applicationId), SShellError({0, 0}));
+        const auto menus = menusFor(c.verb);
+        if (!c.mimeType) {
+            EXPECT_TRUE(menus.empty());
+            continue;
+        }
+        ASSERT_EQ(menus.size(), 1u);
+        EXPECT_EQ(menus[0].mimeType, c.mimeType);
+        EXPECT_EQ(menus[0].exec, c.exec);
+        EXPECT_TRUE(menus[0].executable);
+        EXPECT_EQ(readFile(menuFolder() + "/" + menus[0].file).find("X-Kestrane-Generated=true\n") != std::string::npos,
+            true);
+
+        // A changed command replaces the menu; removal takes it away.
+        ASSERT_EQ(createVerb(Form::Narrow, c.fileClass, c.verb, "/bin/changed \"%L\"", c.applicationId),
+            SShellError({0, 0}));
+        ASSERT_EQ(menusFor(c.verb).size(), 1u);
+        EXPECT_EQ(menusFor(c.verb)[0].exec, (std::vector<std::string>{"/bin/changed", "%f"}));
+        EXPECT_EQ(removeVerb(Form::Narrow, c.fileClass, "renamed", c.applicationId), SShellError({0, 0}));
+        EXPECT_TRUE(menusFor(c.verb).empty());
+    }
+    for (const auto& c : cases)
+        removeVerb(Form::Narrow, c.fileClass, c.verb, "");
+}
+
+TEST(ServiceMenus, FilesNotMarkedAsGeneratedStay)
+{
+    makeTempFolder("touch"); // the data folder exists
+    const std::string mine = menuFolder() + "/kestrane-allfiles-0000000000000000.desktop";
+    ASSERT_EQ(createVerb(Form::Narrow, "*", "marker", "/bin/true", "{marker}"), SShellError({0, 0}));
+    writeFile(mine, "[Desktop Entry]\nType=Service\n", 0755);
+    ASSERT_EQ(removeVerb(Form::Narrow, "*", "marker", ""), SShellError({1, 0}));
+    EXPECT_EQ(readFile(mine), "[Desktop Entry]\nType=Service\n");
+    std::remove(mine.c_str());
+}
+
+// Expected splits: the examples of Microsoft's documentation of how C programs
+// parse their command line (arguments after the program name).
+TEST(ServiceMenus, WindowsCommandLineSplitting)
+{
+    struct Case {
+        const char* line;
+        std::vector<std::string> arguments;
+    };
+    const Case cases[] = {
+        {"prog \"a b c\" d e", {"prog", "a b c", "d", "e"}},
+        {"prog \"ab\\\"c\" \"\\\\\" d", {"prog", "ab\"c", "\\", "d"}},
+        {"prog a\\\\\\b d\"e f\"g h", {"prog", "a\\\\\\b", "de fg", "h"}},
+        {"prog a\\\\\\\"b c d", {"prog", "a\\\"b", "c", "d"}},
+        {"prog a\\\\\\\\\"b c\" d e", {"prog", "a\\\\b c", "d", "e"}},
+        {"prog a\"b\"\" c d", {"prog", "ab\" c d"}},
+        {"\"C:\\Program Files\\x.exe\" /ifile \"%L\"", {"C:\\Program Files\\x.exe", "/ifile", "%L"}},
+        {"prog\targ", {"prog", "arg"}},
+        {"", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(splitWindowsCommandLine(c.line), c.arguments) << c.line;
+}
+
+TEST(ServiceMenus, ExecLinesParseBackToTheArguments)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {"/usr/bin/prog", "plain", "%1"},
+        {"/opt/a b/prog", "quote\"d", "dollar$HOME", "back\\slash", "tick`x`", "50%", "%L"},
+        {"/usr/bin/prog", "", "semi;colon", "star*", "~tilde"},
+    };
+    for (const auto& arguments : cases) {
+        std::vector<std::string> expected;
+        for (const auto& a : arguments) {
+            if (a == "%1" || a == "%L")
+                expected.push_back("%f");
+            else
+                expected.push_back(a);
+        }
+        const std::string line = desktopExecLine(arguments);
+        EXPECT_EQ(launcherArguments(line), expected) << line;
+    }
+}

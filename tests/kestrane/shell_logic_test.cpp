@@ -1,0 +1,153 @@
+// The shell operations' own logic against a recording shell: what reaches the
+// shell, with which flags, and what comes back.
+#include "kestrane_library.h"
+#include "recording_shell.h"
+
+#include "kestrane/shell_operations.h"
+
+#include <gtest/gtest.h>
+
+using namespace quarvel::shell;
+using kestrane_test::RecordingShell;
+
+TEST(DeleteDirectoryLogic, FlagsPathAndResult)
+{
+    struct Case {
+        bool toRecycleBin;
+        bool showUi;
+        std::uint32_t flags;
+    };
+    const Case cases[] = {
+        {false, false, 0x614},
+        {true, false, 0x654},
+        {false, true, 0x10},
+        {true, true, 0x50},
+    };
+    for (const auto& c : cases) {
+        RecordingShell shell;
+        EXPECT_EQ(deleteDirectory(shell, "/data/some folder/", c.toRecycleBin, c.showUi), SShellError({1, 0}));
+        EXPECT_EQ(deleteDirectory(shell, u"/data/wide", c.toRecycleBin, c.showUi), SShellError({1, 0}));
+        ASSERT_EQ(shell.deleted.size(), 2u);
+        EXPECT_EQ(shell.deleted[0].path, "/data/some folder/") << "Linux paths keep their separators";
+        EXPECT_EQ(shell.deleted[1].path, "/data/wide");
+        EXPECT_EQ(shell.deleted[0].flags, c.flags);
+        EXPECT_EQ(shell.deleted[1].flags, c.flags);
+    }
+    RecordingShell shell;
+    shell.deleteResult = 0x75; // the user canceled
+    EXPECT_EQ(deleteDirectory(shell, "/x", true, true), SShellError({5, 1004}));
+    shell.deleteResult = 5;
+    EXPECT_EQ(deleteDirectory(shell, "/x", true, true), SShellError({1, 5}));
+}
+
+TEST(DeleteDirectoryLogic, EmptyNullAndLongPathsNeverReachTheShell)
+{
+    RecordingShell shell;
+    const std::size_t limit = quarvel::shell::platform::maxShellPathLength();
+    const std::string longest = "/" + std::string(limit - 1, 'a');
+    const std::string tooLong = longest + "a";
+    EXPECT_EQ(deleteDirectory<char>(shell, nullptr, false, false), SShellError({5, 5}));
+    EXPECT_EQ(deleteDirectory(shell, "", false, false), SShellError({5, 5}));
+    EXPECT_EQ(deleteDirectory(shell, tooLong.c_str(), false, false), SShellError({5, 1013}));
+    EXPECT_EQ(deleteDirectory(shell, std::u16string(tooLong.begin(), tooLong.end()).c_str(), false, false),
+        SShellError({5, 1013}));
+    EXPECT_TRUE(shell.deleted.empty());
+    EXPECT_EQ(deleteDirectory(shell, longest.c_str(), false, false), SShellError({1, 0}));
+    ASSERT_EQ(shell.deleted.size(), 1u);
+    EXPECT_EQ(shell.deleted[0].path, longest);
+}
+
+TEST(OpenFolderLogic, TrimsAndChecksBeforeOpening)
+{
+    struct Case {
+        const char* path;
+        SShellError result;
+        const char* opened; // null: nothing opened
+    };
+    const Case cases[] = {
+        {"/home/u/folder", {0, 0}, "/home/u/folder"},
+        {"/home/u/folder/ \r\n\t", {0, 0}, "/home/u/folder"},
+        {"/home/u/folder//", {0, 0}, "/home/u/folder"},
+        {"/home/u/folder\\", {0, 0}, "/home/u/folder"},
+        {"/home/u/file.txt", {1, 3}, nullptr},
+        {"/home/u/missing", {1, 3}, nullptr},
+        {" / \\ ", {1, 3}, nullptr}, // blanks, then separators: nothing is left
+        {"", {5, 5}, nullptr},
+        {nullptr, {5, 5}, nullptr},
+    };
+    for (const auto& c : cases) {
+        RecordingShell shell;
+        shell.folders = {"/home/u/folder"};
+        shell.files = {"/home/u/file.txt"};
+        EXPECT_EQ(openFolder(shell, c.path), c.result) << (c.path ? c.path : "null");
+        if (c.opened)
+            EXPECT_EQ(shell.opened, std::vector<std::string>{c.opened});
+        else
+            EXPECT_TRUE(shell.opened.empty());
+    }
+}
+
+TEST(OpenFolderLogic, AFolderThatDidNotOpenIsAnError)
+{
+    RecordingShell shell;
+    shell.folders = {"/home/u/folder"};
+    shell.openResult = 1155; // no program is associated
+    EXPECT_EQ(openFolder(shell, u"/home/u/folder"), SShellError({1, 1155}));
+}
+
+TEST(OpenFolderAndSelectItemLogic, FolderItemAndResult)
+{
+    struct Case {
+        const char16_t* path;
+        std::int32_t showResult;
+        SShellError result;
+        const char* folder; // null: nothing shown
+        const char* item;
+    };
+    const Case cases[] = {
+        {u"/home/u/dir/file.txt", 0, {0, 0}, "/home/u/dir/", "/home/u/dir/file.txt"},
+        {u"/home/u/dir", 0, {0, 0}, "/home/u/dir", "/home/u/dir"},
+        {u"/home/u/dir", static_cast<std::int32_t>(0x80070002), {1, 2}, "/home/u/dir", "/home/u/dir"},
+        {u"/home/u/dir", static_cast<std::int32_t>(0x80004005), {1, 0x4005}, "/home/u/dir", "/home/u/dir"},
+        {u"/home/u/dir", 1, {0, 0}, "/home/u/dir", "/home/u/dir"}, // S_FALSE is a success
+        {u"/home/u/gone", 0, {5, 5}, nullptr, nullptr},
+        {u"/home/u/lonely.txt", 0, {5, 5}, nullptr, nullptr}, // its folder has no item
+        {u"", 0, {5, 5}, nullptr, nullptr},
+        {nullptr, 0, {5, 5}, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        RecordingShell shell;
+        shell.folders = {"/home/u/dir", "/home/u/dir/"};
+        shell.files = {"/home/u/dir/file.txt", "/home/u/lonely.txt"};
+        shell.showResult = c.showResult;
+        EXPECT_EQ(openFolderAndSelectItem(shell, c.path), c.result);
+        if (c.folder) {
+            ASSERT_EQ(shell.shown.size(), 1u);
+            EXPECT_EQ(shell.shown[0].folder, c.folder);
+            EXPECT_EQ(shell.shown[0].item, c.item);
+        } else {
+            EXPECT_TRUE(shell.shown.empty());
+        }
+        EXPECT_EQ(shell.liveItems, 0) << "every item is freed";
+    }
+}
+
+TEST(CreateShellLinkLogic, TextsAndResult)
+{
+    RecordingShell shell;
+    EXPECT_EQ(createShellLink(shell, "/usr/bin/tool", "Pr\xc3\xbc" "fen", "/x/Tool.desktop"), SShellError({0, 0}));
+    ASSERT_EQ(shell.links.size(), 1u);
+    EXPECT_EQ(shell.links[0].description, u"Pr\u00fcfen") << "8-bit text converts from the system code page";
+    // Text that does not convert reaches the shell as null, whose answer counts.
+    shell.linkResult = static_cast<std::int32_t>(0x80070057);
+    EXPECT_EQ(createShellLink(shell, "/usr/bin/\xff", "d", "/x/l.desktop"), SShellError({1, 87}));
+    ASSERT_EQ(shell.links.size(), 2u);
+    EXPECT_TRUE(shell.links[1].targetNull);
+    EXPECT_FALSE(shell.links[1].descriptionNull);
+    shell.linkResult = static_cast<std::int32_t>(0x80070003);
+    EXPECT_EQ(createShellLink(shell, u"/t", u"d", u"/missing/l.desktop"), SShellError({1, 3}));
+    // A null text of the caller never reaches the shell.
+    EXPECT_EQ(createShellLink(shell, static_cast<const char16_t*>(nullptr), u"d", u"/l"), SShellError({5, 5}));
+    EXPECT_EQ(createShellLink(shell, "/t", nullptr, "/l"), SShellError({5, 5}));
+    EXPECT_EQ(shell.links.size(), 3u);
+}
