@@ -10,4 +10,10 @@ namespace quarvel::platform {
 // without a trailing "/". Empty when neither can be found.
 std::string userDataDir();
 
+// The user's "Send To" folder, in place of the Windows one: the folder of a
+// file manager's Send To menu, which reads desktop entries,
+// userDataDir() + "/Thunar/sendto". It may not exist yet. Empty when the data
+// folder is unknown.
+std::string sendToDir();
+
 } // namespace quarvel::platform

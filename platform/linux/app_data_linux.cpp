@@ -46,3 +46,13 @@ std::string userDataDir()
 }
 
 } // namespace quarvel::platform
+
+namespace quarvel::platform {
+
+std::string sendToDir()
+{
+    const std::string data = userDataDir();
+    return data.empty() ? data : (data == "/" ? std::string() : data) + "/Thunar/sendto";
+}
+
+} // namespace quarvel::platform

@@ -107,3 +107,16 @@ TEST(PlatformAppData, XdgDataHomeOrTheDefaultBelowHome)
     setenv("XDG_DATA_HOME", "relative/data", 1);
     EXPECT_EQ(p::userDataDir(), "/home/someone/.local/share");
 }
+
+TEST(PlatformAppData, SendToFolderIsTheFileManagersBelowTheDataFolder)
+{
+    EnvGuard xdg("XDG_DATA_HOME");
+    EnvGuard home("HOME");
+    setenv("HOME", "/home/someone", 1);
+    unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(p::sendToDir(), "/home/someone/.local/share/Thunar/sendto");
+    setenv("XDG_DATA_HOME", "/var/data//", 1);
+    EXPECT_EQ(p::sendToDir(), "/var/data/Thunar/sendto");
+    setenv("XDG_DATA_HOME", "/", 1);
+    EXPECT_EQ(p::sendToDir(), "/Thunar/sendto");
+}
