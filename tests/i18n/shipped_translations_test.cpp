@@ -1,17 +1,13 @@
 // The translations shipped in languages/: the list the program reads, the
 // files it names, and the tool that writes them.
-#include "i18n/locale_res_loader_tr_file.h"
 #include "i18n/locale_table.h"
 #include "i18n/translation_list_loader.h"
-#include "res_item_recorder.h"
+#include "shipped_files.h"
 
 #include <gtest/gtest.h>
 
-#include <QByteArray>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QProcess>
-#include <QStringList>
 #include <QTemporaryDir>
 
 #include <filesystem>
@@ -19,49 +15,11 @@
 #include <vector>
 
 using quarvel::i18n::LocaleRecord;
-using quarvel::i18n::internal::LocaleResLoaderTrFile;
 using quarvel::i18n::internal::Translation;
 using quarvel::i18n::internal::TranslationListLoaderXml;
+using namespace i18n_test;
 
 namespace {
-
-const std::string sourceDir = std::string(BREVINOR_TEST_DATA_DIR) + "/../..";
-const std::string languagesDir = sourceDir + "/languages";
-
-struct ToolRun {
-    int exitCode = -1;
-    QByteArray output;
-};
-
-// Runs tools/translations.py with a bound on its time.
-ToolRun runTool(const QStringList& arguments, const QByteArray& input = {})
-{
-    QProcess process;
-    process.setWorkingDirectory(QString::fromStdString(sourceDir));
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start("python3", QStringList{QString::fromStdString(sourceDir + "/tools/translations.py")} + arguments);
-    ToolRun run;
-    if (!process.waitForStarted(30000))
-        return run;
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(240000)) {
-        process.kill();
-        process.waitForFinished(5000);
-        return run;
-    }
-    run.output = process.readAll();
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    return run;
-}
-
-std::vector<i18n_test::Item> readShipped(const std::string& path)
-{
-    i18n_test::Recorder recorder;
-    LocaleResLoaderTrFile loader;
-    EXPECT_EQ(loader.load(path, &recorder).code, 0u) << path;
-    return recorder.items;
-}
 
 TEST(ShippedTranslations, ListOffersEnglishGermanAndRussianWithTheirFiles)
 {
