@@ -136,15 +136,6 @@ private:
     SCipherRunState& m_state;
 };
 
-bool tryStartRunning(SCipherRunState& state)
-{
-    sync::ScopedLock guard(&state.running);
-    if (state.running.value())
-        return false;
-    state.running.value() = true;
-    return true;
-}
-
 // The checks that refuse a job before anything changes, then the run state,
 // the callbacks around the body and the translation of exceptions.
 template <typename Engine, typename Body>
@@ -161,7 +152,7 @@ SError guardedRun(Engine& engine, SCipherRunState& state, const SCipherJob& job,
         return libFailure(err::WrongKeySize);
     if (!job.iv || static_cast<std::int64_t>(job.iv->size()) != engine.getIvSize())
         return libFailure(err::WrongIvSize);
-    if (!tryStartRunning(state))
+    if (!sync::internal::setIfClear(state.running))
         return libFailure(err::AlreadyRunning);
 
     RunningScope running(state);

@@ -88,7 +88,7 @@ SError HashCalculator::calculate(InputStream* stream, std::int32_t blockSize, st
     // A negative block size would ask for an impossible buffer: refuse it like 0.
     if (!stream || blockSize <= 0)
         return libFailure(err::InvalidArgument);
-    if (!tryStartRunning())
+    if (!sync::internal::setIfClear(m_running))
         return libFailure(err::AlreadyRunning);
 
     RunGuard run(m_engine, m_running);
@@ -151,15 +151,6 @@ SError HashCalculator::hashGuarded(const SHashJob& job)
 std::vector<std::uint8_t> HashCalculator::zeroDigest() const
 {
     return std::vector<std::uint8_t>(static_cast<std::size_t>(std::max(m_engine.getDigestSize(), 0)));
-}
-
-bool HashCalculator::tryStartRunning()
-{
-    sync::ScopedLock guard(&m_running);
-    if (m_running.value())
-        return false;
-    m_running.value() = true;
-    return true;
 }
 
 SError HashCalculator::hashStream(const SHashJob& job)

@@ -56,7 +56,6 @@ protected:
 
 private:
     std::vector<std::uint8_t> zeroDigest() const;
-    bool tryStartRunning();
     SError hashEmptyMessage();
     SError hashBlocks(const SHashJob& job, std::int64_t size);
     SError storeEngineDigest();

@@ -1,6 +1,7 @@
 #include "foundation/io/memory_streams.h"
 
 #include "foundation/text/hex.h"
+#include "foundation/text/strings.h"
 
 #include <algorithm>
 #include <cstring>
@@ -40,11 +41,6 @@ bool readText(const Options& options, std::int32_t size, std::uint32_t* got, Fil
     const std::int64_t produced = fill(count);
     *got = static_cast<std::uint32_t>(produced);
     return produced == count;
-}
-
-bool isHexSpace(char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
 } // namespace
@@ -132,7 +128,7 @@ bool IStreamHexText<CharT>::nextByte(std::uint8_t* byte)
         if (options.position >= options.length)
             return false;
         const CharT c = options.text[options.position++];
-        if (!isHexSpace(c))
+        if (!util::isAsciiBlank(c))
             digits[taken++] = c;
     }
     return util::hexByteValue(*byte, digits[0], digits[1]);

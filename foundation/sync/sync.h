@@ -98,6 +98,18 @@ template <typename T>
 class SafeData<T, void> : public SafeData<Locker, T> {
 };
 
+// Sets a clear flag in one locked step: true when this call set it, false
+// when it was set already. A run marks itself running with it, so two runs
+// started at once never both go ahead.
+inline bool setIfClear(SafeData<Locker, bool>& flag)
+{
+    ScopedLock guard(&flag);
+    if (flag.value())
+        return false;
+    flag.value() = true;
+    return true;
+}
+
 } // namespace internal
 
 // A small value (flag, progress, last result) behind its own Locker.

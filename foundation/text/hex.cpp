@@ -25,11 +25,6 @@ void toHexImpl(Str& out, const void* bytes, std::size_t count)
     }
 }
 
-bool isSpace(char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
 } // namespace
 
 bool hexDigit(char& out, std::uint8_t value)
@@ -96,7 +91,7 @@ bool countHexBytes(std::uint64_t& count, const char* text)
     char held = 0;
     bool holding = false;
     for (const char* p = text; *p; ++p) {
-        if (isSpace(*p))
+        if (util::isAsciiBlank(*p))
             continue;
         if (!holding) {
             held = *p;

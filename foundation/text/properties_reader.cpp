@@ -7,16 +7,10 @@ namespace quarvel::file::internal {
 
 namespace {
 
-// The "C" locale's isspace, without consulting the process locale.
-bool isBlank(unsigned char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
 std::size_t firstNonBlank(const std::string& line)
 {
     for (std::size_t i = 0; i < line.size(); ++i) {
-        if (!isBlank(static_cast<unsigned char>(line[i])))
+        if (!util::isAsciiBlank(static_cast<unsigned char>(line[i])))
             return i;
     }
     return std::string::npos;
@@ -25,7 +19,7 @@ std::size_t firstNonBlank(const std::string& line)
 std::size_t lastNonBlank(const std::string& line)
 {
     for (std::size_t i = line.size(); i > 0; --i) {
-        if (!isBlank(static_cast<unsigned char>(line[i - 1])))
+        if (!util::isAsciiBlank(static_cast<unsigned char>(line[i - 1])))
             return i - 1;
     }
     return std::string::npos;
@@ -124,7 +118,7 @@ void splitPropertiesLine(const std::string& logical, std::string& name, std::str
                 out += '\\';
             continue;
         }
-        if (isBlank(static_cast<unsigned char>(c)) && out.empty())
+        if (util::isAsciiBlank(static_cast<unsigned char>(c)) && out.empty())
             continue;
         if (inName) {
             if ((c == '=' || c == ':') && !thisEscaped)

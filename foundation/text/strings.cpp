@@ -7,11 +7,6 @@ namespace quarvel::util {
 
 namespace {
 
-bool isNarrowSpace(char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
 // iswspace depends on whatever locale the process set last (Qt sets it from
 // the environment), so the set is fixed here: Unicode's spaces and line
 // separators without the no-break ones, as glibc classifies them.
@@ -58,17 +53,6 @@ bool equalsNoCaseImpl(const Str& a, const Str& b)
     throw std::range_error("malformed UTF-8 at byte " + std::to_string(offset));
 }
 
-void appendUtf16(std::u16string& out, char32_t cp)
-{
-    if (cp < 0x10000) {
-        out += static_cast<char16_t>(cp);
-    } else {
-        cp -= 0x10000;
-        out += static_cast<char16_t>(0xD800 + (cp >> 10));
-        out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-    }
-}
-
 void appendUtf8(std::string& out, char32_t cp)
 {
     if (cp < 0x80) {
@@ -90,9 +74,20 @@ void appendUtf8(std::string& out, char32_t cp)
 
 } // namespace
 
+void appendUtf16(std::u16string& out, char32_t cp)
+{
+    if (cp < 0x10000) {
+        out += static_cast<char16_t>(cp);
+        return;
+    }
+    cp -= 0x10000;
+    out += static_cast<char16_t>(0xD800 + (cp >> 10));
+    out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+}
+
 void trim(std::string& text)
 {
-    trimWith(text, isNarrowSpace);
+    trimWith(text, isAsciiBlank);
 }
 
 void trim(std::u16string& text)

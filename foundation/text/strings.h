@@ -6,6 +6,17 @@
 
 namespace quarvel::util {
 
+// ASCII white space: space, TAB, LF, VT, FF, CR (the "C" locale's isspace,
+// without consulting the process locale). Bytes 0x80 and above and negative
+// values (a signed char, the end of input) are never white space.
+constexpr bool isAsciiBlank(int c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// Appends one code point (at most U+10FFFF, no surrogate) as UTF-16.
+void appendUtf16(std::u16string& out, char32_t cp);
+
 // Removes ASCII white space (space, TAB, LF, VT, FF, CR) at both ends, in
 // place. Bytes 0x80 and above are never white space, so UTF-8 text keeps its
 // multi-byte characters intact.

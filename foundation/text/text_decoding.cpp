@@ -17,17 +17,6 @@ bool inRange(std::uint8_t byte, std::uint8_t low, std::uint8_t high)
     return byte >= low && byte <= high;
 }
 
-void appendUtf16(std::u16string& out, char32_t cp)
-{
-    if (cp < 0x10000) {
-        out += static_cast<char16_t>(cp);
-        return;
-    }
-    cp -= 0x10000;
-    out += static_cast<char16_t>(0xD800 + (cp >> 10));
-    out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-}
-
 } // namespace
 
 TextDecoder::TextDecoder(io::internal::IIStream<char>& source, std::uint32_t encoding)
@@ -169,7 +158,7 @@ bool TextDecoder::readLine(std::string& line)
     std::u16string text;
     char32_t cp = 0;
     while (nextChar(cp) && cp != U'\n')
-        appendUtf16(text, cp);
+        util::appendUtf16(text, cp);
     line = util::wideToUtf8(text);
     return true;
 }
@@ -179,7 +168,7 @@ std::string TextDecoder::readAll()
     std::u16string text;
     char32_t cp = 0;
     while (nextChar(cp))
-        appendUtf16(text, cp);
+        util::appendUtf16(text, cp);
     return util::wideToUtf8(text);
 }
 

@@ -18,12 +18,6 @@ constexpr const char* kSource = "src";
 constexpr const char* kTranslation = "tr";
 constexpr const char* kEnd = "end";
 
-// The "C" locale's isspace, without consulting the process locale.
-bool isBlank(int c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
 void unquote(std::string& text)
 {
     util::trim(text);
@@ -146,7 +140,7 @@ bool TrResReader::keywordFollows()
 bool TrResReader::skipBlanks()
 {
     bool skipped = false;
-    while (isBlank(peekByte())) {
+    while (util::isAsciiBlank(peekByte())) {
         consume(1);
         skipped = true;
     }

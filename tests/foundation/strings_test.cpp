@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
 #include <sstream>
 #include <stdexcept>
 
@@ -113,6 +115,16 @@ TEST(Utf8Utf16, UnpairedSurrogatesAreWrittenAsThemselves)
         SCOPED_TRACE(c.utf16);
         EXPECT_EQ(wideToUtf8(units(c.utf16)), bytes(c.utf8));
     }
+}
+
+// The same set as the C library's isspace in the "C" locale, for every byte,
+// and nothing for the end of input or a byte read as a negative char.
+TEST(AsciiBlank, MatchesTheCLocale)
+{
+    for (int c = 0; c < 256; ++c)
+        EXPECT_EQ(quarvel::util::isAsciiBlank(c), std::isspace(c) != 0) << c;
+    EXPECT_FALSE(quarvel::util::isAsciiBlank(EOF));
+    EXPECT_FALSE(quarvel::util::isAsciiBlank(static_cast<char>(0x85)));
 }
 
 TEST(Trim, Narrow)

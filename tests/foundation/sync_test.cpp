@@ -141,6 +141,27 @@ TEST(SafeData, InPlaceWorkUnderItsOwnLock)
     EXPECT_EQ(data.get(), (std::vector<int>{1, 2})) << "assigning the value to itself";
 }
 
+// Of many threads that claim one clear flag at once, exactly one gets it.
+TEST(SafeData, SetIfClearLetsOneClaimantThrough)
+{
+    for (int round = 0; round < 20; ++round) {
+        quarvel::sync::internal::SafeData<quarvel::sync::Locker, bool> running;
+        running.set(false);
+        std::atomic<int> claimed{0};
+        std::vector<std::thread> claimants;
+        for (int i = 0; i < 8; ++i)
+            claimants.emplace_back([&] {
+                if (quarvel::sync::internal::setIfClear(running))
+                    ++claimed;
+            });
+        for (auto& t : claimants)
+            t.join();
+        EXPECT_EQ(claimed, 1);
+        EXPECT_TRUE(running.get());
+        EXPECT_FALSE(quarvel::sync::internal::setIfClear(running));
+    }
+}
+
 TEST(LockedValue, StartsWithItsInitialValueAndShowsWritesToOtherThreads)
 {
     LockedFlag stop;
