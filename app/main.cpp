@@ -1,0 +1,29 @@
+// The Brevinor program: the interface language is loaded before the first
+// window text exists; the main window lives until the event loop ends.
+#include "app/main_window/main_window.h"
+#include "app/resources_init.h"
+#include "app/startup.h"
+#include "i18n/app_translator.h"
+
+#include <QApplication>
+#include <QIcon>
+
+int main(int argc, char** argv)
+{
+    quarvel::applyStartupIdentity();
+    quarvel::loadStartupLanguage();
+
+    MyTranslator translator;
+    int qtArgc = argc;
+    QApplication application(qtArgc, argv);
+    // Qt has taken its own options (-platform, -style, ...) out of argv by now.
+    const QStringList arguments = quarvel::programArguments(qtArgc, argv);
+    QCoreApplication::installTranslator(&translator);
+    quarvel::initResources();
+
+    CMainWindow window;
+    window.setWindowIcon(QIcon(QStringLiteral(":/brevinor/main.ico")));
+    window.setCommandLineArguments(arguments);
+    window.show();
+    return application.exec();
+}

@@ -1,0 +1,240 @@
+#include "app/main_window/main_window.h"
+
+#include "app/app_identity.h"
+#include "app/frames/drop_targets.h"
+#include "app/frames/progress_bar_frame.h"
+#include "app/frames/select_alg_frame.h"
+#include "app/main_window/msg_dispatcher.h"
+#include "app/main_window/ui_main_window.h"
+#include "app/settings/app_settings.h"
+#include "app/settings/proxy_password.h"
+#include "app/settings/settings_keys.h"
+#include "app/settings/stored_values.h"
+#include "foundation/log/logger.h"
+#include "foundation/product/product.h"
+#include "platform/gui/taskbar_progress.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTextEdit>
+#include <QToolBar>
+
+using quarvel::sync::ScopedLock;
+namespace logger = quarvel::logger;
+
+namespace {
+
+const char* const logTag = "mainwindow";
+
+// The application font, `step` points larger, then bold or italic.
+QFont derivedFont(int step, bool bold, bool italic)
+{
+    QFont font = QApplication::font();
+    font.setPointSize(font.pointSize() + step);
+    if (italic)
+        font.setStyle(QFont::StyleItalic);
+    else
+        font.setWeight(bold ? 75 : 50);
+    return font;
+}
+
+} // namespace
+
+CMainWindow::CMainWindow(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags()), ui(new Ui::CMainWindow)
+{
+    applyApplicationIdentity();
+    applyStoredLogLevel();
+
+    hashAlgorithms.fill();
+
+    selectAlgFrame = new CSelectAlgFrame(this);
+    progressBarFrame = new CProgressBarFrame(this);
+    msgDispatcher = new CMsgDispatcher(this);
+    selectAlgFrame->setAlgorithmProvider(this);
+
+    hashThread.setTaskId(1);
+    hashThread.setRunnable(this);
+
+    ui->setupUi(this);
+    selectAlgFrame->fillAlgorithms();
+    progressBarFrame->hide();
+
+    ui->frameInputFile->setSourceId(1);
+    ui->frameInputFile->setDropListener(this);
+    ui->lineEditInput->setSourceId(100);
+    ui->lineEditInput->setDropListener(this);
+
+    ui->statusBar->addWidget(progressBarFrame, 1);
+    ui->toolBar->insertWidget(ui->actionHash_Stop, selectAlgFrame);
+
+    shellIntegration.init();
+    setUpFonts();
+    connectUi();
+    loadProxySettings();
+}
+
+CMainWindow::~CMainWindow()
+{
+    stopAndJoinWorker();
+    delete ui;
+    ui = nullptr;
+    delete msgDispatcher;
+    msgDispatcher = nullptr;
+}
+
+void CMainWindow::applyStoredLogLevel()
+{
+    CAppSettings settings;
+    const int level = settings.value(QString::fromLatin1(quarvel::settings::keyLogLevel), 0).toInt();
+    const bool known = logger::findLogLevel(level) != nullptr;
+    logger::internal::LogSender<char>::setMaxLevel(known ? static_cast<logger::ELogLevel>(level) : logger::Off);
+    const bool useLogFile = settings.value(QString::fromLatin1(quarvel::settings::keyUseLogFile), false).toBool();
+    enableFileLogging(useLogFile);
+}
+
+void CMainWindow::setUpFonts()
+{
+    const QFont plain = QApplication::font();
+    ui->menuBar->setFont(plain);
+    ui->toolBar->setFont(plain);
+    ui->lineEditInput->setFont(plain);
+    const QFont bold = derivedFont(1, true, false);
+    ui->labelInputFileCaption->setFont(bold);
+    ui->labelResultCaption->setFont(bold);
+    ui->plainTextEditHashHex->setFont(bold);
+    ui->plainTextEditHashBase64->setFont(bold);
+    ui->textEditInputFileDetails->setFont(derivedFont(0, false, true));
+}
+
+void CMainWindow::connectUi()
+{
+    connect(ui->actionHash_Calculate, &QAction::triggered, this, &CMainWindow::onUiStartHashCalculation);
+    connect(ui->actionHash_Stop, &QAction::triggered, this, &CMainWindow::onUiStopHashCalculation);
+    connect(ui->actionHash_copyHexHash, &QAction::triggered, this, &CMainWindow::onUiCopyHashAsHex);
+    connect(ui->actionHash_copyBase64Hash, &QAction::triggered, this, &CMainWindow::onUiCopyHashAsBase64);
+    connect(ui->actionHash_selectAlgorithm, &QAction::triggered, this, &CMainWindow::onUiSelectHashAlgorithm);
+    connect(ui->actionFile_AddFile, &QAction::triggered, this, &CMainWindow::onUiSetInputFile);
+    connect(ui->actionFile_InputDir, &QAction::triggered, this, &CMainWindow::onUiOpenInputDir);
+    connect(ui->actionFile_Exit, &QAction::triggered, this, &CMainWindow::onUiExit);
+    connect(ui->actionTools_KeyboardShortcuts, &QAction::triggered, this, &CMainWindow::onUiShowKeyboardShortcuts);
+    connect(ui->actionTools_showHideToolbar, &QAction::triggered, this, &CMainWindow::onUiShowHideToolbar);
+    connect(ui->actionTools_Options, &QAction::triggered, this, &CMainWindow::onUiShowOptions);
+    connect(ui->actionHelp_HomePage, &QAction::triggered, this, &CMainWindow::onUiHomePage);
+    connect(ui->actionHelp_SupportEmail, &QAction::triggered, this, &CMainWindow::onUiSupportEmail);
+    connect(ui->actionHelp_Donate, &QAction::triggered, this, &CMainWindow::onUiDonate);
+    connect(ui->actionHelp_About, &QAction::triggered, this, &CMainWindow::onUiAbout);
+    connect(ui->lineEditInput, &QLineEdit::textChanged, this, &CMainWindow::onUiInputFileNameChanged);
+    connect(ui->buttonDefineInputFile, &QPushButton::clicked, this, &CMainWindow::onUiSetInputFile);
+    connect(ui->buttonGotoInputDir, &QPushButton::clicked, this, &CMainWindow::onUiOpenInputDir);
+    connect(ui->buttonCopyHashHex, &QPushButton::clicked, this, &CMainWindow::onUiCopyHashAsHex);
+    connect(ui->buttonCopyHashBase64, &QPushButton::clicked, this, &CMainWindow::onUiCopyHashAsBase64);
+    connect(msgDispatcher, &CMsgDispatcher::notifyHashCalculationStarted, this,
+            &CMainWindow::onUiHashCalculationStarted);
+    connect(msgDispatcher, &CMsgDispatcher::notifyHashCalculationFinished, this,
+            &CMainWindow::onUiHashCalculationFinished);
+    connect(msgDispatcher, &CMsgDispatcher::notifyHashCalculationProgress, this,
+            &CMainWindow::onUiHashCalculationProgressChanged);
+}
+
+void CMainWindow::setCommandLineArguments(const QStringList& arguments)
+{
+    commandLineArgs = arguments;
+}
+
+void CMainWindow::showEvent(QShowEvent* event)
+{
+    const bool first = firstShowPending.get();
+    if (first)
+        firstShowPending.set(false);
+    QMainWindow::showEvent(event);
+    if (!first)
+        return;
+
+    logger::logDebug(logTag) << "Start ...";
+    setWindowTitle(applicationTitle());
+    selectAlgFrame->selectAlgorithm(quarvel::crypto::defaultHashAlgId);
+    setUpTaskbar();
+    SHashAlgId stored;
+    if (readDefaultAlgorithm(stored) && isAlgorithmEnabled(stored))
+        selectAlgFrame->selectAlgorithm(stored);
+    applyContextMenuSetting();
+    applySendToSetting();
+    const QStringList arguments = commandLineArgs;
+    commandLineArgs.clear();
+    processCommandLine(arguments);
+}
+
+void CMainWindow::setUpTaskbar()
+{
+    taskbarButton = new quarvel::platform::TaskbarButton(this);
+    taskbarButton->setWindow(windowHandle());
+    taskbarProgress = taskbarButton->progress();
+    taskbarProgress->hide();
+    taskbarProgress->setValue(0);
+}
+
+void CMainWindow::closeEvent(QCloseEvent* event)
+{
+    logger::logDebug(logTag) << "Finish ...";
+    QMainWindow::closeEvent(event);
+}
+
+std::uint32_t CMainWindow::productId()
+{
+    return currentProduct.id;
+}
+
+std::uint32_t CMainWindow::productSecondField()
+{
+    return currentProduct.secondField;
+}
+
+void CMainWindow::productVersion(std::uint32_t& major, std::uint32_t& minor, std::uint32_t& build,
+                                 std::uint32_t& revision)
+{
+    major = quarvel::productVersionMajor;
+    minor = quarvel::productVersionMinor;
+    build = quarvel::productVersionBuild;
+    revision = quarvel::productVersionRevision;
+}
+
+bool CMainWindow::afterReadSetting(const char* key, QVariant value, QVariant& out)
+{
+    return quarvel::settings::decryptProxyPassword(key, value, out);
+}
+
+bool CMainWindow::beforeWriteSetting(const char* key, QVariant value, QVariant& out)
+{
+    return quarvel::settings::encryptProxyPassword(key, value, out);
+}
+
+bool CMainWindow::readDefaultAlgorithm(SHashAlgId& id)
+{
+    return quarvel::settings::readDefaultAlgorithm(id);
+}
+
+std::int32_t CMainWindow::getAlgorithmCount() const
+{
+    return hashAlgorithms.getAlgorithmCount();
+}
+
+bool CMainWindow::getAlgorithm(SHashAlgId& id, bool& enabled, std::int32_t index) const
+{
+    return hashAlgorithms.getAlgorithm(id, enabled, index);
+}
+
+std::string CMainWindow::getAlgorithmName(const SHashAlgId& id) const
+{
+    return hashAlgorithms.getAlgorithmName(id);
+}
+
+bool CMainWindow::isAlgorithmEnabled(const SHashAlgId& id) const
+{
+    return hashAlgorithms.isAlgorithmEnabled(id);
+}

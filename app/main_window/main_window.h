@@ -1,0 +1,156 @@
+#pragma once
+// The program's only top-level window and its application object. Its code
+// is split by concern: structure and life (main_window.cpp), the calculation
+// road (main_window_road.cpp), the shell-integration appliers
+// (main_window_shell.cpp) and the user's actions, keys, drops, command line
+// and options (their own files).
+
+#include "app/algorithms/hash_alg_catalogue.h"
+#include "app/base/base_app.h"
+#include "app/frames/files_drag_drop_event.h"
+#include "app/main_window/remaining_time_estimator.h"
+#include "app/settings/app_options_changed.h"
+#include "app/shell/shell_integration.h"
+#include "crypto/hash_interfaces.h"
+#include "crypto/hash_selection.h"
+#include "foundation/sync/sync.h"
+#include "foundation/sync/thread.h"
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include <memory>
+
+class CMsgDispatcher;
+class CProgressBarFrame;
+class CSelectAlgFrame;
+
+namespace Ui {
+class CMainWindow;
+}
+
+namespace quarvel::platform {
+class TaskbarButton;
+class TaskbarProgress;
+} // namespace quarvel::platform
+
+class CMainWindow : public QMainWindow,
+                    public quarvel::CBaseApp,
+                    public IFilesDragDropEvent,
+                    public quarvel::thread::IRunnable,
+                    public quarvel::crypto::IHashCallback,
+                    public thisapp::IHashAlgProvider,
+                    public thisapp::IAppOptionsChanged {
+    Q_OBJECT
+
+public:
+    explicit CMainWindow(QWidget* parent = nullptr);
+    // Stops a running calculation and waits for the worker before anything goes.
+    ~CMainWindow() override;
+
+    // The arguments after the program name; processed at the first show.
+    void setCommandLineArguments(const QStringList& arguments);
+
+    // quarvel::CBaseApp
+    std::uint32_t productId() override;
+    std::uint32_t productSecondField() override;
+    void productVersion(std::uint32_t& major, std::uint32_t& minor, std::uint32_t& build,
+                        std::uint32_t& revision) override;
+    bool afterReadSetting(const char* key, QVariant value, QVariant& out) override;
+    bool beforeWriteSetting(const char* key, QVariant value, QVariant& out) override;
+
+    // IFilesDragDropEvent
+    void onFilesDropped(std::uint32_t sourceId, const QList<QUrl>& urls) override;
+
+    // quarvel::thread::IRunnable: the worker's body.
+    SErrorCode run(std::uint32_t taskId, std::int64_t parameter) override;
+
+    // quarvel::crypto::IHashCallback, called on the worker thread.
+    void onHashProgress(std::int64_t processed, float percent, void* user) override;
+    void onHashStarted(void* user) override;
+    void onHashFinished(bool canceled, const SError& error, void* user) override;
+
+    // thisapp::IHashAlgProvider
+    std::int32_t getAlgorithmCount() const override;
+    bool getAlgorithm(SHashAlgId& id, bool& enabled, std::int32_t index) const override;
+    std::string getAlgorithmName(const SHashAlgId& id) const override;
+    bool isAlgorithmEnabled(const SHashAlgId& id) const override;
+
+    // thisapp::IAppOptionsChanged
+    void onAppOptionsChanged(const SAppOptions& options) override;
+
+    // The stored default algorithm, when the settings ask for one.
+    bool readDefaultAlgorithm(SHashAlgId& id);
+    void enableFileLogging(bool enable);
+    void applyContextMenuSetting();
+    void applySendToSetting();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private slots:
+    void onUiExit();
+    void onUiShowOptions();
+    void onUiStartHashCalculation();
+    void onUiStopHashCalculation();
+    void onUiSelectHashAlgorithm();
+    void onUiSetInputFile();
+    void onUiOpenInputDir();
+    void onUiInputFileNameChanged();
+    void onUiShowKeyboardShortcuts();
+    void onUiShowHideToolbar();
+    void onUiCopyHashAsHex();
+    void onUiCopyHashAsBase64();
+    void onUiHomePage();
+    void onUiSupportEmail();
+    void onUiDonate();
+    void onUiAbout();
+    void onUiHashCalculationStarted();
+    void onUiHashCalculationFinished();
+    void onUiHashCalculationProgressChanged();
+
+private:
+    // Construction and first show.
+    void applyStoredLogLevel();
+    void setUpFonts();
+    void connectUi();
+    void setUpTaskbar();
+
+    // The calculation road.
+    bool checkStart(SHashAlgId& id, QString& path);
+    void stopAndJoinWorker();
+    void showErrorMessage(const QString& text);
+    void showSuccessMessage(const QString& text);
+    void clearResults();
+    void clearMessage(bool force);
+    void setInputControlsEnabled(bool enabled);
+    void updateResultCaption();
+    void copyHexToClipboard();
+    void copyBase64ToClipboard();
+    void showDigest();
+    QString progressText(const thisapp::SHashData& job, std::uint32_t hours, std::uint32_t minutes,
+                         std::uint32_t seconds) const;
+
+    // Actions, keys and command line.
+    void processCommandLine(const QStringList& arguments);
+    void updateFileDetails();
+    bool isInputFileChanged();
+
+    Ui::CMainWindow* ui;
+    CSelectAlgFrame* selectAlgFrame = nullptr;
+    CProgressBarFrame* progressBarFrame = nullptr;
+    CMsgDispatcher* msgDispatcher = nullptr;
+    quarvel::sync::internal::SafeData<quarvel::sync::Locker, std::shared_ptr<quarvel::crypto::IHash>> hashCalculator;
+    quarvel::sync::LockedFlag firstShowPending{true};
+    quarvel::sync::LockedFlag stopRequested{false};
+    thisapp::CHashAlgCatalogue hashAlgorithms;
+    quarvel::sync::internal::SafeData<quarvel::sync::Locker, thisapp::SHashData> hashData;
+    quarvel::thread::Thread hashThread;
+    CRemainingTimeEstimator remainingTime;
+    QStringList commandLineArgs;
+    quarvel::platform::TaskbarButton* taskbarButton = nullptr;
+    quarvel::platform::TaskbarProgress* taskbarProgress = nullptr;
+    CShellIntegration shellIntegration;
+};

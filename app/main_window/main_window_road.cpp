@@ -1,0 +1,387 @@
+// The road of one calculation: the checks before a start, the worker's body,
+// the calculator's callbacks, the three interface slots and Stop.
+#include "app/main_window/main_window.h"
+
+#include "app/frames/drop_targets.h"
+#include "app/frames/progress_bar_frame.h"
+#include "app/frames/select_alg_frame.h"
+#include "app/main_window/msg_dispatcher.h"
+#include "app/main_window/ui_main_window.h"
+#include "app/settings/app_settings.h"
+#include "app/settings/settings_keys.h"
+#include "foundation/errors/app_error_messages.h"
+#include "foundation/log/logger.h"
+#include "foundation/text/hex.h"
+#include "platform/gui/taskbar_progress.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <algorithm>
+
+using quarvel::sync::ScopedLock;
+namespace err = quarvel::err;
+namespace logger = quarvel::logger;
+
+namespace {
+
+const char* const logTag = "mainwindow";
+constexpr int digestBufferSize = 2048;
+// How often the closing window renews its cancel while it waits for the worker.
+constexpr std::uint32_t joinPollMs = 50;
+
+std::string userMessage(const QString& defaultText, const SError& error)
+{
+    return thisapp::CErrMsg().message(defaultText.toStdString(), error);
+}
+
+} // namespace
+
+void CMainWindow::onUiStartHashCalculation()
+{
+    if (hashThread.isRunning()) {
+        // The running calculation keeps its progress bar: only the text says no.
+        progressBarFrame->showErrorText(tr("Hash calculation already running."));
+        if (progressBarFrame->isHidden())
+            progressBarFrame->show();
+        return;
+    }
+    clearResults();
+
+    SHashAlgId id;
+    QString path;
+    if (!checkStart(id, path))
+        return;
+
+    bool prepared = false;
+    {
+        ScopedLock guard(&hashCalculator);
+        hashCalculator.value() = quarvel::crypto::getHashCalculator(id.libraryType, id.algorithmId);
+        prepared = static_cast<bool>(hashCalculator.value());
+    }
+    if (!prepared) {
+        showErrorMessage(tr("Failed to prepare hash engine."));
+        return;
+    }
+
+    {
+        thisapp::SHashData job;
+        job.id = id;
+        // Up to the first NUL, as the file layer takes the path.
+        job.path = std::string(path.toUtf8().constData());
+        ScopedLock guard(&hashData);
+        hashData.value() = job;
+    }
+    stopRequested.set(false);
+
+    const SErrorCode started = hashThread.start(0);
+    if (!err::isOk(started)) {
+        const SError asError{started.type, started.code, 0, 0};
+        showErrorMessage(QString::fromStdString(userMessage(tr("Failed to start the hash calculation."), asError)));
+        return;
+    }
+    remainingTime.reset(static_cast<std::uint64_t>(QFileInfo(path).size()));
+}
+
+bool CMainWindow::checkStart(SHashAlgId& id, QString& path)
+{
+    id = selectAlgFrame->selectedAlgorithm();
+    if (id.libraryType == 0) {
+        showErrorMessage(tr("Cryptographic engine is not defined."));
+        return false;
+    }
+    if (id.algorithmId == 0) {
+        showErrorMessage(tr("Hash algorithm is not defined."));
+        return false;
+    }
+
+    path = ui->lineEditInput->text().trimmed();
+    if (path.isEmpty()) {
+        // "*.*" would hide every file without a dot in its name.
+        const QString chosen = QFileDialog::getOpenFileName(this, tr("Select file to calculate hash"), QString(),
+                                                            tr("All files") + QStringLiteral(" (*)"));
+        if (!chosen.isEmpty()) {
+            ui->lineEditInput->setText(chosen);
+            path = ui->lineEditInput->text().trimmed();
+        }
+    }
+    if (path.isEmpty()) {
+        showErrorMessage(tr("File to calculate hash is not defined."));
+        return false;
+    }
+
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        showErrorMessage(tr("File to calculate hash is not found."));
+        return false;
+    }
+    // A folder, a pipe or a device has no content to hash; reading one would
+    // fail or never end.
+    if (!info.isFile()) {
+        showErrorMessage(tr("File to calculate hash is not a regular file."));
+        return false;
+    }
+    return true;
+}
+
+SErrorCode CMainWindow::run(std::uint32_t taskId, std::int64_t /*parameter*/)
+{
+    if (taskId != 1)
+        return err::ok();
+
+    msgDispatcher->emitHashCalculationStarted();
+    thisapp::SHashData job;
+    {
+        ScopedLock guard(&hashData);
+        hashData.value().error = SError{};
+        job = hashData.value();
+    }
+    const std::shared_ptr<quarvel::crypto::IHash> calculator = hashCalculator.get();
+
+    const SError result = quarvel::crypto::calculateHash(job, calculator, this);
+    if (!err::isOk(result)) {
+        ScopedLock guard(&hashData);
+        hashData.value().error = result;
+    }
+    msgDispatcher->emitHashCalculationFinished();
+    return err::ok();
+}
+
+void CMainWindow::onHashStarted(void* /*user*/)
+{
+    // The calculator clears its cancel flag as its loop begins, so a Stop
+    // between the launch and this moment would be lost: renew it.
+    if (!stopRequested.get())
+        return;
+    ScopedLock guard(&hashCalculator);
+    if (hashCalculator.value())
+        hashCalculator.value()->cancel();
+}
+
+void CMainWindow::onHashProgress(std::int64_t processed, float percent, void* /*user*/)
+{
+    {
+        ScopedLock guard(&hashData);
+        hashData.value().percent = percent;
+        hashData.value().processed = static_cast<std::uint64_t>(processed);
+    }
+    msgDispatcher->emitHashCalculationProgress();
+}
+
+void CMainWindow::onHashFinished(bool canceled, const SError& error, void* /*user*/)
+{
+    ScopedLock guard(&hashData);
+    hashData.value().canceled = canceled;
+    hashData.value().error = error;
+}
+
+void CMainWindow::onUiHashCalculationStarted()
+{
+    if (taskbarProgress) {
+        taskbarProgress->show();
+        taskbarProgress->setValue(0);
+    }
+    const thisapp::SHashData job = hashData.get();
+    const QString text = QString::fromStdString(getAlgorithmName(job.id)) + QStringLiteral(". ") +
+                         tr("0.000% processed.");
+    progressBarFrame->setProgress(0.0f, text);
+    progressBarFrame->setProgressBarVisible(true);
+    progressBarFrame->show();
+    updateResultCaption();
+    setInputControlsEnabled(false);
+}
+
+void CMainWindow::onUiHashCalculationProgressChanged()
+{
+    const thisapp::SHashData job = hashData.get();
+    std::uint32_t hours = 0, minutes = 0, seconds = 0;
+    remainingTime.update(job.processed, hours, minutes, seconds);
+    progressBarFrame->setProgress(job.percent, progressText(job, hours, minutes, seconds));
+    if (taskbarProgress)
+        taskbarProgress->setValue(static_cast<int>(job.percent));
+}
+
+QString CMainWindow::progressText(const thisapp::SHashData& job, std::uint32_t hours, std::uint32_t minutes,
+                                  std::uint32_t seconds) const
+{
+    const QString percent = QString::asprintf("%.3f", static_cast<double>(job.percent));
+    QString remaining;
+    if (hours != 0)
+        remaining = tr("Remaining time: %1 hours %2 minutes %3 seconds").arg(hours).arg(minutes).arg(seconds);
+    else if (minutes != 0)
+        remaining = tr("Remaining time: %1 minutes %2 seconds").arg(minutes).arg(seconds);
+    else
+        remaining = tr("Remaining time: %1 seconds").arg(seconds);
+    const QString stop = QStringLiteral(". ");
+    return QString::fromStdString(getAlgorithmName(job.id)) + stop + tr("%1% processed").arg(percent) + stop +
+           remaining + stop;
+}
+
+void CMainWindow::onUiHashCalculationFinished()
+{
+    const thisapp::SHashData job = hashData.get();
+    const bool succeeded = !job.canceled && err::isOk(job.error);
+    if (succeeded) {
+        // The last report may have been below 100 %: the end shows it whole.
+        thisapp::SHashData whole = job;
+        whole.percent = 100.0f;
+        progressBarFrame->setProgress(whole.percent, progressText(whole, 0, 0, 0));
+        if (taskbarProgress)
+            taskbarProgress->setValue(100);
+    }
+    if (taskbarProgress) {
+        taskbarProgress->hide();
+        taskbarProgress->setValue(0);
+    }
+    setInputControlsEnabled(true);
+
+    if (job.canceled) {
+        logger::logInformation(logTag) << "Hash calculation was canceled";
+        showErrorMessage(tr("Hash calculation was canceled"));
+    } else if (succeeded) {
+        showDigest();
+    } else {
+        logger::logError(logTag) << "Failed to calculate hash. Error: " << err::errorText(job.error);
+        clearResults();
+        showErrorMessage(QString::fromStdString(userMessage(tr("Failed to calculate hash."), job.error)));
+    }
+    updateResultCaption();
+}
+
+void CMainWindow::showDigest()
+{
+    std::uint8_t digest[digestBufferSize] = {};
+    std::int32_t size = 0;
+    SError read;
+    {
+        ScopedLock guard(&hashCalculator);
+        if (const auto& calculator = hashCalculator.value()) {
+            size = calculator->getDigestSize();
+            read = calculator->getHash(digest, digestBufferSize);
+        }
+    }
+    if (!err::isOk(read)) {
+        logger::logError(logTag) << "Failed to get calculated hash. Error: " << err::errorText(read);
+        clearResults();
+        showErrorMessage(QString::fromStdString(userMessage(tr("Failed to calculate hash."), read)));
+        return;
+    }
+    const auto count = static_cast<std::size_t>(std::clamp(size, 0, digestBufferSize));
+    std::string base64;
+    quarvel::util::toBase64(digest, count, base64);
+    ui->plainTextEditHashHex->setPlainText(QString::fromStdString(quarvel::util::toHex(digest, count)));
+    ui->plainTextEditHashBase64->setPlainText(QString::fromStdString(base64));
+    showSuccessMessage(tr("Hash was calculated successfully"));
+
+    const int copy = CAppSettings().value(QString::fromLatin1(quarvel::settings::keyWhatCopyToClipboard), 1).toInt();
+    if (copy == 2)
+        copyHexToClipboard();
+    else if (copy == 4)
+        copyBase64ToClipboard();
+}
+
+void CMainWindow::onUiStopHashCalculation()
+{
+    stopRequested.set(true);
+    remainingTime.clear();
+    ScopedLock guard(&hashCalculator);
+    if (hashCalculator.value())
+        hashCalculator.value()->cancel();
+}
+
+void CMainWindow::stopAndJoinWorker()
+{
+    stopRequested.set(true);
+    onUiStopHashCalculation();
+    while (hashThread.waitFor(joinPollMs) == quarvel::thread::IThread::TimedOut) {
+        ScopedLock guard(&hashCalculator);
+        if (hashCalculator.value())
+            hashCalculator.value()->cancel();
+    }
+}
+
+void CMainWindow::showErrorMessage(const QString& text)
+{
+    progressBarFrame->setProgressBarVisible(false);
+    progressBarFrame->showErrorText(text);
+    if (progressBarFrame->isHidden())
+        progressBarFrame->show();
+}
+
+void CMainWindow::showSuccessMessage(const QString& text)
+{
+    progressBarFrame->setProgressBarVisible(false);
+    progressBarFrame->showSuccessText(text);
+    if (progressBarFrame->isHidden())
+        progressBarFrame->show();
+}
+
+void CMainWindow::clearResults()
+{
+    ui->plainTextEditHashHex->setPlainText(QString());
+    ui->plainTextEditHashBase64->setPlainText(QString());
+}
+
+void CMainWindow::clearMessage(bool force)
+{
+    if (hashThread.isRunning() && !force)
+        return;
+    progressBarFrame->hide();
+    progressBarFrame->setProgressBarVisible(false);
+    progressBarFrame->showText(QString());
+}
+
+void CMainWindow::setInputControlsEnabled(bool enabled)
+{
+    ui->actionFile_AddFile->setEnabled(enabled);
+    ui->actionHash_Calculate->setEnabled(enabled);
+    ui->actionHash_selectAlgorithm->setEnabled(enabled);
+    ui->lineEditInput->setEnabled(enabled);
+    ui->buttonDefineInputFile->setEnabled(enabled);
+}
+
+void CMainWindow::updateResultCaption()
+{
+    if (stopRequested.get())
+        return;
+    const thisapp::SHashData job = hashData.get();
+    // Exact comparison: file names differ by letter case here.
+    const bool sameFile = ui->lineEditInput->text().trimmed().toUtf8() == QByteArray::fromStdString(job.path);
+    const bool named = err::isOk(job.error) && !job.canceled && !job.path.empty() && job.percent > 0.0f &&
+                       sameFile && job.id.libraryType != 0 && job.id.algorithmId != 0;
+    if (named)
+        ui->labelResultCaption->setText(
+            tr("Calculated hash for the file (%1)").arg(QString::fromStdString(getAlgorithmName(job.id))));
+    else
+        ui->labelResultCaption->setText(tr("Calculated hash for the file"));
+}
+
+void CMainWindow::copyHexToClipboard()
+{
+    const QString text = ui->plainTextEditHashHex->toPlainText().trimmed();
+    if (!text.isEmpty())
+        QApplication::clipboard()->setText(text, QClipboard::Clipboard);
+}
+
+void CMainWindow::copyBase64ToClipboard()
+{
+    const QString text = ui->plainTextEditHashBase64->toPlainText().trimmed();
+    if (!text.isEmpty())
+        QApplication::clipboard()->setText(text, QClipboard::Clipboard);
+}
+
+void CMainWindow::onUiCopyHashAsHex()
+{
+    copyHexToClipboard();
+}
+
+void CMainWindow::onUiCopyHashAsBase64()
+{
+    copyBase64ToClipboard();
+}

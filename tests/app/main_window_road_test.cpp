@@ -1,0 +1,248 @@
+// The calculation road of the main window, offscreen: refusals, digests,
+// clipboard, Stop and closing during a run.
+#include "app/algorithms/algorithm_lists.h"
+#include "app/frames/colors.h"
+#include "app/settings/settings_keys.h"
+#include "main_window_fixture.h"
+#include "modal_watch.h"
+#include "qt_printers.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QPushButton>
+
+#include <sys/stat.h>
+
+namespace {
+
+constexpr int waitMs = 20000;
+const QString successText = QStringLiteral("Hash was calculated successfully");
+const QString canceledText = QStringLiteral("Hash calculation was canceled");
+
+QByteArray pattern(int size)
+{
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 31 + 7) & 0xFF);
+    return bytes;
+}
+
+using MainWindowRoadTest = MainWindowTest;
+
+TEST_F(MainWindowRoadTest, DigestsInHexAndBase64MatchAnIndependentTool)
+{
+    // Expected values: sha256sum / md5sum, and openssl dgst -binary | base64.
+    struct SCase {
+        int size;
+        SHashAlgId algorithm;
+        const char* hex;
+        const char* base64;
+    };
+    const SCase cases[] = {
+        {0, {1, 11}, "E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855",
+         "47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU="},
+        {1, {1, 11}, "CA358758F6D27E6CF45272937977A748FD88391DB679CEDA7DC7BF1F005EE879",
+         "yjWHWPbSfmz0UnKTeXenSP2IOR22ec7afce/HwBe6Hk="},
+        {32768, {1, 11}, "611253A4531DEA3D840789B4F11A1AD9C4329FBBF85EE1634F2AE601E6DA6DB0",
+         "YRJTpFMd6j2EB4m08Roa2cQyn7v4XuFjTyrmAebabbA="},
+        {32769, {1, 11}, "42716C166873D334F5905CA5ABF7D73BD1EE5736BDBC4C22A9BAD28B7E5EF17A",
+         "QnFsFmhz0zT1kFylq/fXO9HuVza9vEwiqbrSi35e8Xo="},
+        {32769, {1, 303}, "053C7BCB6C97A2E52FCB587AF5BBDFCD", "BTx7y2yXouUvy1h69bvfzQ=="},
+    };
+    openWindow();
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.size);
+        selectComboAlgId(algorithms(), c.algorithm);
+        setInput(writeFile(QStringLiteral("p%1.bin").arg(c.size), pattern(c.size)));
+        start();
+        QTRY_COMPARE_WITH_TIMEOUT(message(), successText, waitMs);
+        EXPECT_EQ(messageFrame()->textColor(), colorDarkGreen);
+        EXPECT_EQ(hexField(), QString::fromLatin1(c.hex));
+        EXPECT_EQ(base64Field(), QString::fromLatin1(c.base64));
+        EXPECT_TRUE(action("actionHash_Calculate")->isEnabled());
+        EXPECT_FALSE(messageFrame()->isProgressBarVisible());
+        EXPECT_EQ(messageFrame()->progressValue(), 1000); // the end shows 100 %
+        // An empty file makes no progress report, so its caption has no name.
+        const QString name = c.algorithm.algorithmId == 11 ? QStringLiteral("SHA-256") : QStringLiteral("MD5");
+        EXPECT_EQ(caption(), c.size == 0 ? QStringLiteral("Calculated hash for the file")
+                                         : QStringLiteral("Calculated hash for the file (%1)").arg(name));
+    }
+}
+
+TEST_F(MainWindowRoadTest, WhatCopyToClipboardDecidesWhatIsCopied)
+{
+    const QString hex = QStringLiteral("CA358758F6D27E6CF45272937977A748FD88391DB679CEDA7DC7BF1F005EE879");
+    const QString base64 = QStringLiteral("yjWHWPbSfmz0UnKTeXenSP2IOR22ec7afce/HwBe6Hk=");
+    const QString untouched = QStringLiteral("untouched");
+    const std::pair<int, QString> cases[] = {{0, untouched}, {1, untouched}, {2, hex},
+                                             {3, untouched}, {4, base64},    {5, untouched}};
+    openWindow();
+    setInput(writeFile(QStringLiteral("one.bin"), pattern(1)));
+    for (const auto& [setting, expected] : cases) {
+        SCOPED_TRACE(setting);
+        store({{quarvel::settings::keyWhatCopyToClipboard, setting}});
+        QApplication::clipboard()->setText(untouched);
+        start();
+        QTRY_COMPARE_WITH_TIMEOUT(message(), successText, waitMs);
+        EXPECT_EQ(QApplication::clipboard()->text(), expected);
+    }
+}
+
+TEST_F(MainWindowRoadTest, StartRefusalsAndTheirTexts)
+{
+    openWindow();
+    const QString file = writeFile(QStringLiteral("f.bin"), pattern(10));
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+
+    struct SCase {
+        const char* name;
+        QVariant rowData; // replaces the current row's identifier when valid
+        QString input;
+        const char* expected;
+    };
+    const SCase cases[] = {
+        {"unknown library type", algIdToVariant({2, 11}), file, "Cryptographic engine is not defined."},
+        {"unknown algorithm", algIdToVariant({1, 2}), file, "Hash algorithm is not defined."},
+        {"library without engine", algIdToVariant({10, 11}), file, "Failed to prepare hash engine."},
+        {"missing file", QVariant(), dir.filePath(QStringLiteral("missing.bin")), "File to calculate hash is not found."},
+        {"folder", QVariant(), dir.path(), "File to calculate hash is not a regular file."},
+        {"fifo", QVariant(), fifo, "File to calculate hash is not a regular file."},
+        {"device", QVariant(), QStringLiteral("/dev/zero"), "File to calculate hash is not a regular file."},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QComboBox* combo = algorithms();
+        selectComboAlgId(combo, {1, 11});
+        const QVariant original = combo->itemData(combo->currentIndex(), Qt::UserRole);
+        if (c.rowData.isValid())
+            combo->setItemData(combo->currentIndex(), c.rowData, Qt::UserRole);
+        child<QPlainTextEdit>("plainTextEditHashHex")->setPlainText(QStringLiteral("old"));
+        setInput(c.input);
+        start();
+        EXPECT_EQ(message(), QString::fromLatin1(c.expected));
+        EXPECT_EQ(messageFrame()->textColor(), colorRed);
+        EXPECT_TRUE(messageFrame()->isVisible());
+        EXPECT_FALSE(messageFrame()->isProgressBarVisible());
+        EXPECT_TRUE(hexField().isEmpty()); // cleared before the checks that follow "already running"
+        EXPECT_TRUE(action("actionHash_Calculate")->isEnabled());
+        combo->setItemData(combo->currentIndex(), original, Qt::UserRole);
+    }
+}
+
+TEST_F(MainWindowRoadTest, EmptyFieldAsksForAFileAndACanceledDialogRefuses)
+{
+    openWindow();
+    setInput(QStringLiteral("   "));
+    QString caption;
+    answerNextModal([&](QDialog* dialog) {
+        caption = dialog->windowTitle();
+        if (auto* files = qobject_cast<QFileDialog*>(dialog)) {
+            EXPECT_TRUE(files->nameFilters().contains(QStringLiteral("All files (*)")));
+        }
+        dialog->reject();
+    });
+    start();
+    EXPECT_EQ(caption, QStringLiteral("Select file to calculate hash"));
+    EXPECT_EQ(message(), QStringLiteral("File to calculate hash is not defined."));
+    EXPECT_EQ(child<QLineEdit>("lineEditInput")->text(), QStringLiteral("   "));
+}
+
+TEST_F(MainWindowRoadTest, EmptyFieldTakesTheChosenFile)
+{
+    openWindow();
+    const QString file = writeFile(QStringLiteral("chosen.bin"), pattern(1));
+    answerNextModal([&](QDialog* dialog) {
+        auto* files = qobject_cast<QFileDialog*>(dialog);
+        ASSERT_NE(files, nullptr);
+        files->selectFile(file);
+        dialog->accept();
+    });
+    start();
+    QTRY_COMPARE_WITH_TIMEOUT(message(), successText, waitMs);
+    EXPECT_EQ(child<QLineEdit>("lineEditInput")->text(), file);
+}
+
+TEST_F(MainWindowRoadTest, RunningRefusalKeepsTheProgressAndStopCancels)
+{
+    openWindow();
+    selectComboAlgId(algorithms(), {300, 110}); // Skein1024-1024: slow enough to catch running
+    setInput(sparseFile(QStringLiteral("big.bin"), qint64(64) << 30));
+    child<QPlainTextEdit>("plainTextEditHashHex")->setPlainText(QStringLiteral("previous"));
+    start();
+    QTRY_VERIFY_WITH_TIMEOUT(message().contains(QStringLiteral("Remaining time: ")), waitMs);
+    EXPECT_TRUE(message().startsWith(QStringLiteral("Skein1024-1024. ")));
+    EXPECT_FALSE(action("actionHash_Calculate")->isEnabled());
+    EXPECT_FALSE(child<QLineEdit>("lineEditInput")->isEnabled());
+    EXPECT_TRUE(hexField().isEmpty());
+
+    child<QPlainTextEdit>("plainTextEditHashHex")->setPlainText(QStringLiteral("kept"));
+    start();
+    EXPECT_EQ(message(), QStringLiteral("Hash calculation already running."));
+    EXPECT_EQ(messageFrame()->textColor(), colorRed);
+    EXPECT_TRUE(messageFrame()->isProgressBarVisible());
+    EXPECT_EQ(hexField(), QStringLiteral("kept"));
+    // The next report writes over the refusal.
+    QTRY_VERIFY_WITH_TIMEOUT(message().contains(QStringLiteral("processed")), waitMs);
+
+    const QString captionBefore = caption();
+    action("actionHash_Stop")->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(message(), canceledText, waitMs);
+    EXPECT_EQ(messageFrame()->textColor(), colorRed);
+    EXPECT_TRUE(action("actionHash_Calculate")->isEnabled());
+    EXPECT_EQ(hexField(), QStringLiteral("kept"));
+    EXPECT_EQ(caption(), captionBefore);
+}
+
+TEST_F(MainWindowRoadTest, ClosingDuringARunOrRightAfterStartReturnsQuickly)
+{
+    const QString big = sparseFile(QStringLiteral("huge.bin"), qint64(8) << 30);
+    for (bool afterProgress : {true, false}) {
+        SCOPED_TRACE(afterProgress ? "after the first progress" : "right after Start");
+        openWindow();
+        selectComboAlgId(algorithms(), {300, 110});
+        setInput(big);
+        start();
+        if (afterProgress)
+            QTRY_VERIFY_WITH_TIMEOUT(message().contains(QStringLiteral("Remaining time: ")), waitMs);
+        window->close();
+        QElapsedTimer clock;
+        clock.start();
+        window.reset();
+        // Hashing 8 GiB with this algorithm takes about a minute here.
+        EXPECT_LT(clock.elapsed(), 10000);
+        QCoreApplication::processEvents(); // queued news of the worker find no window
+    }
+}
+
+TEST_F(MainWindowRoadTest, StopWhenIdleCancelsNothingAndTheCaptionStays)
+{
+    openWindow();
+    setInput(writeFile(QStringLiteral("a.bin"), pattern(100)));
+    start();
+    QTRY_COMPARE_WITH_TIMEOUT(message(), successText, waitMs);
+    EXPECT_EQ(caption(), QStringLiteral("Calculated hash for the file (SHA-256)"));
+    action("actionHash_Stop")->trigger();
+    EXPECT_EQ(message(), successText);
+    EXPECT_EQ(caption(), QStringLiteral("Calculated hash for the file (SHA-256)"));
+}
+
+TEST_F(MainWindowRoadTest, CopyButtonsCopyTheTrimmedFieldAndIgnoreAnEmptyOne)
+{
+    openWindow();
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    QTest::mouseClick(child<QPushButton>("buttonCopyHashHex"), Qt::LeftButton);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));
+    child<QPlainTextEdit>("plainTextEditHashBase64")->setPlainText(QStringLiteral("  abc=\n"));
+    QTest::mouseClick(child<QPushButton>("buttonCopyHashBase64"), Qt::LeftButton);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("abc="));
+    child<QPlainTextEdit>("plainTextEditHashHex")->setPlainText(QStringLiteral("AB12"));
+    action("actionHash_copyHexHash")->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("AB12"));
+}
+
+} // namespace
