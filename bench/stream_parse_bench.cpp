@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -43,7 +44,8 @@ int main(int argc, char** argv)
 {
     const std::size_t kib = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 256;
     const std::string text = translationText(kib * 1024);
-    const std::string path = "/tmp/brevinor-parse-bench-" + std::to_string(::getpid()) + ".tr";
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("brevinor-parse-bench-" + std::to_string(::getpid()) + ".tr")).string();
     std::ofstream(path, std::ios::binary) << text;
 
     const double memory = secondsOf([&] {

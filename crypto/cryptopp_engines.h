@@ -13,8 +13,8 @@
 
 namespace quarvel::cryptopp {
 
-// The library release the family was specified against, reported as such
-// whatever release is installed.
+// The library version every engine of this family reports: 562 (Crypto++
+// 5.6.2), a fixed number whichever release is installed.
 constexpr std::int32_t libraryVersion = 562;
 
 namespace internal {

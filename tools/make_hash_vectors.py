@@ -3,11 +3,13 @@
 Crypto++-backed algorithms, every one from a source outside this program.
 
 Sources, named in the last column of each line:
-  published  the shared list of published known answers (FIPS 180, the Keccak
-             submission, the Tiger, Whirlpool, RIPEMD and Panama reference
-             vectors, RFC 1319/1320/1321, the CRC-32 check value, Adler-32)
-  ripemd     the RIPEMD reference page's test vectors (RIPEMD-128/256/320),
-             typed in by hand; no tool on the build machine computes these
+  fips180, keccak, tiger, whirlpool, ripemd, rfc1319, rfc1320, rfc1321,
+  panama, rfc1950, crc32check
+             published known answers, copied from tests/data/hash/published_vectors.txt,
+             whose header names each publication
+  ripemd     also: the RIPEMD reference page's test vectors for the longer
+             messages (RIPEMD-128/256/320), typed in by hand below; no tool on
+             the build machine computes these
   hashlib    Python's hashlib (SHA-1, SHA-2, MD5)
   zlib       Python's zlib (adler32, crc32)
   botan      `botan hash --algo=...` (Keccak-1600(n) is the submission, Tiger)
@@ -15,17 +17,16 @@ Sources, named in the last column of each line:
   openssl    `openssl dgst` with the legacy provider (MD4, RIPEMD-160)
   nettle     libnettle's md2_* functions through ctypes
 
-Run from the repository root: python3 tools/make_hash_vectors.py [shared dir]
+Run from anywhere: python3 tools/make_hash_vectors.py
 """
 import ctypes
 import hashlib
 import os
 import subprocess
-import sys
 import zlib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-SHARED = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "..", "shared")
+PUBLISHED = os.path.join(ROOT, "tests", "data", "hash", "published_vectors.txt")
 OUT = os.path.join(ROOT, "tests", "data", "hash", "cryptopp_vectors.txt")
 
 # Longer messages that cross several blocks of every algorithm.
@@ -110,10 +111,10 @@ def main():
         "# CRC32 and Adler32 are the value most significant byte first.",
         "# Sources: see the generator's docstring.",
     ]
-    with open(os.path.join(SHARED, "published-hash-vectors.txt")) as published:
+    with open(PUBLISHED) as published:
         for line in published:
             if line.strip() and not line.startswith("#"):
-                lines.append(line.strip() + " published")
+                lines.append(line.strip())
     lines += ["%s %s %s ripemd" % row for row in RIPEMD_PAGE]
     for name, source, tool in TOOLS:
         for form in MESSAGES:
