@@ -63,8 +63,12 @@ int refusalToRead(int fd, EReadEnd end)
 int openReadableFd(const std::string& path, EReadEnd end)
 {
     const int fd = openReadOnlyFd(path);
-    if (fd < 0)
+    if (fd < 0) {
+        // A socket, or a device without its driver: no file to read either.
+        if (errno == ENXIO)
+            errno = EOPNOTSUPP;
         return -1;
+    }
     const int refusal = refusalToRead(fd, end);
     if (refusal != 0) {
         ::close(fd);

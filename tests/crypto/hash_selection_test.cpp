@@ -160,6 +160,7 @@ TEST_F(HashSelection, FilesThatDoNotOpen)
     // Not files whose size is their content: read by that size each would
     // give the digest of nothing as success.
     testsupport::FifoWithContent fifo;
+    testsupport::BoundSocket socket((dir / "socket").u8string());
     struct Case {
         std::string path;
         std::string result;
@@ -167,6 +168,7 @@ TEST_F(HashSelection, FilesThatDoNotOpen)
     const Case cases[] = {
         {fifo.path(), "1/50/0/0"},
         {testsupport::endlessDevice, "1/50/0/0"},
+        {socket.path(), "1/50/0/0"},
         {testsupport::procFileWithText, "1/50/0/0"},
         {(dir / "missing.bin").u8string(), "1/2/0/0"},
         {(dir / "no-folder" / "missing.bin").u8string(), "1/3/0/0"},

@@ -84,6 +84,7 @@ TEST(TextFilesOnSpecialFiles, FifoWithoutWriterIsRefusedAtOnce)
 TEST(TextFilesOnSpecialFiles, FilesWhoseSizeIsNotTheirContentAreRefused)
 {
     testsupport::FifoWithContent fifo;
+    const testsupport::BoundSocket socket(fifo.path() + ".socket");
     struct Case {
         std::string path;
         SErrorCode expected[std::size(openers)];
@@ -91,6 +92,7 @@ TEST(TextFilesOnSpecialFiles, FilesWhoseSizeIsNotTheirContentAreRefused)
     const Case cases[] = {
         {fifo.path(), {{5, 41}, {5, 41}, {5, 41}, {3, EOPNOTSUPP}}},
         {testsupport::endlessDevice, {{5, 41}, {5, 41}, {5, 41}, {3, EOPNOTSUPP}}},
+        {socket.path(), {{5, 41}, {5, 41}, {5, 41}, {3, EOPNOTSUPP}}},
         {testsupport::procFileWithText, {{0, 0}, {0, 0}, {0, 0}, {3, EOPNOTSUPP}}},
     };
     for (const auto& c : cases)

@@ -60,6 +60,7 @@ TEST_F(PlatformFile, OpenFailuresGiveWindowsNumbers)
 TEST_F(PlatformFile, OnlyRegularFilesOpen)
 {
     testsupport::FifoWithContent fifo;
+    testsupport::BoundSocket socket(path("socket"));
     const auto bySize = p::EReadEnd::AtReportedSize;
     const auto toEnd = p::EReadEnd::AtEndOfData;
     struct Case {
@@ -72,6 +73,7 @@ TEST_F(PlatformFile, OnlyRegularFilesOpen)
         {fifo.path(), 50, EOPNOTSUPP, EOPNOTSUPP},
         {testsupport::endlessDevice, 50, EOPNOTSUPP, EOPNOTSUPP},
         {"/dev/null", 50, EOPNOTSUPP, EOPNOTSUPP},
+        {socket.path(), 50, EOPNOTSUPP, EOPNOTSUPP},
         {dir_.string(), 5, EACCES, EACCES},
         // Reports size 0 but holds text: readable to its end only.
         {testsupport::procFileWithText, 50, EOPNOTSUPP, 0},

@@ -91,6 +91,8 @@ TEST(PlatformPaths, RegularFileMeansRegularFile)
     EXPECT_FALSE(p::isRegularFile(fifo.path()));
     EXPECT_FALSE(p::isRegularFile(testsupport::endlessDevice));
     EXPECT_FALSE(p::isRegularFile("/dev/null"));
+    const testsupport::BoundSocket socket(fifo.path() + ".socket");
+    EXPECT_FALSE(p::isRegularFile(socket.path()));
     EXPECT_TRUE(p::pathExists(fifo.path()));
     // A symbolic link counts by its target.
     EXPECT_TRUE(p::isRegularFile("/proc/self/exe"));

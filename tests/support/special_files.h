@@ -1,19 +1,50 @@
 #pragma once
 // Files that are not plain files, for the tests of everything that opens a
 // path: a FIFO that holds data (its writer stays open, so nothing waits), a
-// procfs file that reports size 0 but has text, and an endless device.
+// procfs file that reports size 0 but has text, an endless device and a
+// socket.
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace testsupport {
 
 inline const std::string procFileWithText = "/proc/version";
+
+// A listening UNIX socket bound to a path, for as long as it lives.
+class BoundSocket {
+public:
+    explicit BoundSocket(const std::string& path) : m_path(path)
+    {
+        m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        EXPECT_LT(path.size(), sizeof address.sun_path);
+        path.copy(address.sun_path, sizeof address.sun_path - 1);
+        ::unlink(path.c_str());
+        EXPECT_EQ(::bind(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    }
+    ~BoundSocket()
+    {
+        ::close(m_fd);
+        ::unlink(m_path.c_str());
+    }
+    BoundSocket(const BoundSocket&) = delete;
+    BoundSocket& operator=(const BoundSocket&) = delete;
+
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+    int m_fd = -1;
+};
 inline const std::string endlessDevice = "/dev/zero";
 
 class FifoWithContent {
