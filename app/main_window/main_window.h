@@ -22,6 +22,7 @@
 #include <memory>
 
 class CMsgDispatcher;
+class QSettings;
 class CProgressBarFrame;
 class CSelectAlgFrame;
 
@@ -82,8 +83,11 @@ public:
     // The stored default algorithm, when the settings ask for one.
     bool readDefaultAlgorithm(SHashAlgId& id);
     void enableFileLogging(bool enable);
-    void applyContextMenuSetting();
-    void applySendToSetting();
+    // The file-manager integration brought in line with the stored switches,
+    // and its context-menu entry moved to the caption of a new language.
+    virtual void applyContextMenuSetting();
+    virtual void applySendToSetting();
+    virtual void applyShellLanguage();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -136,6 +140,9 @@ private:
     // Actions, keys and command line.
     void processCommandLine(const QStringList& arguments);
     void updateFileDetails();
+
+    // The options road.
+    void applyLanguage(QSettings& settings, std::uint32_t localeId);
     bool isInputFileChanged();
 
     Ui::CMainWindow* ui;

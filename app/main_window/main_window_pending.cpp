@@ -1,12 +1,11 @@
-// Members whose behaviour comes with the window's actions and command line
-// and with the options road. Until then they keep the window usable: the
-// menu entries do nothing and the command line is not read.
+// Members whose behaviour comes with the window's actions and command line.
+// Until then they keep the window usable: the menu entries do nothing and the
+// command line is not read.
 #include "app/main_window/main_window.h"
 
 #include <QKeyEvent>
 
 void CMainWindow::onUiExit() {}
-void CMainWindow::onUiShowOptions() {}
 void CMainWindow::onUiSelectHashAlgorithm() {}
 void CMainWindow::onUiSetInputFile() {}
 void CMainWindow::onUiOpenInputDir() {}
@@ -32,5 +31,3 @@ bool CMainWindow::isInputFileChanged()
     return true;
 }
 
-void CMainWindow::onAppOptionsChanged(const SAppOptions& /*options*/) {}
-void CMainWindow::enableFileLogging(bool /*enable*/) {}

@@ -12,3 +12,8 @@ void CMainWindow::applySendToSetting()
 {
     quarvel::shell::applySendToSetting(shellIntegration);
 }
+
+void CMainWindow::applyShellLanguage()
+{
+    shellIntegration.onLanguageChanged();
+}

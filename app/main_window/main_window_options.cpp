@@ -1,0 +1,207 @@
+// The options road: the options dialog filled from the stored settings, and a
+// new set of options stored and put into effect (logger, log file, interface
+// language, default algorithm, proxy and the file-manager integration).
+#include "app/main_window/main_window.h"
+
+#include "app/dialogs/options_dialog.h"
+#include "app/frames/select_alg_frame.h"
+#include "app/main_window/ui_main_window.h"
+#include "app/settings/app_settings.h"
+#include "app/settings/settings_keys.h"
+#include "app/settings/stored_values.h"
+#include "foundation/errors/error_records.h"
+#include "foundation/log/log_file_appender.h"
+#include "foundation/log/logger.h"
+#include "foundation/paths/app_paths.h"
+#include "i18n/locale_table.h"
+#include "i18n/str_bundle_mgr.h"
+
+namespace {
+
+namespace keys = quarvel::settings;
+using quarvel::logger::internal::LogSender;
+
+constexpr std::uint64_t fileAppenderId = 1;
+const char* const logTag = "mainwindow";
+
+QVariant storedValue(QSettings& settings, const char* key, const QVariant& fallback)
+{
+    return settings.value(QString::fromLatin1(key), fallback);
+}
+
+void storeValue(QSettings& settings, const char* key, const QVariant& value)
+{
+    settings.setValue(QString::fromLatin1(key), value);
+}
+
+// A level outside the logger's scale switches logging off instead of reaching
+// the logger as a number it has no name for.
+quarvel::logger::ELogLevel knownLevelOrOff(std::int64_t level)
+{
+    return level >= quarvel::logger::Off && level <= quarvel::logger::Trace
+        ? static_cast<quarvel::logger::ELogLevel>(level)
+        : quarvel::logger::Off;
+}
+
+std::uint32_t copyChoiceForDialog(int stored)
+{
+    return stored == 0 || stored == 1 || stored == 2 || stored == 4 ? static_cast<std::uint32_t>(stored) : 1u;
+}
+
+} // namespace
+
+void CMainWindow::onUiShowOptions()
+{
+    COptionsDialog dialog(this);
+    dialog.setLocaleCallback(this);
+    dialog.setAlgorithmProvider(this);
+    dialog.setOptionsChangedListener(this);
+    {
+        CAppSettings settings;
+        dialog.setIntegrateToShellContextMenu(storedValue(settings, keys::keyIntegrateToShellContextMenu, true).toBool());
+        dialog.setAddToSendMenu(storedValue(settings, keys::keyAddToSendMenu, true).toBool());
+        const auto localeId = keys::readLocaleId(settings);
+        dialog.setLocaleId(localeId && quarvel::i18n::isKnownLocaleId(*localeId) ? *localeId
+                                                                                : quarvel::i18n::defaultLocaleId);
+        SHashAlgId algorithm = quarvel::crypto::defaultHashAlgId;
+        readDefaultAlgorithm(algorithm);
+        if (!isAlgorithmEnabled(algorithm))
+            algorithm = quarvel::crypto::defaultHashAlgId;
+        dialog.setDefaultAlgorithm(algorithm);
+        dialog.setUseDefaultAlgorithmAtStarting(
+            storedValue(settings, keys::keyUseDefaultAlgorithmAtStarting, true).toBool());
+        dialog.setWhatCopyToClipboard(copyChoiceForDialog(storedValue(settings, keys::keyWhatCopyToClipboard, 1).toInt()));
+        dialog.setLogLevel(static_cast<std::uint32_t>(knownLevelOrOff(storedValue(settings, keys::keyLogLevel, 0).toInt())));
+        dialog.setUseLogFile(storedValue(settings, keys::keyUseLogFile, false).toBool());
+    }
+    dialog.setLogFilePath(logFilePath());
+    dialog.setTranslationListProvider(this);
+    loadProxySettings();
+    dialog.setProxy(proxySettings());
+    dialog.setProxySelectType(proxySelectType());
+
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    SAppOptions options;
+    options.integrateToShellContextMenu = dialog.integrateToShellContextMenu();
+    options.addToSendMenu = dialog.addToSendMenu();
+    options.localeId = dialog.localeId();
+    options.defaultAlgorithm = dialog.defaultAlgorithm();
+    options.useDefaultAlgorithmAtStarting = dialog.useDefaultAlgorithmAtStarting();
+    options.whatCopyToClipboard = dialog.whatCopyToClipboard();
+    options.logLevel = dialog.logLevel();
+    options.useLogFile = dialog.useLogFile();
+    options.proxy = dialog.proxy();
+    options.proxySelectType = dialog.proxySelectType();
+    static_cast<thisapp::IAppOptionsChanged*>(this)->onAppOptionsChanged(options);
+}
+
+void CMainWindow::onAppOptionsChanged(const SAppOptions& options)
+{
+    CAppSettings settings;
+    // Each item of the file-manager integration is made again only when its
+    // own switch changed: the other one stays as it is.
+    const bool contextMenuChanged =
+        storedValue(settings, keys::keyIntegrateToShellContextMenu, true).toBool() != options.integrateToShellContextMenu;
+    const bool sendToChanged = storedValue(settings, keys::keyAddToSendMenu, true).toBool() != options.addToSendMenu;
+
+    storeValue(settings, keys::keyIntegrateToShellContextMenu, options.integrateToShellContextMenu);
+    storeValue(settings, keys::keyAddToSendMenu, options.addToSendMenu);
+    storeValue(settings, keys::keyUseDefaultAlgorithmAtStarting, options.useDefaultAlgorithmAtStarting);
+    storeValue(settings, keys::keyWhatCopyToClipboard, static_cast<int>(options.whatCopyToClipboard));
+    storeValue(settings, keys::keyLogLevel, static_cast<int>(options.logLevel));
+    storeValue(settings, keys::keyUseLogFile, options.useLogFile);
+
+    const SHashAlgId& algorithm = options.defaultAlgorithm;
+    if (algorithm.libraryType != 0 && algorithm.algorithmId != 0 && isAlgorithmEnabled(algorithm)) {
+        storeValue(settings, keys::keyDefaultCryptoLibrary, algorithm.libraryType);
+        storeValue(settings, keys::keyDefaultCryptoHashAlgorithm, algorithm.algorithmId);
+        if (selectAlgFrame)
+            selectAlgFrame->selectAlgorithm(algorithm);
+    }
+
+    LogSender<char>::setMaxLevel(knownLevelOrOff(options.logLevel));
+    enableFileLogging(options.useLogFile);
+    applyLanguage(settings, options.localeId);
+
+    setProxySettings(options.proxy);
+    setProxySelectType(static_cast<quarvel::web::EProxySelectType>(options.proxySelectType));
+    saveProxySettings();
+
+    if (contextMenuChanged)
+        applyContextMenuSetting();
+    if (sendToChanged)
+        applySendToSetting();
+}
+
+void CMainWindow::applyLanguage(QSettings& settings, std::uint32_t localeId)
+{
+    const auto stored = keys::readLocaleId(settings);
+    if (stored && quarvel::i18n::isKnownLocaleId(*stored) && *stored == localeId)
+        return;
+    quarvel::i18n::LocaleRecord row;
+    if (!quarvel::i18n::localeById(row, static_cast<std::int32_t>(localeId)))
+        return;
+
+    quarvel::i18n::internal::StrBundleTrMgr* bundle = bundleManager();
+    // Loading empties the texts before it reads the new ones: when it fails,
+    // the language in force before is loaded again, so the interface never
+    // goes on with emptied texts.
+    const std::string previousLanguage = bundle->language();
+    const std::string previousCountry = bundle->country();
+    const SErrorCode loaded = bundle->loadLocale(row.languageCode, row.countryCode, true);
+    if (loaded.code != 0) {
+        bundle->loadLocale(previousLanguage, previousCountry, true);
+        auto* log = LogSender<char>::instance();
+        if (log->isEnabled(quarvel::logger::Error))
+            quarvel::logger::logError(log, logTag)
+                << "Failed to load the language " << row.localeName << ". Error: " << quarvel::err::errorText(loaded);
+        return;
+    }
+
+    keys::writeLocaleId(settings, localeId);
+    ui->retranslateUi(this);
+    if (selectAlgFrame)
+        selectAlgFrame->retranslate();
+    applyShellLanguage();
+    updateFileDetails();
+    setWindowTitle(applicationTitle());
+}
+
+void CMainWindow::enableFileLogging(bool enable)
+{
+    auto* log = LogSender<char>::instance();
+    if (!enable) {
+        // The collection destroys the file appender, which stops its writer.
+        log->appenders.clear();
+        return;
+    }
+
+    const QString path = logFilePath();
+    quarvel::util::ensureParentDirExists(path);
+    quarvel::logger::internal::LogAppenders<char>::_TAppenderOpt entry;
+    if (log->appenders.find(fileAppenderId, entry)) {
+        if (!entry.enabled)
+            log->appenders.enable(fileAppenderId, true);
+        return;
+    }
+
+    auto appender = std::make_unique<quarvel::logger::LogAppenderUtf8File>(fileAppenderId, path.toStdString());
+    const SErrorCode started = appender->start();
+    if (started.code != 0) {
+        if (log->isEnabled(quarvel::logger::Error))
+            quarvel::logger::logError(log, logTag)
+                << "Failed to start file logger. Error: " << quarvel::err::errorText(started);
+        return;
+    }
+    const SErrorCode added = log->appenders.add(appender.get());
+    if (added.code != 0) {
+        if (log->isEnabled(quarvel::logger::Error))
+            quarvel::logger::logError(log, logTag)
+                << "Failed to add file logger. Error: " << quarvel::err::errorText(added);
+        return;
+    }
+    appender.release(); // the collection owns it now
+    if (log->isEnabled(quarvel::logger::Trace))
+        quarvel::logger::logTrace(log, logTag) << "File logger was started.";
+}

@@ -1,0 +1,357 @@
+// The options road of the main window: what a new set of options stores and
+// puts into effect, with the file-manager appliers replaced by counters and
+// the string bundle reading the shipped translations.
+#include "app/main_window/main_window.h"
+#include "app/settings/app_settings.h"
+#include "foundation/log/logger.h"
+#include "i18n/locale_res_loader.h"
+#include "i18n/str_bundle_mgr.h"
+#include "i18n/translation_list_loader.h"
+
+#include "settings_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
+#include <QTranslator>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+using quarvel::i18n::internal::StrBundleTrMgr;
+using quarvel::logger::internal::LogSender;
+
+const std::string shippedLanguages = std::string(BREVINOR_TEST_DATA_DIR) + "/../../languages";
+
+// The shipped translations, with a count of the loads and loads that can be
+// made to fail the way a missing translation list does.
+class CountingBundle : public StrBundleTrMgr {
+public:
+    CountingBundle()
+        : StrBundleTrMgr(new quarvel::i18n::internal::TranslationListLoaderFactory(),
+                         new quarvel::i18n::internal::LocaleResLoaderFactory())
+    {
+        setBundleName("Brevinor");
+    }
+    std::string languagesDir() override { return shippedLanguages; }
+    SErrorCode loadLocale(const std::string& language, const std::string& country, bool force) override
+    {
+        ++loads;
+        return StrBundleTrMgr::loadLocale(language, country, force);
+    }
+    SErrorCode loadTranslationList(std::vector<quarvel::i18n::internal::Translation<char>>& out) override
+    {
+        if (failuresLeft > 0) {
+            --failuresLeft;
+            return {5, 41};
+        }
+        return StrBundleTrMgr::loadTranslationList(out);
+    }
+
+    int loads = 0;
+    int failuresLeft = 0;
+};
+
+CountingBundle& testBundle()
+{
+    static CountingBundle bundle;
+    return bundle;
+}
+
+// Qt's translation calls answered from the test's bundle, as the program's
+// translator answers them from the process-wide one.
+class BundleTranslator : public QTranslator {
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char* /*disambiguation*/,
+                      int /*n*/) const override
+    {
+        const std::string text = testBundle().getString(context, source);
+        return text.empty() ? QString() : QString::fromStdString(text);
+    }
+};
+
+// The main window with the file-manager appliers counted instead of run.
+class CountingWindow : public CMainWindow {
+public:
+    void applyContextMenuSetting() override { ++contextMenuCalls; }
+    void applySendToSetting() override { ++sendToCalls; }
+    void applyShellLanguage() override { ++shellLanguageCalls; }
+
+    int contextMenuCalls = 0;
+    int sendToCalls = 0;
+    int shellLanguageCalls = 0;
+
+protected:
+    StrBundleTrMgr* bundleManager() override { return &testBundle(); }
+};
+
+// Answers the next modal dialog once it is on screen; one still open a few
+// seconds after the answer is rejected, so a test can fail but never hang.
+class ModalAnswer : public QObject {
+public:
+    explicit ModalAnswer(std::function<void(QDialog&)> answer) : m_answer(std::move(answer))
+    {
+        m_clock.start();
+        QTimer::singleShot(0, this, [this] { poll(); });
+    }
+
+private:
+    void poll()
+    {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog && !m_answered) {
+            m_answered = true;
+            m_clock.restart();
+            m_answer(*dialog);
+        } else if (dialog && m_clock.elapsed() > 5000) {
+            dialog->reject();
+            return;
+        } else if (!dialog && (m_answered || m_clock.elapsed() > 10000)) {
+            return;
+        }
+        QTimer::singleShot(10, this, [this] { poll(); });
+    }
+
+    std::function<void(QDialog&)> m_answer;
+    QElapsedTimer m_clock;
+    bool m_answered = false;
+};
+
+class MainWindowOptionsTest : public SettingsTest {
+protected:
+    void SetUp() override
+    {
+        SettingsTest::SetUp();
+        testBundle().failuresLeft = 0;
+        testBundle().loadLocale("en", "US", true);
+        QCoreApplication::installTranslator(&translator);
+        window = std::make_unique<CountingWindow>();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        testBundle().loads = 0;
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        QCoreApplication::removeTranslator(&translator);
+        LogSender<char>::setMaxLevel(quarvel::logger::Off);
+        LogSender<char>::instance()->appenders.clear();
+        testBundle().loadLocale("en", "US", true);
+        SettingsTest::TearDown();
+    }
+
+    void apply(const SAppOptions& options)
+    {
+        static_cast<thisapp::IAppOptionsChanged*>(window.get())->onAppOptionsChanged(options);
+    }
+
+    QString actionText(const char* name) const
+    {
+        auto* action = window->findChild<QAction*>(QString::fromLatin1(name));
+        return action ? action->text() : QString();
+    }
+
+    QString labelText(const char* name) const
+    {
+        auto* label = window->findChild<QLabel*>(QString::fromLatin1(name));
+        return label ? label->text() : QString();
+    }
+
+    BundleTranslator translator;
+    std::unique_ptr<CountingWindow> window;
+};
+
+TEST_F(MainWindowOptionsTest, IdenticalOptionsTouchNeitherLanguageNorShell)
+{
+    SAppOptions options;
+    apply(options); // stores every key once
+    window->contextMenuCalls = window->sendToCalls = window->shellLanguageCalls = 0;
+    testBundle().loads = 0;
+
+    apply(options);
+    EXPECT_EQ(window->contextMenuCalls, 0);
+    EXPECT_EQ(window->sendToCalls, 0);
+    EXPECT_EQ(window->shellLanguageCalls, 0);
+    EXPECT_EQ(testBundle().loads, 0);
+    EXPECT_EQ(stored("WhatCopyToClipboard").toInt(), 1);
+    EXPECT_EQ(stored("NetProxySelectType").toInt(), 0);
+}
+
+// Each switch of the file-manager integration runs its own applier only.
+TEST_F(MainWindowOptionsTest, ShellSwitchesRunOnlyTheApplierOfTheOneThatChanged)
+{
+    struct Case {
+        bool contextMenu, sendTo;
+        int contextMenuCalls, sendToCalls;
+    };
+    const Case cases[] = {{true, false, 0, 1}, {false, false, 1, 0}, {false, true, 0, 1}, {true, false, 1, 1}};
+    store({{"IntegrateToShellContextMenu", true}, {"AddToSendMenu", true}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.contextMenu) + std::to_string(c.sendTo));
+        window->contextMenuCalls = window->sendToCalls = 0;
+        SAppOptions options;
+        options.integrateToShellContextMenu = c.contextMenu;
+        options.addToSendMenu = c.sendTo;
+        apply(options);
+        EXPECT_EQ(window->contextMenuCalls, c.contextMenuCalls);
+        EXPECT_EQ(window->sendToCalls, c.sendToCalls);
+        EXPECT_EQ(stored("IntegrateToShellContextMenu").toBool(), c.contextMenu);
+        EXPECT_EQ(stored("AddToSendMenu").toBool(), c.sendTo);
+    }
+}
+
+TEST_F(MainWindowOptionsTest, KnownLocaleSwitchesTheLanguageAndAnUnknownOneChangesNothing)
+{
+    SAppOptions options;
+    options.localeId = 1031;
+    apply(options);
+    EXPECT_EQ(stored("LocaleId").toUInt(), 1031u);
+    EXPECT_EQ(actionText("actionHash_Calculate"), QStringLiteral("Berechnen"));
+    EXPECT_EQ(window->shellLanguageCalls, 1);
+    EXPECT_EQ(window->windowTitle(), window->applicationTitle());
+
+    options.localeId = 9999;
+    apply(options);
+    EXPECT_EQ(stored("LocaleId").toUInt(), 1031u);
+    EXPECT_EQ(actionText("actionHash_Calculate"), QStringLiteral("Berechnen"));
+    EXPECT_EQ(window->shellLanguageCalls, 1);
+    EXPECT_EQ(testBundle().loads, 1);
+}
+
+TEST_F(MainWindowOptionsTest, FailedLanguageLoadKeepsTheLanguageInForce)
+{
+    SAppOptions options;
+    options.localeId = 1031;
+    apply(options);
+    ASSERT_EQ(actionText("actionHash_Calculate"), QStringLiteral("Berechnen"));
+
+    testBundle().failuresLeft = 1;
+    options.localeId = 1049;
+    apply(options);
+    EXPECT_EQ(stored("LocaleId").toUInt(), 1031u);
+    EXPECT_EQ(actionText("actionHash_Calculate"), QStringLiteral("Berechnen"));
+    // Texts translated after the failure are German still, not emptied.
+    EXPECT_EQ(testBundle().getString("CMainWindow", "Calculate"), "Berechnen");
+    EXPECT_EQ(QCoreApplication::translate("CMainWindow", "Stop"), QStringLiteral("Stopp"));
+    EXPECT_EQ(window->shellLanguageCalls, 1);
+}
+
+TEST_F(MainWindowOptionsTest, LogLevelOutsideTheScaleSwitchesLoggingOff)
+{
+    struct Case {
+        std::uint32_t level;
+        bool fatal, information, debug;
+    };
+    const Case cases[] = {{4, true, true, false}, {9, false, false, false}, {6, true, true, true},
+                          {static_cast<std::uint32_t>(-1), false, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        SAppOptions options;
+        options.logLevel = c.level;
+        apply(options);
+        auto* log = LogSender<char>::instance();
+        EXPECT_EQ(log->isEnabled(quarvel::logger::Fatal), c.fatal);
+        EXPECT_EQ(log->isEnabled(quarvel::logger::Information), c.information);
+        EXPECT_EQ(log->isEnabled(quarvel::logger::Debug), c.debug);
+    }
+}
+
+TEST_F(MainWindowOptionsTest, FileLoggingOnWritesLinesAndOffRemovesTheAppender)
+{
+    SAppOptions options;
+    options.logLevel = 6;
+    options.useLogFile = true;
+    apply(options);
+    const QString path = window->logFilePath();
+    quarvel::logger::logInformation("mainwindow") << "options road test line";
+    auto fileText = [&path] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(fileText().contains(QStringLiteral("options road test line")), 10000);
+    EXPECT_TRUE(fileText().contains(QStringLiteral("File logger was started.")));
+
+    // Applying the same again keeps the running appender.
+    apply(options);
+    quarvel::logger::internal::LogAppenders<char>::_TAppenderOpt entry;
+    ASSERT_TRUE(LogSender<char>::instance()->appenders.find(1, entry));
+    EXPECT_TRUE(entry.enabled);
+
+    options.useLogFile = false;
+    apply(options);
+    EXPECT_FALSE(LogSender<char>::instance()->appenders.find(1, entry));
+    const int sizeAfterOff = fileText().size();
+    quarvel::logger::logInformation("mainwindow") << "not written";
+    EXPECT_EQ(fileText().size(), sizeAfterOff);
+}
+
+TEST_F(MainWindowOptionsTest, DefaultAlgorithmIsStoredOnlyWhenTheCatalogueHasIt)
+{
+    SAppOptions options;
+    options.defaultAlgorithm = {300, 105};
+    apply(options);
+    EXPECT_EQ(stored("DefaultCryptoLibrary").toInt(), 300);
+    EXPECT_EQ(stored("DefaultCryptoHashAlgorithm").toInt(), 105);
+
+    for (const SHashAlgId& refused : {SHashAlgId{0, 0}, SHashAlgId{1, 9999}}) {
+        options.defaultAlgorithm = refused;
+        apply(options);
+        EXPECT_EQ(stored("DefaultCryptoLibrary").toInt(), 300);
+        EXPECT_EQ(stored("DefaultCryptoHashAlgorithm").toInt(), 105);
+    }
+}
+
+// The language chosen in the options dialog and applied there: the window's
+// texts follow at once, in German, in Russian and back in English.
+TEST_F(MainWindowOptionsTest, ApplyInTheDialogRetranslatesTheWindow)
+{
+    struct Case {
+        std::uint32_t localeId;
+        QString calculate, fileMenu, inputCaption;
+    };
+    const Case cases[] = {
+        {1031, QStringLiteral("Berechnen"), QStringLiteral("Datei"), QStringLiteral("Datei für die Hash-Berechnung")},
+        {1049, QStringLiteral("Вычислить"), QStringLiteral("Файл"), QStringLiteral("Файл для вычисления хеша")},
+        {1033, QStringLiteral("Calculate"), QStringLiteral("File"), QStringLiteral("File to calculate hash")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.localeId);
+        QString calculateWhileOpen;
+        ModalAnswer answer([&](QDialog& dialog) {
+            auto* languages = dialog.findChild<QComboBox*>(QStringLiteral("comboBoxLanguage"));
+            ASSERT_NE(languages, nullptr);
+            const int index = languages->findData(static_cast<uint>(c.localeId));
+            ASSERT_GE(index, 0);
+            languages->setCurrentIndex(index);
+            QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("buttonApply")), Qt::LeftButton);
+            calculateWhileOpen = actionText("actionHash_Calculate");
+            QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("buttonCancel")), Qt::LeftButton);
+        });
+        window->findChild<QAction*>(QStringLiteral("actionTools_Options"))->trigger();
+
+        EXPECT_EQ(calculateWhileOpen, c.calculate);
+        EXPECT_EQ(actionText("actionHash_Calculate"), c.calculate);
+        auto* fileMenu = window->findChild<QMenu*>(QStringLiteral("menuFile"));
+        ASSERT_NE(fileMenu, nullptr);
+        EXPECT_EQ(fileMenu->title(), c.fileMenu);
+        EXPECT_EQ(labelText("labelInputFileCaption"), c.inputCaption);
+        EXPECT_EQ(stored("LocaleId").toUInt(), c.localeId);
+    }
+}
+
+} // namespace
