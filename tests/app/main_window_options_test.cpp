@@ -1,6 +1,7 @@
 // The options road of the main window: what a new set of options stores and
 // puts into effect, with the file-manager appliers replaced by counters and
 // the string bundle reading the shipped translations.
+#include "app/dialogs/options_dialog.h"
 #include "app/main_window/main_window.h"
 #include "app/settings/app_settings.h"
 #include "foundation/log/logger.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
@@ -142,6 +144,8 @@ protected:
         window = std::make_unique<CountingWindow>();
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        // The first show brings the integration in line once; the tests count what follows.
+        window->contextMenuCalls = window->sendToCalls = window->shellLanguageCalls = 0;
         testBundle().loads = 0;
     }
 
@@ -352,6 +356,45 @@ TEST_F(MainWindowOptionsTest, ApplyInTheDialogRetranslatesTheWindow)
         EXPECT_EQ(labelText("labelInputFileCaption"), c.inputCaption);
         EXPECT_EQ(stored("LocaleId").toUInt(), c.localeId);
     }
+}
+
+// The dialog is given the stored values, each passed through the window's
+// checks; OK hands what the controls then hold to the road.
+TEST_F(MainWindowOptionsTest, OptionsDialogShowsTheStoredValuesAndOkAppliesItsControls)
+{
+    store({{"UseDefaultAlgorithmAtStarting", false},
+           {"DefaultCryptoLibrary", 300},
+           {"DefaultCryptoHashAlgorithm", 105},
+           {"WhatCopyToClipboard", 3},
+           {"LogLevel", 9},
+           {"LocaleId", 0},
+           {"AddToSendMenu", false}});
+    SHashAlgId shownAlgorithm;
+    std::uint32_t shownCopyChoice = 0, shownLogLevel = 0, shownLocale = 0;
+    bool shownSendTo = true;
+    ModalAnswer answer([&](QDialog& shown) {
+        auto& dialog = static_cast<COptionsDialog&>(shown);
+        shownAlgorithm = dialog.defaultAlgorithm();
+        shownCopyChoice = dialog.whatCopyToClipboard();
+        shownLogLevel = dialog.logLevel();
+        shownLocale = dialog.localeId();
+        shownSendTo = dialog.addToSendMenu();
+        dialog.findChild<QRadioButton*>(QStringLiteral("radioButtonAutocopyBase64"))->setChecked(true);
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("buttonOk")), Qt::LeftButton);
+    });
+    window->findChild<QAction*>(QStringLiteral("actionTools_Options"))->trigger();
+
+    EXPECT_EQ(shownAlgorithm, (SHashAlgId{1, 11})); // the stored one only when it is used at start
+    EXPECT_EQ(shownCopyChoice, 1u);
+    EXPECT_EQ(shownLogLevel, 0u);
+    EXPECT_EQ(shownLocale, 1033u);
+    EXPECT_FALSE(shownSendTo);
+    EXPECT_EQ(stored("WhatCopyToClipboard").toInt(), 4);
+    EXPECT_EQ(stored("LogLevel").toInt(), 0);
+    // The stored id named no locale: the language step ran and stored English.
+    EXPECT_EQ(stored("LocaleId").toUInt(), 1033u);
+    EXPECT_EQ(testBundle().loads, 1);
+    EXPECT_EQ(window->sendToCalls, 0);
 }
 
 } // namespace
