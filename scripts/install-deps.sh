@@ -15,6 +15,7 @@ packages=(
   libglib2.0-dev
   xvfb xauth x11-utils xdotool imagemagick xclip
   librsvg2-bin icoutils binutils-mingw-w64-x86-64 desktop-file-utils
+  g++-mingw-w64-x86-64-posix wine64 googletest
   rhash botan openssl python3 libnettle8 python3-cryptography
 )
 

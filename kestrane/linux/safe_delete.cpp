@@ -67,8 +67,11 @@ int openParent(const std::string& path, Fd& parent, std::string& name)
         return win32(errno);
     for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
         const int next = ::openat(parent.get(), parts[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        // A missing folder on the way, or one that is a link or no folder,
+        // makes the path invalid, as the Windows file operation says of a
+        // path whose folder is missing.
         if (next < 0)
-            return errno == ENOENT || errno == ENOTDIR || errno == ELOOP ? 3 : win32(errno);
+            return errno == ENOENT || errno == ENOTDIR || errno == ELOOP ? deInvalidFiles : win32(errno);
         parent.reset(next);
     }
     name = parts.back();

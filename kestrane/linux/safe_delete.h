@@ -12,7 +12,8 @@ constexpr int deRootDir = 0x74;
 constexpr int deInvalidFiles = 0x7C;
 
 // 0 when `path` may be deleted: absolute, not the root, no "." or ".." part,
-// no symbolic link among its folders, and the item exists.
+// every folder on the way there and no symbolic link (else 0x7C), and the
+// item exists (else 2).
 int checkDeletable(const std::string& path);
 
 int deletePermanently(const std::string& path);

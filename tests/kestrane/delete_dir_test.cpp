@@ -1,6 +1,6 @@
 // kestr_deleteDir on real folders in the test's temporary data folder: for
 // good, to the freedesktop Trash, and the paths it must refuse.
-#include "desktop_session.h"
+#include "test_files.h"
 #include "kestrane_library.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,12 @@
 
 using namespace kestrane_test;
 namespace fs = std::filesystem;
+
+#ifdef _WIN32
+constexpr bool onWindows = true;
+#else
+constexpr bool onWindows = false;
+#endif
 
 namespace {
 
@@ -35,11 +41,6 @@ SShellError deleteDir(const std::string& path, bool toTrash, bool wideForm = fal
     return out;
 }
 
-std::string trashFolder()
-{
-    return std::string(std::getenv("XDG_DATA_HOME")) + "/Trash";
-}
-
 } // namespace
 
 TEST(DeleteDir, ForGood)
@@ -56,17 +57,20 @@ TEST(DeleteDir, ForGood)
     EXPECT_TRUE(fs::exists(base));
 }
 
+#ifndef _WIN32
 TEST(DeleteDir, ToTheTrashWithItsInformationFile)
 {
+    const std::string trashFolder = std::string(std::getenv("XDG_DATA_HOME")) + "/Trash";
     const std::string base = makeTempFolder("trash");
     const std::string tree = makeTree(base, "to be trashed");
     EXPECT_EQ(deleteDir(tree + "/", true), SShellError({1, 0}));
     EXPECT_FALSE(fs::exists(tree));
-    EXPECT_TRUE(fs::exists(trashFolder() + "/files/to be trashed/nested/deeper/inner.txt"));
-    const std::string info = readFile(trashFolder() + "/info/to be trashed.trashinfo");
+    EXPECT_TRUE(fs::exists(trashFolder + "/files/to be trashed/nested/deeper/inner.txt"));
+    const std::string info = readFile(trashFolder + "/info/to be trashed.trashinfo");
     EXPECT_NE(info.find("[Trash Info]"), std::string::npos);
     EXPECT_NE(info.find("Path="), std::string::npos);
 }
+#endif
 
 TEST(DeleteDir, RefusedAndMissingPaths)
 {
@@ -77,23 +81,29 @@ TEST(DeleteDir, RefusedAndMissingPaths)
     struct Case {
         std::string path;
         SShellError result;
+        // The Windows file operation expands wildcards, takes relative paths
+        // from the current folder and resolves "." and ".."; refusing them is
+        // the Linux layer's safe form.
+        bool linuxOnly;
     };
     const Case cases[] = {
-        {base + "/missing", {1, 2}},
-        {base + "/missing/deeper", {1, 3}},
-        {kept + "/*", {1, 2}}, // no wildcards: there is no file named "*"
-        {kept + "/?", {1, 2}},
-        {"/", {5, 1003}},
-        {"//", {5, 1003}},
-        {"relative/folder", {5, 1009}},
-        {"kept", {5, 1009}},
-        {kept + "/../kept", {5, 1009}},
-        {kept + "/./a", {5, 1009}},
-        {"", {5, 5}},
+        {base + "/missing", {1, 2}, false},
+        {base + "/missing/deeper", {5, 1009}, false}, // a missing folder on the way makes the path invalid
+        {kept + "/*", {1, 2}, true}, // no wildcards: there is no file named "*"
+        {kept + "/?", {1, 2}, true},
+        {"/", {5, 1003}, true},
+        {"//", {5, 1003}, true},
+        {"relative/folder", {5, 1009}, true},
+        {"kept", {5, 1009}, true},
+        {kept + "/../kept", {5, 1009}, true},
+        {kept + "/./a", {5, 1009}, true},
+        {"", {5, 5}, false},
     };
     for (bool toTrash : {false, true})
         for (const auto& c : cases)
-            EXPECT_EQ(deleteDir(c.path, toTrash), c.result) << c.path << (toTrash ? " to the Trash" : "");
+            if (!c.linuxOnly || !onWindows) {
+                EXPECT_EQ(deleteDir(c.path, toTrash), c.result) << c.path << (toTrash ? " to the Trash" : "");
+            }
     for (const char* name : {"/a", "/b", "/file.txt", "/nested/deeper/inner.txt"})
         EXPECT_TRUE(fs::exists(kept + name)) << name;
     SShellError out = untouched();
@@ -101,6 +111,7 @@ TEST(DeleteDir, RefusedAndMissingPaths)
     EXPECT_EQ(out, SShellError({5, 5}));
 }
 
+#ifndef _WIN32
 TEST(DeleteDir, LinksAreRemovedNeverFollowed)
 {
     const std::string outside = makeTree(makeTempFolder("outside"), "precious");
@@ -118,8 +129,9 @@ TEST(DeleteDir, LinksAreRemovedNeverFollowed)
         EXPECT_FALSE(fs::exists(fs::symlink_status(tree)));
         // A path that runs through a link is not taken.
         fs::create_directory_symlink(outside, base + "/through");
-        EXPECT_EQ(deleteDir(base + "/through/nested", toTrash), SShellError({1, 3}));
+        EXPECT_EQ(deleteDir(base + "/through/nested", toTrash), SShellError({5, 1009}));
         EXPECT_TRUE(fs::exists(outside + "/file.txt"));
         EXPECT_TRUE(fs::exists(outside + "/nested/deeper/inner.txt"));
     }
 }
+#endif

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sstream>
@@ -164,14 +163,6 @@ void clearOpened()
     std::remove(g_openedRecord.c_str());
 }
 
-std::string makeTempFolder(const std::string& hint)
-{
-    std::string tmpl = sandbox() + "/" + hint + "-XXXXXX";
-    if (!mkdtemp(tmpl.data()))
-        std::abort();
-    return tmpl;
-}
-
 std::vector<std::string> launcherArguments(const std::string& exec)
 {
     std::string expanded;
@@ -188,23 +179,6 @@ std::vector<std::string> launcherArguments(const std::string& exec)
         g_strfreev(parts);
     }
     return argv;
-}
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeFile(const std::string& path, const std::string& content, unsigned mode)
-{
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << content;
-    }
-    chmod(path.c_str(), mode);
 }
 
 } // namespace kestrane_test

@@ -4,6 +4,8 @@
 // default handler for folders installed in the temporary data folder that
 // only writes down what it was asked to open.
 
+#include "test_files.h"
+
 #include <chrono>
 #include <string>
 #include <vector>
@@ -18,14 +20,9 @@ std::vector<std::string> openedByHandler();
 std::vector<std::string> waitForOpened(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(10));
 void clearOpened();
 
-// A fresh empty folder below the test run's temporary folder.
-std::string makeTempFolder(const std::string& hint);
-
 // The arguments a launcher makes of a desktop entry's Exec value: "%%" is a
 // literal "%", field codes stay, then the shell's quoting rules (GLib's parser).
 std::vector<std::string> launcherArguments(const std::string& exec);
 
-std::string readFile(const std::string& path);
-void writeFile(const std::string& path, const std::string& content, unsigned mode = 0644);
 
 } // namespace kestrane_test

@@ -1,6 +1,10 @@
 #include "kestrane_library.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,10 +13,19 @@ namespace kestrane_test {
 
 namespace {
 
+void* lookUp(void* handle, const char* name)
+{
+#ifdef _WIN32
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name));
+#else
+    return dlsym(handle, name);
+#endif
+}
+
 template <typename Fn>
 void resolve(void* handle, Fn& fn, const char* name)
 {
-    fn = reinterpret_cast<Fn>(dlsym(handle, name));
+    fn = reinterpret_cast<Fn>(lookUp(handle, name));
     if (!fn) {
         std::fprintf(stderr, "missing entry point %s\n", name);
         std::abort();
@@ -21,6 +34,26 @@ void resolve(void* handle, Fn& fn, const char* name)
 
 } // namespace
 
+#ifdef _WIN32
+// Beside the test program, where the program itself finds it.
+std::string kestranePath()
+{
+    return "Kestrane.dll";
+}
+
+void* kestraneHandle()
+{
+    static void* handle = [] {
+        HMODULE h = LoadLibraryW(L"Kestrane.dll");
+        if (!h) {
+            std::fprintf(stderr, "cannot load Kestrane.dll: %lu\n", GetLastError());
+            std::abort();
+        }
+        return static_cast<void*>(h);
+    }();
+    return handle;
+}
+#else
 std::string kestranePath()
 {
     return KESTRANE_LIBRARY_PATH;
@@ -38,6 +71,7 @@ void* kestraneHandle()
     }();
     return handle;
 }
+#endif
 
 const SEntryPoints& kestrane()
 {

@@ -1,6 +1,7 @@
 // Context-menu verbs through the exported entry points, each table run in the
 // 8-bit, W and T forms; what they leave in the registry is read back through
 // the registry layer.
+#include "test_platform.h"
 #include "verb_forms.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +45,8 @@ TEST(Verbs, CreatedValuesReadBackWithTheirByteCounts)
             const std::string fileClass = formClass("bytes", form);
             const std::string verb = "verb" + std::to_string(n++);
             SCOPED_TRACE(std::string(formName(form)) + " " + verb);
+            if (form == Form::Narrow && !narrowTextIsUtf8 && !isAscii(c.command))
+                continue; // skipped on Windows: the 8-bit form's code page is not UTF-8
             EXPECT_EQ(createVerb(form, fileClass.c_str(), verb.c_str(), c.command, c.applicationId),
                 SShellError({0, 0}));
             const std::string verbKey = classKey(fileClass) + "\\" + verb;
@@ -51,8 +54,10 @@ TEST(Verbs, CreatedValuesReadBackWithTheirByteCounts)
             const auto wide16 = readValue(verbKey + "\\command", "", true);
             EXPECT_EQ(narrow.rc, 0u);
             EXPECT_EQ(narrow.type, 1u); // REG_SZ
-            EXPECT_EQ(narrow.text, c.command);
-            EXPECT_EQ(narrow.bytes, c.narrowBytes);
+            if (narrowTextIsUtf8 || isAscii(c.command)) { // the 8-bit read gives the ANSI code page on Windows
+                EXPECT_EQ(narrow.text, c.command);
+                EXPECT_EQ(narrow.bytes, c.narrowBytes);
+            }
             EXPECT_EQ(wide16.text, c.command);
             EXPECT_EQ(wide16.bytes, c.wideBytes);
             const auto id = readValue(verbKey, "ApplicationId", false);
@@ -188,6 +193,11 @@ TEST(Verbs, NamesAreChecked)
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(formName(form)) + " class " + (c.fileClass ? c.fileClass : "null") + " verb "
                 + (c.verb ? std::string(c.verb).substr(0, 12) : "null"));
+            // Skipped on Windows: the 8-bit form's code page is not UTF-8; and
+            // Wine's 8-bit registry functions fail a key path of more than 255
+            // characters with 234, as the command key's path of a 255-character verb is.
+            if (form == Form::Narrow && !narrowTextIsUtf8 && (!isAscii(c.verb) || (c.verb && c.verb == longest)))
+                continue;
             const SShellError expected = c.accepted ? SShellError{0, 0} : SShellError{5, 5};
             EXPECT_EQ(createVerb(form, c.fileClass, c.verb, "cmd", "{n}"), expected);
             EXPECT_EQ(existsVerb(form, c.fileClass, c.verb), c.accepted);

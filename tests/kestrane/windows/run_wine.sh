@@ -1,0 +1,24 @@
+#!/bin/sh
+# Runs the Windows build of the Kestrane tables under wine64, headless, with a
+# Wine prefix and HOME/XDG folders of its own inside the build folder. Every
+# Wine process of that prefix (the test, and an explorer.exe that opening a
+# folder leaves) is ended before the run ends, so nothing keeps running.
+# usage: run_wine.sh WINE64 BUILD_DIR [gtest arguments]
+set -u
+wine64=$1
+dir=$2
+shift 2
+wineserver=$(dirname "$wine64")/wineserver
+run="$dir/wine-run"
+# A fresh prefix each time: the tables expect a registry without earlier runs.
+rm -rf "$run"
+mkdir -p "$run/home" "$run/config" "$run/data" "$run/cache"
+export WINEPREFIX="$run/prefix" HOME="$run/home" XDG_CONFIG_HOME="$run/config" XDG_DATA_HOME="$run/data" \
+  XDG_CACHE_HOME="$run/cache" WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
+unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
+cd "$dir" || exit 2
+timeout -k 10 600 "$wine64" kestrane_wine_tests.exe "$@"
+rc=$?
+"$wineserver" -k 2>/dev/null
+timeout 30 "$wineserver" -w 2>/dev/null
+exit $rc
