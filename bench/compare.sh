@@ -12,8 +12,9 @@
 #   bench/compare.sh [-r ROUNDS] [-a NAME]... FILE
 #
 # Build first (brevinor-bench and cryptopp-bare, in $BREVINOR_BUILD_DIR, default
-# build/). The ratios are speed ratios, Brevinor's speed over the other's: above
-# 1 Brevinor is faster. A "~" marks a tool that computes a near relative of the
+# build/; brevinor-gui-bench too, when it is built, for the main window's road).
+# The ratios are speed ratios, Brevinor's speed over the other's: above 1
+# Brevinor is faster. A "~" marks a tool that computes a near relative of the
 # algorithm (FIPS SHA-3 beside the Keccak submission): speed only, no digest check.
 set -euo pipefail
 
@@ -35,6 +36,7 @@ file=$1
 [[ -r $file ]] || { echo "cannot read $file" >&2; exit 1; }
 ours=$build/bench/brevinor-bench
 bare=$build/bench/cryptopp-bare
+gui=$build/bench/brevinor-gui-bench
 for exe in "$ours" "$bare"; do
   [[ -x $exe ]] || { echo "missing $exe: build the targets brevinor-bench and cryptopp-bare" >&2; exit 1; }
 done
@@ -86,6 +88,7 @@ command_for() {
   local tool=$1 name=$2 rh=$3 os=$4 bo=$5 s2=$6
   case $tool in
     brevinor) echo "$ours --alg $name" ;;
+    gui) [[ -x $gui ]] && echo "$gui --alg $name" ;;
     bare) [[ $cryptopp_family == *" $name "* ]] && echo "$bare --alg $name" ;;
     rhash) [[ $rh != - ]] && have rhash && echo "rhash --simple --${rh#\~}" ;;
     openssl) [[ $os != - ]] && have openssl && echo "openssl dgst -provider default -provider legacy -${os#\~}" ;;
@@ -100,7 +103,7 @@ digest_of() {
   local tool=$1 out=$2
   case $tool in
     openssl) awk '{print toupper($NF); exit}' "$out" ;;
-    brevinor | bare) awk '{print toupper($2); exit}' "$out" ;;
+    brevinor | bare | gui) awk '{print toupper($2); exit}' "$out" ;;
     *) awk '{print toupper($1); exit}' "$out" ;;
   esac
 }
@@ -119,6 +122,10 @@ timed() {
   t=$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.6f", e - s }')
   if [[ $key != *"|empty" ]]; then
     times[$key]+="$t "
+    # Brevinor's two benchmarks also time their own road, start-up and teardown left out.
+    if [[ $key == *"|brevinor" || $key == *"|gui" ]]; then
+      own[$key]+="$(awk '{print $4; exit}' "$tmp/out") "
+    fi
   elif [[ -z ${best[$key]:-} ]] || awk -v a="$t" -v b="${best[$key]}" 'BEGIN { exit !(a < b) }'; then
     best[$key]=$t
   fi
@@ -154,8 +161,22 @@ median_ratio() {
     }'
 }
 
-tools=(brevinor bare rhash openssl sha256sum botan)
-declare -A best times digest
+# The main window's road against brevinor-bench's, each by its own timing:
+# median MiB/s of the window, and the median ratio of the rounds.
+own_mibps_ratio() {
+  awk -v ours="${own["$1|brevinor"]}" -v gui="${own["$1|gui"]}" -v b="$bytes" "$awk_median"'
+    BEGIN {
+      n = split(ours, o, " "); m = split(gui, g, " "); if (m < n) n = m
+      for (i = 1; i <= n; i++) {
+        s[i] = b / 1048576 / (g[i] > 0.000001 ? g[i] : 0.000001)
+        r[i] = (g[i] > 0.000001 ? g[i] : 0.000001) / (o[i] > 0.000001 ? o[i] : 0.000001)
+      }
+      printf "%.1f %.2f", median(s, n), median(r, n)
+    }'
+}
+
+tools=(brevinor gui bare rhash openssl sha256sum botan)
+declare -A best times digest own
 bytes=$(stat -c %s "$file")
 : >"$tmp/empty"
 cat "$file" >/dev/null
@@ -177,13 +198,14 @@ done
 
 printf "file: %s (%s bytes), median of %s rounds less start-up, MiB/s (speed ratio Brevinor / tool)\n" \
   "$file" "$bytes" "$rounds"
-printf "%-15s %9s  %-18s %-18s %-18s %-18s %-18s\n" algorithm brevinor "bare Crypto++" rhash openssl sha256sum botan
+printf "%-15s %9s  %-18s %-18s %-18s %-18s %-18s %-18s\n" algorithm brevinor "main window" "bare Crypto++" rhash \
+  openssl sha256sum botan
 shortfalls=()
 for row in "${table[@]}"; do
   IFS='|' read -r name rh os bo s2 <<<"$row"
   [[ -n ${times["$name|brevinor"]:-} ]] || continue
   line=$(printf "%-15s %9s " "$name" "$(median_mibps "$name|brevinor")")
-  for tool in bare rhash openssl sha256sum botan; do
+  for tool in gui bare rhash openssl sha256sum botan; do
     if [[ -z ${times["$name|$tool"]:-} ]]; then
       line+=$(printf " %-18s" "-")
       continue
@@ -197,20 +219,30 @@ for row in "${table[@]}"; do
     if [[ -z $mark && ${digest["$name|$tool"]} != "${digest["$name|brevinor"]}" ]]; then
       mark="!"
     fi
-    r=$(median_ratio "$name" "$tool")
-    line+=$(printf " %-18s" "$mark$(median_mibps "$name|$tool") ($r)")
+    if [[ $tool == gui ]]; then
+      read -r speed r <<<"$(own_mibps_ratio "$name")"
+      line+=$(printf " %-18s" "$mark$speed ($r)")
+    else
+      r=$(median_ratio "$name" "$tool")
+      line+=$(printf " %-18s" "$mark$(median_mibps "$name|$tool") ($r)")
+    fi
     if [[ $tool == bare ]] && awk -v r="$r" 'BEGIN { exit !(r < 0.90) }'; then
       shortfalls+=("$name road/bare $r")
+    fi
+    if [[ $tool == gui ]] && awk -v r="$r" 'BEGIN { exit !(r > 1.03) }'; then
+      shortfalls+=("$name brevinor-bench/main window $r")
     fi
   done
   echo "$line"
 done
 echo
-echo "goals: every Crypto++ algorithm >= 0.90 of the bare loop; Skein512-512 >= 1.40 x botan Skein-512(512)"
+echo "goals: every Crypto++ algorithm >= 0.90 of the bare loop; Skein512-512 >= 1.40 x botan Skein-512(512);"
+echo "       the main window's road within 3 % of brevinor-bench (ratio <= 1.03; both by their own timing,"
+echo "       from the start request to the shown result, start-up and teardown left out)"
 if ((${#shortfalls[@]})); then
-  printf "  below 0.90: %s\n" "${shortfalls[@]}"
+  printf "  short of its goal: %s\n" "${shortfalls[@]}"
 else
-  echo "  Crypto++ road: no algorithm below 0.90 of the bare loop"
+  echo "  no algorithm below its goal"
 fi
 if [[ -n ${times["Skein512-512|brevinor"]:-} && -n ${times["Skein512-512|botan"]:-} ]]; then
   echo "  Skein512-512 / botan Skein-512(512): $(median_ratio Skein512-512 botan)"
