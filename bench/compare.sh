@@ -9,7 +9,12 @@
 # machine slows both sides of a ratio alike. The file is read once first so
 # that every run finds it in the page cache.
 #
-#   bench/compare.sh [-r ROUNDS] [-a NAME]... FILE
+#   bench/compare.sh [-r ROUNDS] [-c] [-a NAME]... FILE
+#
+# -c times each run by the processor time it used (user + system, so the
+# kernel's copies of the file count too) instead of the wall clock: on a
+# machine that other processes keep busy, waiting for a processor then no
+# longer counts as the tool's time.
 #
 # Build first (brevinor-bench and cryptopp-bare, in $BREVINOR_BUILD_DIR, default
 # build/; brevinor-gui-bench too, when it is built, for the main window's road).
@@ -23,15 +28,17 @@ build=${BREVINOR_BUILD_DIR:-$here/../build}
 [[ $build = /* ]] || build=$PWD/$build
 rounds=3
 only=()
-while getopts "r:a:h" opt; do
+clock=wall
+while getopts "r:a:ch" opt; do
   case $opt in
     r) rounds=$OPTARG ;;
+    c) clock=cpu ;;
     a) only+=("$OPTARG") ;;
-    *) sed -n '2,16p' "$0"; exit 2 ;;
+    *) sed -n '2,23p' "$0"; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
-[[ $# -eq 1 ]] || { sed -n '2,16p' "$0"; exit 2; }
+[[ $# -eq 1 ]] || { sed -n '2,23p' "$0"; exit 2; }
 file=$1
 [[ -r $file ]] || { echo "cannot read $file" >&2; exit 1; }
 ours=$build/bench/brevinor-bench
@@ -108,17 +115,35 @@ digest_of() {
   esac
 }
 
+# Sets now to the clock in seconds: the wall clock, or (-c) the processor
+# time used so far by the finished children of this shell, which bash's times
+# prints as its second line ("0m1.234s 0m0.056s": user, system). Not called
+# in a subshell, whose times would be its own.
+clock_now() {
+  if [[ $clock == wall ]]; then
+    now=$EPOCHREALTIME
+  else
+    times >"$tmp/times"
+    now=$(awk 'NR == 2 {
+      n = split($1 " " $2, f, /[ms ]+/); t = 0
+      for (i = 1; i < n; i += 2) t += f[i] * 60 + f[i + 1]
+      printf "%.6f", t }' "$tmp/times")
+  fi
+}
+
 # Runs a command on a file. The time goes into the key's list, or, for a
 # start-up key (ending in "|empty"), replaces the best so far.
 timed() {
-  local key=$1 start end t
+  local key=$1 start end t now
   shift
-  start=$EPOCHREALTIME
+  clock_now
+  start=$now
   if ! "$@" >"$tmp/out" 2>"$tmp/err"; then
     echo "failed: $* ($(head -c 200 "$tmp/err"))" >&2
     return 1
   fi
-  end=$EPOCHREALTIME
+  clock_now
+  end=$now
   t=$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.6f", e - s }')
   if [[ $key != *"|empty" ]]; then
     times[$key]+="$t "
@@ -196,9 +221,11 @@ for ((round = 0; round < rounds; round++)); do
   done
 done
 
-printf "file: %s (%s bytes), median of %s rounds less start-up, MiB/s (speed ratio Brevinor / tool)\n" \
-  "$file" "$bytes" "$rounds"
-printf "%-15s %9s  %-18s %-18s %-18s %-18s %-18s %-18s\n" algorithm brevinor "main window" "bare Crypto++" rhash \
+printf "file: %s (%s bytes), median of %s rounds less start-up, %s time, MiB/s (speed ratio Brevinor / tool)
+" \
+  "$file" "$bytes" "$rounds" "$([[ $clock == wall ]] && echo wall-clock || echo processor)"
+printf "%-15s %9s  %-18s %-18s %-18s %-18s %-18s %-18s
+" algorithm brevinor "main window" "bare Crypto++" rhash \
   openssl sha256sum botan
 shortfalls=()
 for row in "${table[@]}"; do
