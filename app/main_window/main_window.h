@@ -144,6 +144,8 @@ private:
     // The options road.
     void applyLanguage(QSettings& settings, std::uint32_t localeId);
     bool isInputFileChanged();
+    // Clears the message and results left from another file, when the field now names one.
+    void clearForNewInputFile();
 
     Ui::CMainWindow* ui;
     CSelectAlgFrame* selectAlgFrame = nullptr;

@@ -8,6 +8,8 @@ set -euo pipefail
 
 program=${1:?usage: smoke.sh PATH_TO_BREVINOR}
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=close_and_wait.sh
+source "$here/close_and_wait.sh"
 title="Brevinor v1.2.3.135"
 
 if [[ -z ${SMOKE_INSIDE_X:-} ]]; then
@@ -39,19 +41,4 @@ if [[ -z $window ]]; then
 fi
 echo "window $window: \"$(xdotool getwindowname "$window")\""
 
-python3 "$here/wm_close.py" "$window"
-
-for _ in $(seq 100); do
-  if ! kill -0 "$pid" 2>/dev/null; then
-    set +e
-    wait "$pid"
-    status=$?
-    set -e
-    echo "exit status $status"
-    exit "$status"
-  fi
-  sleep 0.1
-done
-echo "still running 10 s after the close request"
-kill -9 "$pid"
-exit 1
+close_and_wait "$pid" "$window"

@@ -1,0 +1,28 @@
+// The command line, read once at the first show.
+#include "app/main_window/main_window.h"
+
+#include "app/frames/select_alg_frame.h"
+#include "app/main_window/command_line.h"
+#include "app/frames/drop_targets.h"
+#include "app/main_window/ui_main_window.h"
+#include "foundation/log/logger.h"
+
+void CMainWindow::processCommandLine(const QStringList& arguments)
+{
+    if (arguments.isEmpty())
+        return;
+    auto* log = quarvel::logger::internal::LogSender<char>::instance();
+    if (log && log->isEnabled(quarvel::logger::Information))
+        quarvel::logger::logInformation(log, "mainwindow") << thisapp::commandLineLogText(arguments).toStdString();
+
+    const thisapp::SCommandLine request = thisapp::parseCommandLine(arguments);
+    if (request.algorithm.algorithmId != 0 && isAlgorithmEnabled(request.algorithm))
+        selectAlgFrame->selectAlgorithm(request.algorithm);
+    if (request.inputFile.isEmpty())
+        return;
+    ui->lineEditInput->setText(request.inputFile);
+    updateFileDetails();
+    clearForNewInputFile();
+    if (request.start)
+        onUiStartHashCalculation();
+}

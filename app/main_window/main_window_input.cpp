@@ -1,0 +1,95 @@
+// The input file as the user gives it to the main window: typed into the
+// field, chosen in the file dialog, dropped, or asked for with a key.
+#include "app/main_window/main_window.h"
+
+#include "app/frames/colors.h"
+#include "app/frames/file_details.h"
+#include "app/main_window/input_rules.h"
+#include "app/frames/drop_targets.h"
+#include "app/main_window/ui_main_window.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QTextEdit>
+
+void CMainWindow::onUiSetInputFile()
+{
+    // "*" rather than "*.*": on Linux many files have no dot in their name.
+    const QString name = QFileDialog::getOpenFileName(this, tr("Add file to calculate hash"), QString(),
+                                                      tr("All files") + QStringLiteral(" (*)"));
+    if (name.isEmpty())
+        return;
+    ui->lineEditInput->setText(name);
+    clearForNewInputFile();
+}
+
+void CMainWindow::onUiInputFileNameChanged()
+{
+    updateFileDetails();
+    clearForNewInputFile();
+}
+
+void CMainWindow::onFilesDropped(std::uint32_t sourceId, const QList<QUrl>& urls)
+{
+    const QString path = thisapp::droppedInputPath(sourceId, urls);
+    if (path.isEmpty())
+        return;
+    ui->lineEditInput->setText(path);
+    updateFileDetails();
+    clearForNewInputFile();
+}
+
+void CMainWindow::updateFileDetails()
+{
+    const QString path = ui->lineEditInput->text().trimmed();
+    QTextEdit* box = ui->textEditInputFileDetails;
+    if (path.isEmpty()) {
+        box->clear();
+    } else if (QFileInfo::exists(path)) {
+        box->setTextColor(colorBlack);
+        box->setPlainText(fileDetailsText(path));
+    } else {
+        box->setTextColor(colorRed);
+        box->setPlainText(tr("File not found"));
+    }
+}
+
+bool CMainWindow::isInputFileChanged()
+{
+    const std::string jobPath = hashData.get().path;
+    if (jobPath.empty())
+        return true;
+    return QString::fromStdString(jobPath).compare(ui->lineEditInput->text().trimmed(), Qt::CaseSensitive) != 0;
+}
+
+void CMainWindow::clearForNewInputFile()
+{
+    if (!isInputFileChanged())
+        return;
+    clearMessage(false);
+    clearResults();
+    updateResultCaption();
+}
+
+void CMainWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Keys the enabled actions take never get here; these are their stand-ins
+    // while an action is disabled. No key goes on to the base class.
+    switch (thisapp::windowKeyAction(event->modifiers(), event->key())) {
+    case thisapp::EWindowKeyAction::SetInputFile:
+        onUiSetInputFile();
+        break;
+    case thisapp::EWindowKeyAction::OpenInputDir:
+        onUiOpenInputDir();
+        break;
+    case thisapp::EWindowKeyAction::StartCalculation:
+        onUiStartHashCalculation();
+        break;
+    case thisapp::EWindowKeyAction::StopCalculation:
+        onUiStopHashCalculation();
+        break;
+    case thisapp::EWindowKeyAction::None:
+        break;
+    }
+}

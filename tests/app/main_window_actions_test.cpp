@@ -1,0 +1,374 @@
+// The main window's actions, keys, drops, details box and command line,
+// offscreen on a shown window.
+#include "app/algorithms/algorithm_lists.h"
+#include "app/frames/colors.h"
+#include "app/frames/select_alg_frame.h"
+#include "app/product_texts.h"
+#include "app/settings/settings_keys.h"
+#include "main_window_fixture.h"
+#include "modal_watch.h"
+#include "qt_printers.h"
+#include "url_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QListWidget>
+#include <QMimeData>
+#include <QProcess>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QUrlQuery>
+
+namespace {
+
+constexpr int waitMs = 20000;
+
+class MainWindowActionsTest : public MainWindowTest {
+protected:
+    QLineEdit* field() const { return child<QLineEdit>("lineEditInput"); }
+    QTextEdit* details() const { return child<QTextEdit>("textEditInputFileDetails"); }
+    SHashAlgId selected() const { return window->findChild<CSelectAlgFrame*>()->selectedAlgorithm(); }
+
+    // The colour of the details box's text.
+    QColor detailsColor() const
+    {
+        QTextCursor cursor(details()->document());
+        cursor.movePosition(QTextCursor::End);
+        return cursor.charFormat().foreground().color();
+    }
+
+    CMainWindow& openWindowWith(const QStringList& arguments)
+    {
+        window = std::make_unique<CMainWindow>();
+        window->setCommandLineArguments(arguments);
+        window->show();
+        return *window;
+    }
+};
+
+// The hex digest as an independent tool prints it, in upper case.
+QString toolDigest(const char* tool, const QString& path)
+{
+    QProcess process;
+    process.start(QString::fromLatin1(tool), {path});
+    if (!process.waitForFinished(20000))
+        return QString();
+    return QString::fromLatin1(process.readAllStandardOutput()).section(QLatin1Char(' '), 0, 0).toUpper();
+}
+
+} // namespace
+
+TEST_F(MainWindowActionsTest, CommandLineThroughTheWindow)
+{
+    const QString file = writeFile(QStringLiteral("data file äö.bin"), QByteArray("command line"));
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    const QString relative = QStringLiteral("data file äö.bin");
+    struct Row {
+        const char* what;
+        QStringList arguments;
+        QString field;
+        SHashAlgId algorithm;
+        bool starts;
+    };
+    const Row rows[] = {
+        {"single existing file", {QStringLiteral(" ") + relative + QStringLiteral(" ")}, relative, {1, 11}, false},
+        {"single missing file", {QStringLiteral("nothing.bin")}, QString(), {1, 11}, false},
+        {"single switch", {QStringLiteral("-start")}, QString(), {1, 11}, false},
+        {"file, lower-case SHA-512, start",
+         {QStringLiteral("-ifile"), file, QStringLiteral("-ALG"), QStringLiteral("sha-512"), QStringLiteral("-Start")},
+         file, {1, 13}, true},
+        {"algorithm before the file",
+         {QStringLiteral("-algorithm"), QStringLiteral("Skein512-512"), QStringLiteral("-ifile"), relative}, relative,
+         {300, 105}, false},
+        {"unknown algorithm", {QStringLiteral("-ifile"), relative, QStringLiteral("-a"), QStringLiteral("SHA-999")},
+         relative, {1, 11}, false},
+        {"a switch is no value", {QStringLiteral("-ifile"), QStringLiteral("-start")}, QString(), {1, 11}, false},
+        {"two bare names", {relative, relative}, QString(), {1, 11}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        openWindowWith(row.arguments);
+        EXPECT_EQ(field()->text(), row.field);
+        EXPECT_EQ(selected(), row.algorithm);
+        if (row.field.isEmpty())
+            EXPECT_TRUE(details()->toPlainText().isEmpty());
+        else
+            EXPECT_TRUE(details()->toPlainText().contains(QStringLiteral("File size:")));
+        if (row.starts) {
+            QTRY_COMPARE_WITH_TIMEOUT(hexField(), toolDigest("sha512sum", file), waitMs);
+        } else {
+            EXPECT_TRUE(action("actionHash_Calculate")->isEnabled());
+            EXPECT_TRUE(hexField().isEmpty());
+        }
+        window.reset();
+    }
+    QDir::setCurrent(previous);
+}
+
+TEST_F(MainWindowActionsTest, CommandLineStartWithAMissingFileShowsWhy)
+{
+    openWindowWith({QStringLiteral("-ifile"), dir.filePath(QStringLiteral("gone.bin")), QStringLiteral("-start")});
+    EXPECT_EQ(field()->text(), dir.filePath(QStringLiteral("gone.bin")));
+    EXPECT_EQ(message(), QStringLiteral("File to calculate hash is not found."));
+    EXPECT_EQ(details()->toPlainText(), QStringLiteral("File not found"));
+}
+
+TEST_F(MainWindowActionsTest, FileKeysOpenTheFileDialogAndAltF5DoesNothing)
+{
+    openWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const struct {
+        const char* what;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {
+        {"Ctrl+O", Qt::Key_O, Qt::ControlModifier},
+        {"Ctrl+N", Qt::Key_N, Qt::ControlModifier},
+        {"Ctrl+Shift+O", Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier},
+    };
+    for (const auto& key : keys) {
+        SCOPED_TRACE(key.what);
+        QString opened;
+        answerNextModal([&opened](QDialog* dialog) {
+            opened = QString::fromLatin1(dialog->metaObject()->className());
+            dialog->reject();
+        });
+        QTest::keyClick(window.get(), key.key, key.modifiers);
+        EXPECT_EQ(opened, QStringLiteral("QFileDialog"));
+        EXPECT_TRUE(field()->text().isEmpty()) << "a canceled dialog changes nothing";
+    }
+
+    setInput(writeFile(QStringLiteral("alt.bin"), QByteArray("alt")));
+    QTest::keyClick(window.get(), Qt::Key_F5, Qt::AltModifier);
+    EXPECT_TRUE(action("actionHash_Calculate")->isEnabled());
+    EXPECT_TRUE(message().isEmpty());
+    EXPECT_TRUE(hexField().isEmpty());
+}
+
+TEST_F(MainWindowActionsTest, FileDialogChoiceFillsTheFieldAndClearsOldResults)
+{
+    const QString file = writeFile(QStringLiteral("chosen.bin"), QByteArray("chosen"));
+    openWindow();
+    child<QPlainTextEdit>("plainTextEditHashHex")->setPlainText(QStringLiteral("old"));
+    answerNextModal([&file](QDialog* dialog) {
+        qobject_cast<QFileDialog*>(dialog)->selectFile(file);
+        dialog->accept();
+    });
+    action("actionFile_AddFile")->trigger();
+    EXPECT_EQ(field()->text(), file);
+    EXPECT_TRUE(hexField().isEmpty());
+    EXPECT_EQ(detailsColor(), colorBlack);
+}
+
+TEST_F(MainWindowActionsTest, F5WhileRunningSaysSoAndF8Stops)
+{
+    openWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    selectComboAlgId(algorithms(), {300, 110});
+    setInput(sparseFile(QStringLiteral("big.bin"), qint64(64) << 30));
+    QTest::keyClick(window.get(), Qt::Key_F5);
+    QTRY_VERIFY_WITH_TIMEOUT(message().contains(QStringLiteral("Remaining time: ")), waitMs);
+    ASSERT_FALSE(action("actionHash_Calculate")->isEnabled());
+
+    // The disabled action leaves F5 to the window, which asks the start slot.
+    QTest::keyClick(window.get(), Qt::Key_F5);
+    EXPECT_EQ(message(), QStringLiteral("Hash calculation already running."));
+
+    QTest::keyClick(window.get(), Qt::Key_F8);
+    QTRY_COMPARE_WITH_TIMEOUT(message(), QStringLiteral("Hash calculation was canceled"), waitMs);
+    EXPECT_TRUE(action("actionHash_Calculate")->isEnabled());
+
+    // After a Stop the tool-bar switch does nothing until the next start.
+    auto* toolBar = child<QToolBar>("toolBar");
+    ASSERT_TRUE(toolBar->isVisible());
+    action("actionTools_showHideToolbar")->trigger();
+    EXPECT_TRUE(toolBar->isVisible());
+}
+
+TEST_F(MainWindowActionsTest, ToolBarSwitchHidesAndShowsWithItsCheckMark)
+{
+    openWindow();
+    auto* toolBar = child<QToolBar>("toolBar");
+    QAction* toggle = action("actionTools_showHideToolbar");
+    ASSERT_TRUE(toolBar->isVisible());
+    toggle->trigger();
+    EXPECT_FALSE(toolBar->isVisible());
+    EXPECT_FALSE(toggle->isChecked());
+    toggle->trigger();
+    EXPECT_TRUE(toolBar->isVisible());
+    EXPECT_TRUE(toggle->isChecked());
+}
+
+namespace {
+
+void sendDrop(QWidget* target, QMimeData* data, bool* accepted)
+{
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    *accepted = enter.isAccepted();
+    QDropEvent drop(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+}
+
+} // namespace
+
+TEST_F(MainWindowActionsTest, DropsOnBothTargets)
+{
+    const QString first = writeFile(QStringLiteral("first.bin"), QByteArray("1"));
+    const QString second = writeFile(QStringLiteral("second.bin"), QByteArray("22"));
+    const QString before = writeFile(QStringLiteral("before.bin"), QByteArray("333"));
+    openWindow();
+    for (const char* target : {"frameInputFile", "lineEditInput"}) {
+        SCOPED_TRACE(target);
+        QWidget* widget = child<QWidget>(target);
+        ASSERT_NE(widget, nullptr);
+        bool accepted = false;
+
+        QMimeData files;
+        files.setUrls({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)});
+        sendDrop(widget, &files, &accepted);
+        EXPECT_TRUE(accepted);
+        EXPECT_EQ(field()->text(), first);
+        EXPECT_TRUE(details()->toPlainText().contains(QStringLiteral("File size:")));
+
+        QMimeData folder;
+        folder.setUrls({QUrl::fromLocalFile(dir.path())});
+        sendDrop(widget, &folder, &accepted);
+        EXPECT_EQ(field()->text(), QDir(dir.path()).absolutePath());
+        EXPECT_FALSE(details()->toPlainText().contains(QStringLiteral("File size:")));
+        EXPECT_TRUE(details()->toPlainText().contains(QStringLiteral("File permissions:")));
+
+        setInput(before);
+        child<QPlainTextEdit>("plainTextEditHashHex")->setPlainText(QStringLiteral("kept"));
+        QMimeData web;
+        web.setUrls({QUrl(QStringLiteral("https://www.example.org/x.bin"))});
+        sendDrop(widget, &web, &accepted);
+        EXPECT_EQ(field()->text(), before);
+        EXPECT_EQ(hexField(), QStringLiteral("kept"));
+
+        QMimeData text;
+        text.setText(second);
+        sendDrop(widget, &text, &accepted);
+        EXPECT_FALSE(accepted);
+        EXPECT_EQ(field()->text(), before);
+        EXPECT_EQ(hexField(), QStringLiteral("kept"));
+    }
+}
+
+TEST_F(MainWindowActionsTest, DetailsBoxRedForAMissingPathFromTheFirstCharacter)
+{
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    openWindow();
+    const QString typed = QStringLiteral("no-such-file");
+    for (int i = 0; i < typed.size(); ++i) {
+        QTest::keyClick(field(), typed[i].toLatin1());
+        EXPECT_EQ(details()->toPlainText(), QStringLiteral("File not found")) << i;
+        EXPECT_EQ(detailsColor(), colorRed) << i;
+    }
+    setInput(writeFile(QStringLiteral("there.bin"), QByteArray(2048, 'x')));
+    EXPECT_EQ(detailsColor(), colorBlack);
+    EXPECT_TRUE(details()->toPlainText().startsWith(QStringLiteral("File size: 2KB 0B")));
+    setInput(QStringLiteral("   "));
+    EXPECT_TRUE(details()->toPlainText().isEmpty());
+    QDir::setCurrent(previous);
+}
+
+TEST_F(MainWindowActionsTest, HelpLinksAndTheInputFolderOpenTheirUrls)
+{
+    UrlCapture capture;
+    openWindow();
+    action("actionHelp_HomePage")->trigger();
+    action("actionHelp_Donate")->trigger();
+    action("actionHelp_SupportEmail")->trigger();
+    ASSERT_EQ(capture.urls.size(), 3);
+    EXPECT_EQ(capture.urls[0], QUrl(thisapp::productHomePageUrl()));
+    EXPECT_EQ(capture.urls[1], QUrl(thisapp::productDonateUrl()));
+    // The subject is the window title: name and version.
+    EXPECT_EQ(capture.urls[2].scheme(), QStringLiteral("mailto"));
+    EXPECT_EQ(capture.urls[2].path(), thisapp::productSupportEmail());
+    EXPECT_EQ(QUrlQuery(capture.urls[2]).queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
+              QStringLiteral("Brevinor v1.2.3.135"));
+
+    // A folder name with "#" and "?" stays whole; blanks around the path do not count.
+    const QString odd = dir.filePath(QStringLiteral("a #b ?c"));
+    ASSERT_TRUE(QDir().mkpath(odd));
+    setInput(QStringLiteral("  ") + odd + QStringLiteral("/file.bin "));
+    action("actionFile_InputDir")->trigger();
+    ASSERT_EQ(capture.urls.size(), 4);
+    EXPECT_EQ(capture.urls[3].toLocalFile(), odd);
+
+    setInput(dir.filePath(QStringLiteral("missing/file.bin")));
+    action("actionFile_InputDir")->trigger();
+    QTest::keyClick(window.get(), Qt::Key_F9, Qt::ControlModifier);
+    setInput(QString());
+    child<QPushButton>("buttonGotoInputDir")->click();
+    EXPECT_EQ(capture.urls.size(), 4) << "a missing folder or an empty field opens nothing";
+}
+
+TEST_F(MainWindowActionsTest, DialogActionsOpenTheirDialogs)
+{
+    openWindow();
+    const struct {
+        const char* action;
+        const char* dialog;
+    } rows[] = {
+        {"actionHelp_About", "CAboutDialog"},
+        {"actionTools_KeyboardShortcuts", "CkeyboardShortcutInfoDialog"},
+        {"actionHash_selectAlgorithm", "CSelectAlgorithmDialog"},
+    };
+    for (const auto& row : rows) {
+        QString opened;
+        QWidget* parent = nullptr;
+        answerNextModal([&](QDialog* dialog) {
+            opened = QString::fromLatin1(dialog->metaObject()->className());
+            parent = dialog->parentWidget();
+            dialog->reject();
+        });
+        action(row.action)->trigger();
+        EXPECT_EQ(opened, QLatin1String(row.dialog));
+        EXPECT_EQ(parent, window.get()) << row.dialog;
+    }
+}
+
+TEST_F(MainWindowActionsTest, AlgorithmDialogOffersTheStoredDefaultAndStoresTheChoice)
+{
+    store({{quarvel::settings::keyDefaultCryptoLibrary, 300}, {quarvel::settings::keyDefaultCryptoHashAlgorithm, 105}});
+    openWindow();
+    window->findChild<CSelectAlgFrame*>()->selectAlgorithm({1, 1});
+    SHashAlgId offered;
+    answerNextModal([&offered](QDialog* dialog) {
+        auto* list = dialog->findChild<QListWidget*>();
+        offered = currentListAlgId(list);
+        selectListAlgId(list, {1, 13});
+        dialog->findChild<QCheckBox*>()->setChecked(true);
+        dialog->findChild<QPushButton*>(QStringLiteral("buttonOk"))->click();
+    });
+    action("actionHash_selectAlgorithm")->trigger();
+    EXPECT_EQ(offered, (SHashAlgId{300, 105}));
+    EXPECT_EQ(selected(), (SHashAlgId{1, 13}));
+    EXPECT_EQ(stored(quarvel::settings::keyDefaultCryptoLibrary).toInt(), 1);
+    EXPECT_EQ(stored(quarvel::settings::keyDefaultCryptoHashAlgorithm).toInt(), 13);
+
+    // Canceled: nothing changes.
+    answerNextModal([](QDialog* dialog) { dialog->reject(); });
+    action("actionHash_selectAlgorithm")->trigger();
+    EXPECT_EQ(selected(), (SHashAlgId{1, 13}));
+}
+
+TEST_F(MainWindowActionsTest, ExitClosesTheWindow)
+{
+    openWindow();
+    ASSERT_TRUE(window->isVisible());
+    action("actionFile_Exit")->trigger();
+    EXPECT_FALSE(window->isVisible());
+}

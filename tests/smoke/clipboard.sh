@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# The real program on a virtual X display, started as a file manager or a user
+# would: "-ifile FILE -alg SHA-256 -start", with settings that ask for the hex
+# digest to be copied. It must leave on the clipboard (read with xclip) the
+# digest sha256sum gives, and exit 0 when its window gets a close request.
+# Every wait has an end.
+#
+#   tests/smoke/clipboard.sh PATH_TO_BREVINOR
+set -euo pipefail
+
+program=${1:?usage: clipboard.sh PATH_TO_BREVINOR}
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=close_and_wait.sh
+source "$here/close_and_wait.sh"
+
+if [[ -z ${SMOKE_INSIDE_X:-} ]]; then
+  for tool in xvfb-run xclip xdotool sha256sum; do
+    command -v "$tool" >/dev/null || { echo "$tool missing"; exit 1; }
+  done
+  sandbox=$(mktemp -d)
+  trap 'rm -rf "$sandbox"' EXIT
+  mkdir -p "$sandbox"/{home,config/quarvel.example,data,runtime}
+  chmod 700 "$sandbox/runtime"
+  settings=$sandbox/config/quarvel.example/Brevinor.conf
+  printf '[General]\nWhatCopyToClipboard=2\n' >"$settings"
+  chmod 600 "$settings"
+  input="$sandbox/input file äö.bin"
+  head -c 300000 /dev/urandom >"$input"
+  expected=$(sha256sum "$input" | cut -d' ' -f1 | tr 'a-f' 'A-F')
+  SMOKE_INSIDE_X=1 HOME=$sandbox/home XDG_CONFIG_HOME=$sandbox/config XDG_DATA_HOME=$sandbox/data \
+    XDG_RUNTIME_DIR=$sandbox/runtime QT_QPA_PLATFORM=xcb DBUS_SESSION_BUS_ADDRESS= \
+    timeout 90 xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$program" "$input" "$expected"
+  exit $?
+fi
+
+input=$2
+expected=$3
+"$program" -ifile "$input" -alg SHA-256 -start &
+pid=$!
+
+clipboard=""
+for _ in $(seq 300); do
+  kill -0 "$pid" 2>/dev/null || { echo "the program ended before the digest was copied"; exit 1; }
+  clipboard=$(timeout 5 xclip -selection clipboard -o 2>/dev/null || true)
+  [[ $clipboard == "$expected" ]] && break
+  sleep 0.1
+done
+if [[ $clipboard != "$expected" ]]; then
+  echo "clipboard holds \"$clipboard\" after 30 s, sha256sum gives $expected"
+  kill "$pid"
+  exit 1
+fi
+echo "clipboard: $clipboard (sha256sum: $expected)"
+
+window=$(xdotool search --pid "$pid" --onlyvisible --name "^Brevinor" 2>/dev/null | head -1 || true)
+if [[ -z $window ]]; then
+  echo "no visible window of the program"
+  kill "$pid"
+  exit 1
+fi
+close_and_wait "$pid" "$window"
