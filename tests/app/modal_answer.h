@@ -1,7 +1,7 @@
 #pragma once
-// Runs a modal dialog and answers it from a timer once it is on screen. A
-// dialog that is still open after the answer (or never shows) is rejected
-// after a few seconds, so a test can fail but never hang.
+// Runs a modal dialog the test made and answers it once it is on screen (see
+// answerNextModal: a dialog left open is rejected after a time-out, so a
+// test can fail but never hang).
 
 #include <QDialog>
 
