@@ -12,7 +12,7 @@ packages=(
   libproxy-dev
   libgtest-dev libgmock-dev
   libdbus-1-dev dbus-daemon
-  libglib2.0-dev
+  libglib2.0-dev libglib2.0-bin
   xvfb xauth x11-utils xdotool imagemagick xclip
   librsvg2-bin icoutils binutils-mingw-w64-x86-64 desktop-file-utils
   g++-mingw-w64-x86-64-posix wine64 googletest

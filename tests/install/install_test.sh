@@ -11,10 +11,8 @@ set -euo pipefail
 
 build=${1:?usage: install_test.sh BUILD_DIR DESKTOP_ENTRY_TOOL}
 entry_tool=${2:?usage: install_test.sh BUILD_DIR DESKTOP_ENTRY_TOOL}
-here=$(cd "$(dirname "$0")" && pwd)
-title="Brevinor v1.2.3.135"
-
-fail() { echo "FAIL: $*"; exit 1; }
+# shellcheck source=../shell/x_helpers.sh
+source "$(dirname "$0")/../shell/x_helpers.sh"
 
 if [[ -z ${INSTALL_TEST_INSIDE_X:-} ]]; then
   command -v xvfb-run >/dev/null || fail "xvfb-run missing (package xvfb)"
@@ -51,14 +49,12 @@ pid=$!
 trap 'kill "$pid" 2>/dev/null || true' EXIT
 
 menus=$XDG_DATA_HOME/kio/servicemenus
-window=""
+window=$(find_window)
+[[ -n $window ]] || fail "no window titled \"$title\" within 10 s"
 for _ in $(seq 100); do
-  window=$(xdotool search --name "^${title}\$" 2>/dev/null | head -1 || true)
-  [[ -n $window ]] && compgen -G "$menus/*.desktop" >/dev/null && break
-  kill -0 "$pid" 2>/dev/null || fail "the program ended before showing its window"
+  compgen -G "$menus/*.desktop" >/dev/null && break
   sleep 0.1
 done
-[[ -n $window ]] || fail "no window titled \"$title\" within 10 s"
 menu=$(compgen -G "$menus/*.desktop" | head -1 || true)
 [[ -n $menu ]] || fail "no service menu in $menus: the library was not found"
 
@@ -71,9 +67,5 @@ sendto=$XDG_DATA_HOME/Thunar/sendto/Brevinor.desktop
   || fail "no Send To entry for the installed program"
 echo "entry \"$name\" starts ${exec[*]}"
 
-python3 "$here/../smoke/wm_close.py" "$window"
-for _ in $(seq 100); do
-  kill -0 "$pid" 2>/dev/null || { wait "$pid"; exit $?; }
-  sleep 0.1
-done
-fail "still running 10 s after the close request"
+close_window "$window" "$pid"
+wait "$pid"

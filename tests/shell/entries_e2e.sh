@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# The file-manager entries end to end, on a virtual X display. The program's
+# first show makes the service-menu entry and the Send To entry; each entry's
+# Exec line is then expanded by GLib for a file whose name has blanks and
+# non-ASCII letters, as a file manager expands it (gio launch), and the
+# program it starts must hold exactly that file in its input field: F5 hashes
+# the field's file, and the digest copied to the clipboard (read with xclip)
+# must be the one sha256sum gives for that file. Every wait has an end.
+#
+#   tests/shell/entries_e2e.sh PATH_TO_BREVINOR DESKTOP_ENTRY_TOOL
+set -euo pipefail
+
+program=${1:?usage: entries_e2e.sh PATH_TO_BREVINOR DESKTOP_ENTRY_TOOL}
+entry_tool=${2:?usage: entries_e2e.sh PATH_TO_BREVINOR DESKTOP_ENTRY_TOOL}
+# shellcheck source=x_helpers.sh
+source "$(dirname "$0")/x_helpers.sh"
+
+if [[ -z ${E2E_INSIDE_X:-} ]]; then
+  for tool in xvfb-run xdotool xclip gio sha256sum; do
+    command -v "$tool" >/dev/null || fail "$tool missing"
+  done
+  sandbox=$(mktemp -d)
+  trap 'rm -rf "$sandbox"' EXIT
+  mkdir -p "$sandbox"/{home,config/quarvel.example,data,runtime,files}
+  chmod 700 "$sandbox/runtime"
+  settings=$sandbox/config/quarvel.example/Brevinor.conf
+  printf '[General]\nWhatCopyToClipboard=2\n' >"$settings"
+  chmod 600 "$settings"
+  E2E_INSIDE_X=1 SANDBOX=$sandbox HOME=$sandbox/home XDG_CONFIG_HOME=$sandbox/config \
+    XDG_DATA_HOME=$sandbox/data XDG_RUNTIME_DIR=$sandbox/runtime QT_QPA_PLATFORM=xcb DBUS_SESSION_BUS_ADDRESS= \
+    timeout 150 xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$program" "$entry_tool"
+  exit $?
+fi
+
+# 1. The first show makes both entries.
+"$program" &
+pid=$!
+window=$(find_window)
+[[ -n $window ]] || { kill "$pid"; fail "no window titled \"$title\""; }
+menus=$XDG_DATA_HOME/kio/servicemenus
+sendto=$XDG_DATA_HOME/Thunar/sendto/Brevinor.desktop
+for _ in $(seq 100); do
+  compgen -G "$menus/*.desktop" >/dev/null && [[ -f $sendto ]] && break
+  sleep 0.1
+done
+close_window "$window" "$pid"
+menu=$(compgen -G "$menus/*.desktop" | head -1 || true)
+[[ -n $menu ]] || fail "no service-menu entry in $menus"
+[[ -f $sendto ]] || fail "no Send To entry $sendto"
+
+# 2. Each entry, expanded for the chosen file, starts the program on it.
+chosen="$SANDBOX/files/a file  ü ж [x] \$HOME 'q'.bin"
+head -c 200000 /dev/urandom >"$chosen"
+expected=$(sha256sum "$chosen" | cut -d' ' -f1 | tr 'a-f' 'A-F')
+
+for entry in "$menu|Desktop Action kestraneVerb" "$sendto|Desktop Entry"; do
+  file=${entry%%|*}
+  group=${entry#*|}
+  exec_line=$("$entry_tool" "$file" "$group" Exec --raw) || fail "no Exec in $file"
+  echo "$group: Exec=$exec_line"
+  launcher=$SANDBOX/launch.desktop
+  printf '[Desktop Entry]\nType=Application\nName=Launch\nExec=%s\n' "$exec_line" >"$launcher"
+  gio launch "$launcher" "$chosen" || fail "gio launch"
+
+  window=$(find_window)
+  [[ -n $window ]] || fail "no window after launching the $group entry"
+  pid=$(xdotool getwindowpid "$window")
+  xdotool windowfocus --sync "$window"
+  xdotool key F5
+  clipboard=""
+  for _ in $(seq 300); do
+    clipboard=$(timeout 5 xclip -selection clipboard -o 2>/dev/null || true)
+    [[ $clipboard == "$expected" ]] && break
+    sleep 0.1
+  done
+  [[ $clipboard == "$expected" ]] || { kill "$pid"; fail "clipboard holds \"$clipboard\", sha256sum gives $expected"; }
+  echo "$group: the program hashed the chosen file ($clipboard)"
+  close_window "$window" "$pid"
+done
