@@ -50,6 +50,17 @@ std::size_t utf8Length(const char16_t* begin, const char16_t* end)
     return bytes;
 }
 
+// Windows builds (the Kestrane DLL) also split at its own separator.
+template <typename Char>
+bool isSeparator(Char c)
+{
+#ifdef _WIN32
+    return c == Char('/') || c == Char('\\');
+#else
+    return c == Char('/');
+#endif
+}
+
 template <typename Char, typename Str>
 bool splitPathImpl(const Char* path, Str& folder, Str& name, Str& extension)
 {
@@ -59,7 +70,7 @@ bool splitPathImpl(const Char* path, Str& folder, Str& name, Str& extension)
     while (*end)
         ++end;
     const Char* lastPart = end;
-    while (lastPart > path && lastPart[-1] != Char('/'))
+    while (lastPart > path && !isSeparator(lastPart[-1]))
         --lastPart;
     const Char* dot = end;
     for (const Char* p = lastPart; p < end; ++p)

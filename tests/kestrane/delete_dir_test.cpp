@@ -1,6 +1,7 @@
 // kestr_deleteDir on real folders in the test's temporary data folder: for
 // good, to the freedesktop Trash, and the paths it must refuse.
 #include "test_files.h"
+#include "test_platform.h"
 #include "kestrane_library.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +104,9 @@ TEST(DeleteDir, RefusedAndMissingPaths)
         for (const auto& c : cases)
             if (!c.linuxOnly || !onWindows) {
                 EXPECT_EQ(deleteDir(c.path, toTrash), c.result) << c.path << (toTrash ? " to the Trash" : "");
+            } else {
+                noteSkippedRow("deleteDir of the root, relative paths, \".\"/\"..\" and wildcards (refusing them is "
+                               "the Linux layer's safe form; the Windows file operation takes them)");
             }
     for (const char* name : {"/a", "/b", "/file.txt", "/nested/deeper/inner.txt"})
         EXPECT_TRUE(fs::exists(kept + name)) << name;

@@ -3,6 +3,7 @@
 // numbers are the Win32 error codes the Windows registry functions give in the
 // same situations, and the same tables run against the real registry of Windows.
 #include "test_files.h"
+#include "test_platform.h"
 
 #include "kestrane/registry_key.h"
 
@@ -109,6 +110,8 @@ TEST_F(RegistryRules, EnumerationIsSortedAndEndsWith259)
     // Skipped on Wine, whose registry compares them in lower case.
     registry.closeKey(create(u"Sorted\\_under"));
     EXPECT_EQ(names(parent).back(), u"_under");
+#else
+    kestrane_test::noteSkippedRow("the place of \"_\" among the letters (Wine's registry sorts in lower case)");
 #endif
     registry.closeKey(parent);
 }
@@ -191,6 +194,8 @@ TEST_F(RegistryRules, AccessRightsOfTheHandleCount)
     // does not check it.
     RegHandle child = nullptr;
     EXPECT_EQ(registry.createKey(reading, u"child", KeyAllAccess, child), RegAccessDenied);
+#else
+    kestrane_test::noteSkippedRow("creating a subkey under a read-only handle (Wine does not check the create right)");
 #endif
     RegHandle writing = create(u"Rights", KeyWrite);
     EXPECT_EQ(registry.setValue(writing, u"v", RegSz, u"x", 4), 0u);

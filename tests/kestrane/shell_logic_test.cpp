@@ -152,6 +152,8 @@ TEST(CreateShellLinkLogic, TextsAndResult)
         EXPECT_TRUE(shell.links[1].targetNull);
         EXPECT_FALSE(shell.links[1].descriptionNull);
         shell.links.clear();
+    } else {
+        kestrane_test::noteSkippedRow("8-bit shell-link texts beyond ASCII (the ANSI code page is not UTF-8)");
     }
     shell.linkResult = static_cast<std::int32_t>(0x80070003);
     EXPECT_EQ(createShellLink(shell, u"/t", u"d", u"/missing/l.desktop"), SShellError({1, 3}));

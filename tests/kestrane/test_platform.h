@@ -1,6 +1,10 @@
 #pragma once
 // What the same test tables meet differently on Linux and on Windows.
 
+#include <cstdio>
+#include <set>
+#include <string>
+
 namespace kestrane_test {
 
 #ifdef _WIN32
@@ -9,6 +13,14 @@ constexpr bool narrowTextIsUtf8 = false;
 #else
 constexpr bool narrowTextIsUtf8 = true;
 #endif
+
+// Says once per reason which rows a run leaves out, so the log lists them.
+inline void noteSkippedRow(const char* reason)
+{
+    static std::set<std::string> said;
+    if (said.insert(reason).second)
+        std::printf("skipped rows on this system: %s\n", reason);
+}
 
 inline bool isAscii(const char* text)
 {

@@ -45,8 +45,10 @@ TEST(Verbs, CreatedValuesReadBackWithTheirByteCounts)
             const std::string fileClass = formClass("bytes", form);
             const std::string verb = "verb" + std::to_string(n++);
             SCOPED_TRACE(std::string(formName(form)) + " " + verb);
-            if (form == Form::Narrow && !narrowTextIsUtf8 && !isAscii(c.command))
-                continue; // skipped on Windows: the 8-bit form's code page is not UTF-8
+            if (form == Form::Narrow && !narrowTextIsUtf8 && !isAscii(c.command)) {
+                noteSkippedRow("8-bit verb texts beyond ASCII (the 8-bit form takes the ANSI code page, not UTF-8)");
+                continue;
+            }
             EXPECT_EQ(createVerb(form, fileClass.c_str(), verb.c_str(), c.command, c.applicationId),
                 SShellError({0, 0}));
             const std::string verbKey = classKey(fileClass) + "\\" + verb;
@@ -54,9 +56,11 @@ TEST(Verbs, CreatedValuesReadBackWithTheirByteCounts)
             const auto wide16 = readValue(verbKey + "\\command", "", true);
             EXPECT_EQ(narrow.rc, 0u);
             EXPECT_EQ(narrow.type, 1u); // REG_SZ
-            if (narrowTextIsUtf8 || isAscii(c.command)) { // the 8-bit read gives the ANSI code page on Windows
+            if (narrowTextIsUtf8 || isAscii(c.command)) {
                 EXPECT_EQ(narrow.text, c.command);
                 EXPECT_EQ(narrow.bytes, c.narrowBytes);
+            } else {
+                noteSkippedRow("8-bit reads of texts beyond ASCII (they come back in the ANSI code page)");
             }
             EXPECT_EQ(wide16.text, c.command);
             EXPECT_EQ(wide16.bytes, c.wideBytes);
@@ -196,8 +200,11 @@ TEST(Verbs, NamesAreChecked)
             // Skipped on Windows: the 8-bit form's code page is not UTF-8; and
             // Wine's 8-bit registry functions fail a key path of more than 255
             // characters with 234, as the command key's path of a 255-character verb is.
-            if (form == Form::Narrow && !narrowTextIsUtf8 && (!isAscii(c.verb) || (c.verb && c.verb == longest)))
+            if (form == Form::Narrow && !narrowTextIsUtf8 && (!isAscii(c.verb) || (c.verb && c.verb == longest))) {
+                noteSkippedRow("8-bit names beyond ASCII, and the 8-bit 255-character verb (Wine's 8-bit registry "
+                               "functions fail a key path of more than 255 characters with 234)");
                 continue;
+            }
             const SShellError expected = c.accepted ? SShellError{0, 0} : SShellError{5, 5};
             EXPECT_EQ(createVerb(form, c.fileClass, c.verb, "cmd", "{n}"), expected);
             EXPECT_EQ(existsVerb(form, c.fileClass, c.verb), c.accepted);

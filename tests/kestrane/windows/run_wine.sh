@@ -6,7 +6,7 @@
 # usage: run_wine.sh WINE64 BUILD_DIR [gtest arguments]
 set -u
 wine64=$1
-dir=$2
+dir=$(cd "$2" && pwd)
 shift 2
 wineserver=$(dirname "$wine64")/wineserver
 run="$dir/wine-run"
