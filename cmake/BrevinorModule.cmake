@@ -51,6 +51,9 @@ function(brevinor_test_module name)
       ${CMAKE_CURRENT_SOURCE_DIR}/support/launcher_entry_recorder.h)
     target_link_libraries(${target} PRIVATE Qt5::Widgets Qt5::Test Qt5::DBus)
     target_compile_definitions(${target} PRIVATE BREVINOR_TEST_GUI=1)
+    # QTest's waiting and checking macros, made to fail the GoogleTest test.
+    target_compile_options(${target} PRIVATE
+      -include ${CMAKE_CURRENT_SOURCE_DIR}/support/qtest_gtest.h)
   endif()
   target_compile_definitions(${target} PRIVATE
     BREVINOR_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
