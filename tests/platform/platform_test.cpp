@@ -11,6 +11,7 @@
 #include <fstream>
 #include <thread>
 #include <unistd.h>
+#include <unistd.h>
 
 namespace p = quarvel::platform;
 
@@ -68,7 +69,8 @@ TEST(PlatformProcess, Ids)
 
 TEST(PlatformPaths, Queries)
 {
-    const auto dir = std::filesystem::temp_directory_path() / "brevinor-paths-test";
+    // Unique per process: test runs of other build trees share the temporary folder.
+    const auto dir = std::filesystem::temp_directory_path() / ("brevinor-paths-test-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     const auto file = dir / "f.txt";
     std::ofstream(file) << "x";
