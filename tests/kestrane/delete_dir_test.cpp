@@ -58,20 +58,24 @@ TEST(DeleteDir, ForGood)
     EXPECT_TRUE(fs::exists(base));
 }
 
-#ifndef _WIN32
 TEST(DeleteDir, ToTheTrashWithItsInformationFile)
 {
-    const std::string trashFolder = std::string(std::getenv("XDG_DATA_HOME")) + "/Trash";
     const std::string base = makeTempFolder("trash");
     const std::string tree = makeTree(base, "to be trashed");
-    EXPECT_EQ(deleteDir(tree + "/", true), SShellError({1, 0}));
-    EXPECT_FALSE(fs::exists(tree));
+    // Wine's recycle bin reports success for a folder path with a closing
+    // separator and leaves the folder where it is; Windows runs give the path without.
+    if (onWindows)
+        noteSkippedRow("to the recycle bin with a closing separator (Wine answers success and keeps the folder)");
+    EXPECT_EQ(deleteDir(onWindows ? tree : tree + "/", true), SShellError({1, 0}));
+    EXPECT_FALSE(fs::exists(fs::u8path(tree)));
+#ifndef _WIN32
+    const std::string trashFolder = std::string(std::getenv("XDG_DATA_HOME")) + "/Trash";
     EXPECT_TRUE(fs::exists(trashFolder + "/files/to be trashed/nested/deeper/inner.txt"));
     const std::string info = readFile(trashFolder + "/info/to be trashed.trashinfo");
     EXPECT_NE(info.find("[Trash Info]"), std::string::npos);
     EXPECT_NE(info.find("Path="), std::string::npos);
-}
 #endif
+}
 
 TEST(DeleteDir, RefusedAndMissingPaths)
 {
