@@ -181,7 +181,7 @@ std::uint32_t LinuxRegistry::setValueT(RegHandle key, const Char* name, std::uin
         if (!value) {
             pugi::xml_node firstKey = node.child("key");
             value = firstKey ? node.insert_child_before("value", firstKey) : node.append_child("value");
-            value.append_attribute("name") = util::wideToUtf8(valueName).c_str();
+            setNodeName(value, valueName);
         }
         setValueBytes(value, type, bytes);
         return RegOk;
@@ -231,7 +231,7 @@ std::uint32_t LinuxRegistry::enumKeyT(RegHandle key, std::uint32_t index, Char* 
             return RegNoMoreItems;
         Text<Char> found;
         if constexpr (sizeof(Char) == 1)
-            found = keys[index].attribute("name").value();
+            found = util::wideToUtf8(nodeName(keys[index]));
         else
             found = nodeName(keys[index]);
         if (found.size() + 1 > length)

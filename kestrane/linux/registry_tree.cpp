@@ -109,7 +109,27 @@ bool sameName(const std::u16string& a, const std::u16string& b)
 
 std::u16string nodeName(const pugi::xml_node& node)
 {
+    if (const pugi::xml_attribute hex = node.attribute("hex-name")) {
+        const std::vector<unsigned char> bytes = bytesOfHex(hex.value());
+        return unitsOf(bytes);
+    }
     return util::utf8ToWide(node.attribute("name").value());
+}
+
+void setNodeName(pugi::xml_node node, const std::u16string& name)
+{
+    // XML cannot carry every character a registry name may hold.
+    const std::u16string terminated = name + char16_t(0);
+    if (fitsAsText(terminated)) {
+        node.append_attribute("name") = util::wideToUtf8(name).c_str();
+        return;
+    }
+    std::vector<unsigned char> bytes;
+    for (char16_t u : name) {
+        bytes.push_back(static_cast<unsigned char>(u & 0xFF));
+        bytes.push_back(static_cast<unsigned char>(u >> 8));
+    }
+    node.append_attribute("hex-name") = hexOf(bytes).c_str();
 }
 
 pugi::xml_node findKey(const pugi::xml_node& parent, const std::u16string& name)
@@ -132,7 +152,7 @@ pugi::xml_node addKey(pugi::xml_node root, pugi::xml_node parent, const std::u16
     const unsigned long long id = root.attribute("next-id").as_ullong(1);
     root.remove_attribute("next-id");
     root.append_attribute("next-id") = id + 1;
-    key.append_attribute("name") = util::wideToUtf8(name).c_str();
+    setNodeName(key, name);
     key.append_attribute("id") = id;
     return key;
 }

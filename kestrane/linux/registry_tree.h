@@ -20,6 +20,7 @@ int compareNames(const std::u16string& a, const std::u16string& b);
 bool sameName(const std::u16string& a, const std::u16string& b);
 
 std::u16string nodeName(const pugi::xml_node& node);
+void setNodeName(pugi::xml_node node, const std::u16string& name);
 
 pugi::xml_node findKey(const pugi::xml_node& parent, const std::u16string& name);
 // Adds a key in enumeration order with a fresh id from the root's counter.

@@ -127,6 +127,19 @@ TEST_F(RegistryRules, MissingThingsGive2)
     registry.closeKey(existing);
 }
 
+TEST_F(RegistryRules, NamesWithControlCharactersKeepThem)
+{
+    const std::u16string name = u"line\nbreak\ttab\x01 end ";
+    RegHandle key = create((u"Odd\\" + name).c_str());
+    ASSERT_EQ(registry.setValue(key, name.c_str(), RegSz, u"x", 4), 0u);
+    std::uint32_t size = 0;
+    EXPECT_EQ(registry.queryValue(key, name.c_str(), nullptr, nullptr, &size), 0u);
+    RegHandle parent = create(u"Odd");
+    EXPECT_EQ(names(parent), std::vector<std::u16string>{name});
+    for (RegHandle h : {key, parent})
+        registry.closeKey(h);
+}
+
 TEST_F(RegistryRules, SmallBuffersGive234WithTheSizeNeeded)
 {
     RegHandle key = create(u"Values");
