@@ -131,6 +131,9 @@ TEST(OpenDirWindows, FilesAndMissingPathsAreNoFolders)
     const std::string folder = windowsPath(makeTempFolder("open"));
     writeFile(folder + "\\file.txt", "x");
     SShellError out = untouched();
+    kestrane().openDirW(&out, (wide(folder) + u"\\ \n").c_str());
+    EXPECT_EQ(out, SShellError({0, 0})) << "a folder opens";
+    out = untouched();
     kestrane().openDir(&out, (folder + "\\file.txt").c_str());
     EXPECT_EQ(out, SShellError({1, 3}));
     out = untouched();
