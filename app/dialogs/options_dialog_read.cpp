@@ -56,8 +56,7 @@ void COptionsDialog::readControls()
     quarvel::web::EProxySelectType mode = quarvel::web::ProxyNone;
     if (network->readProxySelectType(mode))
         m_proxySelectType = mode;
-    // The fields as the connection test reads them: host, port and user name
-    // trimmed, the password as typed, since blanks may belong to it.
+    // The fields as the connection test reads them, each trimmed.
     m_proxy = NetProxy{};
     network->readProxyFields(m_proxy);
     m_proxy.type = 0;
