@@ -58,7 +58,9 @@ function(brevinor_test_module name)
   target_compile_definitions(${target} PRIVATE
     BREVINOR_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
   add_test(NAME ${name} COMMAND ${target})
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-    TIMEOUT 900)
+  set(test_env "QT_QPA_PLATFORM=offscreen")
+  if(ASAN)
+    list(APPEND test_env "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/support/lsan.supp")
+  endif()
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${test_env}" TIMEOUT 900)
 endfunction()
