@@ -56,7 +56,8 @@ void COptionsDialog::readControls()
     quarvel::web::EProxySelectType mode = quarvel::web::ProxyNone;
     if (network->readProxySelectType(mode))
         m_proxySelectType = mode;
-    // The fields as the connection test reads them, each trimmed.
+    // The fields as the connection test reads them: host, port and user name
+    // trimmed, the password as typed, since blanks may belong to it.
     m_proxy = NetProxy{};
     network->readProxyFields(m_proxy);
     m_proxy.type = 0;

@@ -91,9 +91,8 @@ public:
     bool readProxySelectType(quarvel::web::EProxySelectType& mode) const;
     // Enables (and in mode 1 clears) the four proxy fields for the mode.
     void updateProxyFields();
-    // The four fields, each trimmed, as a request of type 0. The password is
-    // trimmed too: the store trims it when it reads it back, so a blank at
-    // either end could never survive a restart anyway.
+    // The four fields as a request: type 0, host, port, login trimmed; the
+    // password as typed.
     void readProxyFields(NetProxyA& proxy) const;
     void showCheckSucceeded(const QString& text);
 

@@ -99,7 +99,8 @@ void CNetworkOptions::readProxyFields(NetProxyA& proxy) const
     const int port = text(m_widgets.lineEditProxyPort).trimmed().toInt(&ok, 10);
     proxy.port = ok ? static_cast<std::uint32_t>(port) : 0u;
     proxy.login = text(m_widgets.lineEditProxyLogin).trimmed().toStdString();
-    proxy.password = text(m_widgets.lineEditProxyPassword).trimmed().toStdString();
+    // Blanks can be part of a password: it is used as typed, as it is stored.
+    proxy.password = text(m_widgets.lineEditProxyPassword).toStdString();
 }
 
 void CNetworkOptions::setResultText(const QColor& colour, const QString& text)

@@ -230,7 +230,7 @@ TEST_F(NetworkTab, FieldsReadAsARequest)
         EXPECT_EQ(request.host, "proxy.test");
         EXPECT_EQ(request.port, c.expected) << c.port;
         EXPECT_EQ(request.login, "user");
-        EXPECT_EQ(request.password, "pass word");
+        EXPECT_EQ(request.password, " pass word ");
     }
 }
 

@@ -221,7 +221,7 @@ TEST_F(OptionsDialogTest, ProxyFieldsReadBack)
         EXPECT_EQ(proxy.host, QString::fromUtf8(c.host).trimmed().toStdString());
         EXPECT_EQ(proxy.port, c.expectedPort);
         EXPECT_EQ(proxy.login, QString::fromUtf8(c.login).trimmed().toStdString());
-        EXPECT_EQ(proxy.password, QString::fromUtf8(c.password).trimmed().toStdString());
+        EXPECT_EQ(proxy.password, c.password); // blanks may be part of a password
         EXPECT_EQ(proxy.type, 0u);
     }
 }
@@ -268,7 +268,7 @@ TEST_F(OptionsDialogTest, ApplyHandsTheControlsToTheListenerAndStaysOpen)
     ASSERT_EQ(listener.received.size(), 1u);
     EXPECT_EQ(listener.received[0].whatCopyToClipboard, 4u);
     EXPECT_EQ(listener.received[0].localeId, 1031u);
-    EXPECT_EQ(listener.received[0].proxy.password, "a b");
+    EXPECT_EQ(listener.received[0].proxy.password, " a b ");
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(child<QLabel>(dialog, "labelVersion")->text(), QStringLiteral("Brevinor v1.2.3.135"));
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Options"));
