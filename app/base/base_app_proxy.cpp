@@ -69,7 +69,8 @@ void CBaseApp::loadProxySettings()
     QVariant decrypted;
     if (afterReadSetting(settings::keyNetProxyPassword, password, decrypted))
         password = decrypted;
-    record.password = trimmedUtf8(password);
+    // Blanks can be part of a password: it is kept exactly as it was typed.
+    record.password = password.toString().toStdString();
     record.port = portFrom(settings.value(settings::keyNetProxyPort, 0));
     const int type = settings.value(settings::keyNetProxyType, 0).toInt();
     if (isKnownProxyType(type))

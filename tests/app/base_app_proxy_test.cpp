@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Proxy{51, "proxy.lan", 8080, "me", ""}, quarvel::web::ProxySystem},
         ProxyLoadCase{"SelectType7LeavesTheMode", {{keyNetProxySelectType, 7}}, Proxy{}, quarvel::web::ProxyManual},
         ProxyLoadCase{"Type3", {{keyNetProxyType, 3}}, Proxy{}, quarvel::web::ProxyNone},
-        ProxyLoadCase{"PasswordThatIsNotHex", {{keyNetProxyPassword, " pass word "}}, Proxy{0, "", 0, "", "pass word"},
+        ProxyLoadCase{"PasswordThatIsNotHex", {{keyNetProxyPassword, " pass word "}}, Proxy{0, "", 0, "", " pass word "},
                       quarvel::web::ProxyNone},
         ProxyLoadCase{"NegativePort", {{keyNetProxyPort, -5}}, Proxy{}, quarvel::web::ProxyNone},
         ProxyLoadCase{"PortAbove65535", {{keyNetProxyPort, 70000}}, Proxy{}, quarvel::web::ProxyNone},
@@ -65,7 +65,8 @@ using ProxySave = SettingsTest;
 
 TEST_F(ProxySave, APasswordIsStoredAsUpperCaseHexAndLoadsBack)
 {
-    const Proxy record{2, "proxy.lan", 3128, "me", "p\u00e4ss"};
+    // Blanks round the password are part of it and survive the round trip.
+    const Proxy record{2, "proxy.lan", 3128, "me", " p\u00e4ss "};
     {
         TestApp app(20, nullptr, true);
         app.setProxySettings(record);
