@@ -155,6 +155,11 @@ int main(int argc, char** argv)
     quarvel::initResources();
     CMainWindow window;
     window.show();
+    // The first paint of the window belongs to start-up, not to the road.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 
     bool allOk = true;
     for (const SHashAlgId& id : ids)
