@@ -60,9 +60,12 @@ void CMainWindow::onUiShowKeyboardShortcuts()
 
 void CMainWindow::onUiShowHideToolbar()
 {
-    // From a Stop until the next calculation starts the tool bar stays as it is.
-    if (stopRequested.get())
+    // From a Stop until the next calculation starts the tool bar stays as it
+    // is; the check mark the trigger has already flipped goes back with it.
+    if (stopRequested.get()) {
+        ui->actionTools_showHideToolbar->setChecked(ui->toolBar->isVisible());
         return;
+    }
     ui->toolBar->setVisible(!ui->toolBar->isVisible());
     ui->actionTools_showHideToolbar->setChecked(ui->toolBar->isVisible());
 }
