@@ -17,13 +17,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QToolBar>
+#include <QtMath>
 
 using quarvel::sync::ScopedLock;
 namespace logger = quarvel::logger;
@@ -42,6 +45,21 @@ QFont derivedFont(int step, bool bold, bool italic)
     else
         font.setWeight(bold ? 75 : 50);
     return font;
+}
+
+// The details box has no scroll bar, so it is kept tall enough for the most
+// lines a file's details have (size, owner, three times, permissions) in its
+// own font, and the file area around it tall enough for the box: with the
+// desktop's fonts the window's smallest size would cut the last lines off.
+void keepFileDetailsVisible(QTextEdit* details, QWidget* fileArea)
+{
+    const int detailLines = 6;
+    QTextDocument probe;
+    probe.setDefaultFont(details->font());
+    probe.setDocumentMargin(details->document()->documentMargin());
+    probe.setPlainText(QString(detailLines - 1, QLatin1Char('\n')));
+    details->setMinimumHeight(qCeil(probe.size().height()) + 2 * details->frameWidth());
+    fileArea->setMinimumHeight(qMax(fileArea->minimumHeight(), fileArea->layout()->minimumSize().height()));
 }
 
 } // namespace
@@ -110,6 +128,7 @@ void CMainWindow::setUpFonts()
     ui->plainTextEditHashHex->setFont(bold);
     ui->plainTextEditHashBase64->setFont(bold);
     ui->textEditInputFileDetails->setFont(derivedFont(0, false, true));
+    keepFileDetailsVisible(ui->textEditInputFileDetails, ui->frameInputFile);
 }
 
 void CMainWindow::connectUi()

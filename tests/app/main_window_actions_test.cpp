@@ -191,6 +191,7 @@ TEST_F(MainWindowActionsTest, F5WhileRunningSaysSoAndF8Stops)
     ASSERT_TRUE(toolBar->isVisible());
     action("actionTools_showHideToolbar")->trigger();
     EXPECT_TRUE(toolBar->isVisible());
+    EXPECT_TRUE(action("actionTools_showHideToolbar")->isChecked()) << "the check mark stays with the tool bar";
 }
 
 TEST_F(MainWindowActionsTest, ToolBarSwitchHidesAndShowsWithItsCheckMark)
@@ -281,6 +282,21 @@ TEST_F(MainWindowActionsTest, DetailsBoxRedForAMissingPathFromTheFirstCharacter)
     setInput(QStringLiteral("   "));
     EXPECT_TRUE(details()->toPlainText().isEmpty());
     QDir::setCurrent(previous);
+}
+
+TEST_F(MainWindowActionsTest, DetailsOfAFileFitTheBoxOfTheSmallestWindow)
+{
+    openWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    setInput(writeFile(QStringLiteral("shown.bin"), QByteArray(100, 'x')));
+    // Up to six lines (size, owner, three times, permissions): the box shows
+    // no scroll bar, so every line must fit in it however small the window is made.
+    ASSERT_TRUE(details()->toPlainText().contains(QStringLiteral("File permissions:")));
+    window->resize(window->width(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(details()->document()->size().height() <= details()->viewport()->height(), waitMs);
+    // ... and the box itself is not cut off by the file area around it.
+    auto* area = child<QWidget>("frameInputFile");
+    EXPECT_LE(details()->mapTo(area, QPoint(0, details()->height())).y(), area->height());
 }
 
 TEST_F(MainWindowActionsTest, HelpLinksAndTheInputFolderOpenTheirUrls)
