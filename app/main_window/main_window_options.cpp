@@ -99,11 +99,9 @@ void CMainWindow::onUiShowOptions()
 void CMainWindow::onAppOptionsChanged(const SAppOptions& options)
 {
     CAppSettings settings;
-    // Each item of the file-manager integration is made again only when its
-    // own switch changed: the other one stays as it is.
-    const bool contextMenuChanged =
-        storedValue(settings, keys::keyIntegrateToShellContextMenu, true).toBool() != options.integrateToShellContextMenu;
-    const bool sendToChanged = storedValue(settings, keys::keyAddToSendMenu, true).toBool() != options.addToSendMenu;
+    const bool shellIntegrationChanged =
+        storedValue(settings, keys::keyIntegrateToShellContextMenu, true).toBool() != options.integrateToShellContextMenu
+        || storedValue(settings, keys::keyAddToSendMenu, true).toBool() != options.addToSendMenu;
 
     storeValue(settings, keys::keyIntegrateToShellContextMenu, options.integrateToShellContextMenu);
     storeValue(settings, keys::keyAddToSendMenu, options.addToSendMenu);
@@ -128,10 +126,11 @@ void CMainWindow::onAppOptionsChanged(const SAppOptions& options)
     setProxySelectType(static_cast<quarvel::web::EProxySelectType>(options.proxySelectType));
     saveProxySettings();
 
-    if (contextMenuChanged)
+    // A change of either switch brings both items in line with the settings.
+    if (shellIntegrationChanged) {
         applyContextMenuSetting();
-    if (sendToChanged)
         applySendToSetting();
+    }
 }
 
 void CMainWindow::applyLanguage(QSettings& settings, std::uint32_t localeId)

@@ -89,13 +89,22 @@ public:
 // The main window with the file-manager appliers counted instead of run.
 class CountingWindow : public CMainWindow {
 public:
-    void applyContextMenuSetting() override { ++contextMenuCalls; }
-    void applySendToSetting() override { ++sendToCalls; }
+    void applyContextMenuSetting() override
+    {
+        ++contextMenuCalls;
+        appliers += "menu;";
+    }
+    void applySendToSetting() override
+    {
+        ++sendToCalls;
+        appliers += "sendto;";
+    }
     void applyShellLanguage() override { ++shellLanguageCalls; }
 
     int contextMenuCalls = 0;
     int sendToCalls = 0;
     int shellLanguageCalls = 0;
+    std::string appliers; // the appliers in the order they ran
 
 protected:
     StrBundleTrMgr* bundleManager() override { return &testBundle(); }
@@ -196,24 +205,28 @@ TEST_F(MainWindowOptionsTest, IdenticalOptionsTouchNeitherLanguageNorShell)
     EXPECT_EQ(stored("NetProxySelectType").toInt(), 0);
 }
 
-// Each switch of the file-manager integration runs its own applier only.
-TEST_F(MainWindowOptionsTest, ShellSwitchesRunOnlyTheApplierOfTheOneThatChanged)
+// A change of either switch of the file-manager integration runs both
+// appliers, the context menu's first: changing only "add to Send To" also
+// makes the context-menu entry again.
+TEST_F(MainWindowOptionsTest, AChangeOfEitherShellSwitchRunsBothAppliersInTurn)
 {
     struct Case {
         bool contextMenu, sendTo;
-        int contextMenuCalls, sendToCalls;
+        const char* appliers;
     };
-    const Case cases[] = {{true, false, 0, 1}, {false, false, 1, 0}, {false, true, 0, 1}, {true, false, 1, 1}};
+    const Case cases[] = {{true, false, "menu;sendto;"},
+                          {false, false, "menu;sendto;"},
+                          {false, false, ""},
+                          {true, true, "menu;sendto;"}};
     store({{"IntegrateToShellContextMenu", true}, {"AddToSendMenu", true}});
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.contextMenu) + std::to_string(c.sendTo));
-        window->contextMenuCalls = window->sendToCalls = 0;
+        window->appliers.clear();
         SAppOptions options;
         options.integrateToShellContextMenu = c.contextMenu;
         options.addToSendMenu = c.sendTo;
         apply(options);
-        EXPECT_EQ(window->contextMenuCalls, c.contextMenuCalls);
-        EXPECT_EQ(window->sendToCalls, c.sendToCalls);
+        EXPECT_EQ(window->appliers, c.appliers);
         EXPECT_EQ(stored("IntegrateToShellContextMenu").toBool(), c.contextMenu);
         EXPECT_EQ(stored("AddToSendMenu").toBool(), c.sendTo);
     }
