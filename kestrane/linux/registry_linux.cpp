@@ -24,7 +24,6 @@ namespace {
 
 constexpr std::uint32_t keyQueryValue = 0x1;
 constexpr std::uint32_t keySetValue = 0x2;
-constexpr std::uint32_t keyCreateSubKey = 0x4;
 constexpr std::uint32_t keyEnumerateSubKeys = 0x8;
 constexpr std::uint32_t errorBadPathname = 161;
 
@@ -133,8 +132,6 @@ std::uint32_t LinuxRegistry::createOrOpen(RegHandle parent, const Char* path, st
         pugi::xml_node node = resolve(root, *parent);
         if (!node)
             return RegKeyDeleted;
-        if (create && !parent->isRoot && (parent->access & keyCreateSubKey) == 0)
-            return RegAccessDenied;
         handle->path = parent->path;
         for (const auto& name : parts) {
             pugi::xml_node next = findKey(node, name);
