@@ -66,7 +66,10 @@ SShellError removeContextMenuVerbByName(IRegistry& registry, const Text<Char>& f
     if (rc != RegOk)
         return osError(rc);
     registry.closeKey(verbKey);
-    return osError(shellKey.deleteSubkey(verb));
+    // The key the registry just found is the one to delete: a second search
+    // that ignores only the case of ASCII letters misses a name that differs
+    // in the case of another letter, and the verb would stay.
+    return osError(deleteWithSubkeys<Char>(registry, shellKey.handle(), verb));
 }
 
 // The first verb of the class that carries `applicationId`, deleted; the

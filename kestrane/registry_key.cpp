@@ -34,19 +34,6 @@ std::uint32_t enumName(IRegistry& registry, RegHandle key, std::uint32_t index, 
     return rc;
 }
 
-// Opens the subkey, empties it depth first and deletes it.
-template <typename Char>
-std::uint32_t deleteWithSubkeys(IRegistry& registry, RegHandle parent, const Text<Char>& name)
-{
-    RegHandle subkey = nullptr;
-    std::uint32_t rc = registry.openKey(parent, name.c_str(), KeyAllAccess, subkey);
-    if (rc != RegOk)
-        return rc;
-    rc = deleteSubkeysRecursive<Char>(registry, subkey);
-    registry.closeKey(subkey);
-    return rc != RegOk ? rc : registry.deleteKey(parent, name.c_str());
-}
-
 } // namespace
 
 template <typename Char>
@@ -168,6 +155,18 @@ std::uint32_t readRegString(IRegistry& registry, RegHandle key, const Text<Char>
 }
 
 template <typename Char>
+std::uint32_t deleteWithSubkeys(IRegistry& registry, RegHandle parent, const Text<Char>& name)
+{
+    RegHandle subkey = nullptr;
+    std::uint32_t rc = registry.openKey(parent, name.c_str(), KeyAllAccess, subkey);
+    if (rc != RegOk)
+        return rc;
+    rc = deleteSubkeysRecursive<Char>(registry, subkey);
+    registry.closeKey(subkey);
+    return rc != RegOk ? rc : registry.deleteKey(parent, name.c_str());
+}
+
+template <typename Char>
 std::uint32_t deleteSubkeysRecursive(IRegistry& registry, RegHandle key)
 {
     if (!key)
@@ -214,6 +213,8 @@ template class RegistryKey<char>;
 template class RegistryKey<char16_t>;
 template std::uint32_t readRegString<char>(IRegistry&, RegHandle, const Text<char>&, Text<char>&);
 template std::uint32_t readRegString<char16_t>(IRegistry&, RegHandle, const Text<char16_t>&, Text<char16_t>&);
+template std::uint32_t deleteWithSubkeys<char>(IRegistry&, RegHandle, const Text<char>&);
+template std::uint32_t deleteWithSubkeys<char16_t>(IRegistry&, RegHandle, const Text<char16_t>&);
 template std::uint32_t deleteSubkeysRecursive<char>(IRegistry&, RegHandle);
 template std::uint32_t deleteSubkeysRecursive<char16_t>(IRegistry&, RegHandle);
 template std::uint32_t deleteSubkeyTree<char>(IRegistry&, RegHandle, const Text<char>&);

@@ -52,6 +52,11 @@ private:
 template <typename Char>
 std::uint32_t readRegString(IRegistry& registry, RegHandle key, const Text<Char>& valueName, Text<Char>& text);
 
+// Opens the subkey `name` as the registry finds it, empties it depth first and
+// deletes it.
+template <typename Char>
+std::uint32_t deleteWithSubkeys(IRegistry& registry, RegHandle parent, const Text<Char>& name);
+
 // Deletes every subkey of an open key, depth first; the key itself stays.
 template <typename Char>
 std::uint32_t deleteSubkeysRecursive(IRegistry& registry, RegHandle key);

@@ -137,6 +137,24 @@ TEST(Verbs, RemovalByApplicationIdAndByName)
     }
 }
 
+TEST(Verbs, RemovalByANameThatDiffersInTheCaseOfALetterBeyondAscii)
+{
+    // The registry finds "PR\u00dcFEN" under "Pr\u00fcfen"; the verb it finds is the one removed.
+    for (Form form : allForms) {
+        SCOPED_TRACE(formName(form));
+        if (form == Form::Narrow && !narrowTextIsUtf8) {
+            noteSkippedRow("8-bit names beyond ASCII (the 8-bit form takes the ANSI code page, not UTF-8)");
+            continue;
+        }
+        const std::string fileClass = formClass("case", form);
+        ASSERT_EQ(createVerb(form, fileClass.c_str(), "Pr\xc3\xbc" "fen", "cmd", ""), SShellError({0, 0}));
+        EXPECT_TRUE(existsVerb(form, fileClass.c_str(), "PR\xc3\x9c" "FEN"));
+        EXPECT_EQ(removeVerb(form, fileClass.c_str(), "PR\xc3\x9c" "FEN", ""), SShellError({1, 0}));
+        EXPECT_TRUE(subkeysOf(classKey(fileClass)).empty());
+        EXPECT_FALSE(existsVerb(form, fileClass.c_str(), "Pr\xc3\xbc" "fen"));
+    }
+}
+
 TEST(Verbs, RemovingFromAMissingClassCreatesNothing)
 {
     for (Form form : allForms) {
