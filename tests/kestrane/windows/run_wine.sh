@@ -2,7 +2,8 @@
 # Runs the Windows build of the Kestrane tables under wine64, headless, with a
 # Wine prefix and HOME/XDG folders of its own inside the build folder. Every
 # Wine process of that prefix (the test, and an explorer.exe that opening a
-# folder leaves) is ended before the run ends, so nothing keeps running.
+# folder leaves) is ended before the run ends, so nothing keeps running; so
+# are those of an earlier run that was interrupted, before its prefix goes.
 # usage: run_wine.sh WINE64 BUILD_DIR [gtest arguments]
 set -u
 wine64=$1
@@ -10,6 +11,13 @@ dir=$(cd "$2" && pwd)
 shift 2
 wineserver=$(dirname "$wine64")/wineserver
 run="$dir/wine-run"
+end_wine() {
+  [ -d "$run/prefix" ] || return 0
+  WINEPREFIX="$run/prefix" "$wineserver" -k 2>/dev/null
+  WINEPREFIX="$run/prefix" timeout 30 "$wineserver" -w 2>/dev/null
+  return 0
+}
+end_wine
 # A fresh prefix each time: the tables expect a registry without earlier runs.
 rm -rf "$run"
 mkdir -p "$run/home" "$run/config" "$run/data" "$run/cache"
@@ -17,8 +25,12 @@ export WINEPREFIX="$run/prefix" HOME="$run/home" XDG_CONFIG_HOME="$run/config" X
   XDG_CACHE_HOME="$run/cache" WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
 unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
 cd "$dir" || exit 2
-timeout -k 10 600 "$wine64" kestrane_wine_tests.exe "$@"
+# In the background, so that an interrupt is answered at once (the shell runs
+# a trap only when the command it waits for in the foreground has ended).
+trap 'end_wine; exit 130' INT TERM HUP
+timeout -k 10 600 "$wine64" kestrane_wine_tests.exe "$@" &
+wait $!
 rc=$?
-"$wineserver" -k 2>/dev/null
-timeout 30 "$wineserver" -w 2>/dev/null
+trap - INT TERM HUP
+end_wine
 exit $rc
