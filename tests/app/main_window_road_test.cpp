@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include <sys/stat.h>
 
@@ -176,6 +177,11 @@ TEST_F(MainWindowRoadTest, RunningRefusalKeepsTheProgressAndStopCancels)
     start();
     QTRY_VERIFY_WITH_TIMEOUT(message().contains(QStringLiteral("Remaining time: ")), waitMs);
     EXPECT_TRUE(message().startsWith(QStringLiteral("Skein1024-1024. ")));
+    // Name, percent with three decimals, one of the three remaining-time forms, each part ended by ". ".
+    const QRegularExpression progressText(QStringLiteral(
+        "^Skein1024-1024\\. \\d{1,3}\\.\\d{3}% processed\\. Remaining time: "
+        "(\\d+ hours \\d+ minutes \\d+ seconds|\\d+ minutes \\d+ seconds|\\d+ seconds)\\. $"));
+    EXPECT_TRUE(progressText.match(message()).hasMatch()) << message().toStdString();
     EXPECT_FALSE(action("actionHash_Calculate")->isEnabled());
     EXPECT_FALSE(child<QLineEdit>("lineEditInput")->isEnabled());
     EXPECT_TRUE(hexField().isEmpty());
