@@ -1,6 +1,7 @@
 #include "kestrane/shell_operations.h"
 
 #include "foundation/paths/path_utils.h"
+#include "kestrane/delete_checks.h"
 #include "kestrane/text_forms.h"
 
 namespace quarvel::shell {
@@ -63,6 +64,8 @@ SShellError deleteDirectory(IShell& shell, const Char* pathText, bool toRecycleB
         return invalidArgument();
     if (path.size() > maxShellPathLength())
         return shellResult(CategoryOwn, 1013);
+    if (const int refused = checkDeletablePath(path))
+        return resolveShellError(refused);
     return resolveShellError(shell.deleteItem(path, deleteFlags(toRecycleBin, showUi)));
 }
 

@@ -248,6 +248,21 @@ std::size_t maxShellPathLength()
     return PATH_MAX - 1;
 }
 
+std::size_t absoluteRootLength(const std::string& path)
+{
+    return !path.empty() && path[0] == '/' ? 1 : 0;
+}
+
+std::size_t absoluteRootLength(const std::u16string& path)
+{
+    return !path.empty() && path[0] == u'/' ? 1 : 0;
+}
+
+char shellSeparator()
+{
+    return '/';
+}
+
 void toShellSeparators(std::string&)
 {
 }

@@ -67,6 +67,16 @@ std::size_t maxShellPathLength();
 void toShellSeparators(std::string& path);
 void toShellSeparators(std::u16string& path);
 
+// The length of the part that makes `path` absolute ("/" on Linux; a drive
+// with its separator or a network share with the separator behind it on
+// Windows), 0 when the path is not absolute. Paths carry the system's
+// separators.
+std::size_t absoluteRootLength(const std::string& path);
+std::size_t absoluteRootLength(const std::u16string& path);
+
+// The separator between the parts of a path handed to the file operation.
+char shellSeparator();
+
 // The 8-bit text of the system code page as UTF-16; false when it does not convert.
 bool systemTextToUtf16(const std::string& text, std::u16string& wide);
 

@@ -1,7 +1,9 @@
 // The shell services of Windows: the shell's file operation, ShellExecute,
 // item-identifier lists from shell32 by ordinal, SHOpenFolderAndSelectItems
 // and the shell-link COM object.
+#include "kestrane/delete_checks.h"
 #include "kestrane/platform/shell.h"
+#include "kestrane/text_forms.h"
 
 #include <windows.h>
 
@@ -58,6 +60,178 @@ std::uint32_t shellExecuteError(HINSTANCE result)
     return last ? last : static_cast<std::uint32_t>(code);
 }
 
+bool isDriveLetter(char16_t c)
+{
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+
+// "X:\" or "\\server\share" with the separator behind it. The device
+// forms ("\\?\", "\\.\") skip the system's path rules and count as not absolute.
+template <typename Char>
+std::size_t rootLength(const std::basic_string<Char>& path)
+{
+    if (path.size() >= 3 && isDriveLetter(path[0]) && path[1] == Char(':') && path[2] == Char('\\'))
+        return 3;
+    if (path.size() < 2 || path[0] != Char('\\') || path[1] != Char('\\'))
+        return 0;
+    std::size_t start = 2;
+    for (int name = 0; name < 2; ++name) {
+        std::size_t end = path.find(Char('\\'), start);
+        if (end == std::basic_string<Char>::npos)
+            end = path.size();
+        const std::basic_string<Char> part = path.substr(start, end - start);
+        if (part.empty() || part.find_first_not_of(Char('.')) == std::basic_string<Char>::npos
+            || part == std::basic_string<Char>(1, Char('?')))
+            return 0;
+        start = std::min(end + 1, path.size());
+    }
+    return start;
+}
+
+DWORD attributesOf(const std::string& path)
+{
+    return GetFileAttributesA(path.c_str());
+}
+
+DWORD attributesOf(const std::u16string& path)
+{
+    return GetFileAttributesW(w(path.c_str()));
+}
+
+BOOL removeLink(const std::string& path, bool folder)
+{
+    return folder ? RemoveDirectoryA(path.c_str()) : DeleteFileA(path.c_str());
+}
+
+BOOL removeLink(const std::u16string& path, bool folder)
+{
+    return folder ? RemoveDirectoryW(w(path.c_str())) : DeleteFileW(w(path.c_str()));
+}
+
+HANDLE findFirst(const std::string& pattern, WIN32_FIND_DATAA& data)
+{
+    return FindFirstFileA(pattern.c_str(), &data);
+}
+
+HANDLE findFirst(const std::u16string& pattern, WIN32_FIND_DATAW& data)
+{
+    return FindFirstFileW(w(pattern.c_str()), &data);
+}
+
+BOOL findNext(HANDLE find, WIN32_FIND_DATAA& data)
+{
+    return FindNextFileA(find, &data);
+}
+
+BOOL findNext(HANDLE find, WIN32_FIND_DATAW& data)
+{
+    return FindNextFileW(find, &data);
+}
+
+// 0 when nothing below `folder` is a reparse point, else ERROR_NOT_SUPPORTED
+// or the error that kept a folder from being read. The file operation walks
+// through a link inside the tree and deletes what it points to.
+template <typename Char, typename FindData>
+int checkTreeHoldsNoLink(const std::basic_string<Char>& folder)
+{
+    FindData data {};
+    const HANDLE find = findFirst(folder + Char('\\') + Char('*'), data);
+    if (find == INVALID_HANDLE_VALUE)
+        return static_cast<int>(GetLastError());
+    int rc = 0;
+    do {
+        const std::basic_string<Char> name(reinterpret_cast<const Char*>(data.cFileName));
+        if (name == literal<Char>(".") || name == literal<Char>(".."))
+            continue;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+            rc = ERROR_NOT_SUPPORTED;
+        else if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            rc = checkTreeHoldsNoLink<Char, FindData>(folder + Char('\\') + name);
+    } while (rc == 0 && findNext(find, data));
+    FindClose(find);
+    return rc;
+}
+
+int checkTreeHoldsNoLink(const std::string& folder)
+{
+    return checkTreeHoldsNoLink<char, WIN32_FIND_DATAA>(folder);
+}
+
+int checkTreeHoldsNoLink(const std::u16string& folder)
+{
+    return checkTreeHoldsNoLink<char16_t, WIN32_FIND_DATAW>(folder);
+}
+
+bool isMissing(DWORD error)
+{
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+// Walks an absolute path that the library's checks let through. Every folder
+// on the way must exist and be no reparse point (symbolic link or junction):
+// else the path is invalid, as the file operation says of a path whose folder
+// is missing. The item itself must exist; its attributes are handed back.
+template <typename Char>
+int checkWay(const std::basic_string<Char>& path, DWORD& itemAttributes)
+{
+    std::size_t start = rootLength(path);
+    for (;;) {
+        if (start >= path.size())
+            return deleteRefusedRoot;
+        std::size_t end = path.find(Char('\\'), start);
+        const bool last = end == std::basic_string<Char>::npos
+            || path.find_first_not_of(Char('\\'), end) == std::basic_string<Char>::npos;
+        if (end == std::basic_string<Char>::npos)
+            end = path.size();
+        if (end == start) {
+            ++start;
+            continue;
+        }
+        // The system drops closing dots and blanks from a name: a part of
+        // nothing else would name the folder it stands in, or its parent.
+        if (path.substr(start, end - start).find_first_not_of(literal<Char>(". ")) == std::basic_string<Char>::npos)
+            return deleteRefusedInvalid;
+        const DWORD attributes = attributesOf(path.substr(0, end));
+        if (attributes == INVALID_FILE_ATTRIBUTES) {
+            const DWORD error = GetLastError();
+            if (last)
+                return static_cast<int>(isMissing(error) ? ERROR_FILE_NOT_FOUND : error);
+            return isMissing(error) ? deleteRefusedInvalid : static_cast<int>(error);
+        }
+        if (last) {
+            itemAttributes = attributes;
+            return 0;
+        }
+        if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            return deleteRefusedInvalid;
+        start = end + 1;
+    }
+}
+
+// A link is removed itself, never what it points to. The file operation is
+// not trusted with one, on either road: it may walk through it (Wine's does,
+// emptying the target), and when the recycle bin cannot take an item it
+// deletes it for good. A folder that holds a link is refused whole, before
+// anything of it is deleted.
+template <typename Char, typename Op>
+int deleteChecked(const std::basic_string<Char>& path, std::uint32_t flags, Op op)
+{
+    DWORD attributes = 0;
+    if (const int rc = checkWay(path, attributes))
+        return rc;
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) && (flags & FofAllowUndo))
+        return ERROR_NOT_SUPPORTED;
+    std::basic_string<Char> item = path;
+    while (item.size() > 1 && item.back() == Char('\\'))
+        item.pop_back();
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        return removeLink(item, (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) ? 0 : static_cast<int>(GetLastError());
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        if (const int rc = checkTreeHoldsNoLink(item))
+            return rc;
+    return fileOperation(path, flags, op);
+}
+
 template <typename Release>
 void release(Release* object)
 {
@@ -71,7 +245,7 @@ class WindowsShell : public IShell {
 public:
     int deleteItem(const std::string& path, std::uint32_t flags) override
     {
-        return fileOperation(path, flags, [](char* from, FILEOP_FLAGS f) {
+        return deleteChecked(path, flags, [](char* from, FILEOP_FLAGS f) {
             SHFILEOPSTRUCTA op {};
             op.wFunc = FO_DELETE;
             op.pFrom = from;
@@ -82,7 +256,7 @@ public:
 
     int deleteItem(const std::u16string& path, std::uint32_t flags) override
     {
-        return fileOperation(path, flags, [](char16_t* from, FILEOP_FLAGS f) {
+        return deleteChecked(path, flags, [](char16_t* from, FILEOP_FLAGS f) {
             SHFILEOPSTRUCTW op {};
             op.wFunc = FO_DELETE;
             op.pFrom = reinterpret_cast<wchar_t*>(from);
@@ -173,6 +347,21 @@ std::unique_ptr<IShell> makeSystemShell()
 std::size_t maxShellPathLength()
 {
     return shellPathChars;
+}
+
+std::size_t absoluteRootLength(const std::string& path)
+{
+    return rootLength(path);
+}
+
+std::size_t absoluteRootLength(const std::u16string& path)
+{
+    return rootLength(path);
+}
+
+char shellSeparator()
+{
+    return '\\';
 }
 
 void toShellSeparators(std::string& path)

@@ -10,6 +10,7 @@
 
 using namespace quarvel::shell;
 using kestrane_test::RecordingShell;
+using kestrane_test::absoluteRoot;
 
 TEST(DeleteDirectoryLogic, FlagsPathAndResult)
 {
@@ -26,12 +27,15 @@ TEST(DeleteDirectoryLogic, FlagsPathAndResult)
     };
     for (const auto& c : cases) {
         RecordingShell shell;
-        EXPECT_EQ(deleteDirectory(shell, "/data/some folder/", c.toRecycleBin, c.showUi), SShellError({1, 0}));
-        EXPECT_EQ(deleteDirectory(shell, u"/data/wide", c.toRecycleBin, c.showUi), SShellError({1, 0}));
+        const std::string narrow = std::string(absoluteRoot) + "/data/some folder/";
+        const std::string wide = std::string(absoluteRoot) + "/data/wide";
+        EXPECT_EQ(deleteDirectory(shell, narrow.c_str(), c.toRecycleBin, c.showUi), SShellError({1, 0}));
+        EXPECT_EQ(deleteDirectory(shell, std::u16string(wide.begin(), wide.end()).c_str(), c.toRecycleBin, c.showUi),
+            SShellError({1, 0}));
         ASSERT_EQ(shell.deleted.size(), 2u);
 #ifdef _WIN32
-        EXPECT_EQ(shell.deleted[0].path, "\\data\\some folder\\") << "the shell gets backslashes";
-        EXPECT_EQ(shell.deleted[1].path, "\\data\\wide");
+        EXPECT_EQ(shell.deleted[0].path, "C:\\data\\some folder\\") << "the shell gets backslashes";
+        EXPECT_EQ(shell.deleted[1].path, "C:\\data\\wide");
 #else
         EXPECT_EQ(shell.deleted[0].path, "/data/some folder/") << "Linux paths keep their separators";
         EXPECT_EQ(shell.deleted[1].path, "/data/wide");
@@ -40,17 +44,79 @@ TEST(DeleteDirectoryLogic, FlagsPathAndResult)
         EXPECT_EQ(shell.deleted[1].flags, c.flags);
     }
     RecordingShell shell;
+    const std::string item = std::string(absoluteRoot) + "/x";
     shell.deleteResult = 0x75; // the user canceled
-    EXPECT_EQ(deleteDirectory(shell, "/x", true, true), SShellError({5, 1004}));
+    EXPECT_EQ(deleteDirectory(shell, item.c_str(), true, true), SShellError({5, 1004}));
     shell.deleteResult = 5;
-    EXPECT_EQ(deleteDirectory(shell, "/x", true, true), SShellError({1, 5}));
+    EXPECT_EQ(deleteDirectory(shell, item.c_str(), true, true), SShellError({1, 5}));
+}
+
+// Roots, paths that are not absolute, "." and ".." parts and wildcards are
+// refused before the shell, which would take them, sees them.
+TEST(DeleteDirectoryLogic, RefusedPathsNeverReachTheShell)
+{
+    struct Case {
+        const char* path;
+        SShellError result; // {1, 0}: handed to the shell
+    };
+    const Case cases[] = {
+#ifdef _WIN32
+        {"C:\\", {5, 1003}},
+        {"c:/", {5, 1003}},
+        {"C:\\\\", {5, 1003}},
+        {"\\\\server\\share\\", {5, 1003}},
+        {"//server/share", {5, 1003}},
+        {"\\\\server\\share\\folder", {1, 0}},
+        {"C:\\folder\\", {1, 0}},
+        {"C:", {5, 1009}},
+        {"C:folder", {5, 1009}},
+        {"\\folder", {5, 1009}},
+        {"\\\\server", {5, 1009}},
+        {"\\\\server\\", {5, 1009}},
+        {"\\\\?\\C:\\folder", {5, 1009}},
+        {"\\\\.\\C:\\folder", {5, 1009}},
+        {"\\\\..\\share\\folder", {5, 1009}},
+        {"1:\\folder", {5, 1009}},
+#else
+        {"/", {5, 1003}},
+        {"///", {5, 1003}},
+        {"/folder\\", {1, 0}}, // a backslash is part of a name here
+        {"\\folder", {5, 1009}},
+        {"C:/folder", {5, 1009}},
+#endif
+        {"folder", {5, 1009}},
+        {"./folder", {5, 1009}},
+        {"../folder", {5, 1009}},
+    };
+    const char* const rooted[] = {
+        // Below an absolute root on either system.
+        "/a/../b", "/a/./b", "/a/..", "/a/.", "/a/*", "/a/b?", "/a*b/c", "/?/c",
+    };
+    const SShellError rootedResults[] = {
+        {5, 1009}, {5, 1009}, {5, 1009}, {5, 1009}, {1, 2}, {1, 2}, {1, 2}, {1, 2},
+    };
+    auto check = [](const std::string& path, SShellError expected) {
+        for (bool wideForm : {false, true}) {
+            RecordingShell shell;
+            const SShellError result = wideForm
+                ? deleteDirectory(shell, std::u16string(path.begin(), path.end()).c_str(), false, false)
+                : deleteDirectory(shell, path.c_str(), false, false);
+            EXPECT_EQ(result, expected) << path << (wideForm ? " (UTF-16)" : "");
+            EXPECT_EQ(shell.deleted.size(), expected == SShellError({1, 0}) ? 1u : 0u) << path;
+        }
+    };
+    for (const auto& c : cases)
+        check(c.path, c.result);
+    for (std::size_t i = 0; i < std::size(rooted); ++i)
+        check(std::string(absoluteRoot) + rooted[i], rootedResults[i]);
 }
 
 TEST(DeleteDirectoryLogic, EmptyNullAndLongPathsNeverReachTheShell)
 {
     RecordingShell shell;
     const std::size_t limit = quarvel::shell::platform::maxShellPathLength();
-    const std::string longest = "/" + std::string(limit - 1, 'a');
+    const std::string root = std::string(absoluteRoot) + "/";
+    const std::string longest = root + std::string(limit - root.size(), 'a');
     const std::string tooLong = longest + "a";
     EXPECT_EQ(deleteDirectory<char>(shell, nullptr, false, false), SShellError({5, 5}));
     EXPECT_EQ(deleteDirectory(shell, "", false, false), SShellError({5, 5}));

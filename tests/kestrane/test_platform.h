@@ -10,7 +10,10 @@ namespace kestrane_test {
 #ifdef _WIN32
 // The 8-bit forms take the ANSI code page, so UTF-8 rows do not carry over.
 constexpr bool narrowTextIsUtf8 = false;
+// Put before a path written from its first separator to make it absolute.
+constexpr const char* absoluteRoot = "C:";
 #else
+constexpr const char* absoluteRoot = "";
 constexpr bool narrowTextIsUtf8 = true;
 #endif
 

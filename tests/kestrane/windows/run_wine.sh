@@ -21,6 +21,20 @@ end_wine
 # A fresh prefix each time: the tables expect a registry without earlier runs.
 rm -rf "$run"
 mkdir -p "$run/home" "$run/config" "$run/data" "$run/cache"
+# Wine makes no symbolic links itself but shows the host's as reparse points:
+# the links the deletion tables need, one set per road, to a tree outside.
+links=$(cd "$run" && pwd -P)/links
+mkdir -p "$links/outside/nested/deeper" "$links/good" "$links/trash"
+echo content >"$links/outside/file.txt"
+echo inner >"$links/outside/nested/deeper/inner.txt"
+for road in good trash; do
+  mkdir -p "$links/$road/tree/nested"
+  echo content >"$links/$road/tree/file.txt"
+  ln -s ../outside "$links/$road/link"
+  ln -s ../outside "$links/$road/through"
+  ln -s ../../../outside "$links/$road/tree/nested/link"
+done
+export KESTRANE_WINE_LINKS="$links"
 export WINEPREFIX="$run/prefix" HOME="$run/home" XDG_CONFIG_HOME="$run/config" XDG_DATA_HOME="$run/data" \
   XDG_CACHE_HOME="$run/cache" WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
 unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
