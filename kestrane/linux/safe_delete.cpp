@@ -48,20 +48,20 @@ private:
 int openParent(const std::string& path, Fd& parent, std::string& name)
 {
     if (path.empty() || path[0] != '/')
-        return deInvalidFiles;
+        return deleteRefusedInvalid;
     std::vector<std::string> parts;
     for (std::size_t start = 0; start < path.size();) {
         const std::size_t slash = path.find('/', start);
         const std::size_t end = slash == std::string::npos ? path.size() : slash;
         const std::string part = path.substr(start, end - start);
         if (part == "." || part == "..")
-            return deInvalidFiles;
+            return deleteRefusedInvalid;
         if (!part.empty())
             parts.push_back(part);
         start = end + 1;
     }
     if (parts.empty())
-        return deRootDir;
+        return deleteRefusedRoot;
     parent.reset(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (parent.get() < 0)
         return win32(errno);
@@ -71,7 +71,7 @@ int openParent(const std::string& path, Fd& parent, std::string& name)
         // makes the path invalid, as the Windows file operation says of a
         // path whose folder is missing.
         if (next < 0)
-            return errno == ENOENT || errno == ENOTDIR || errno == ELOOP ? deInvalidFiles : win32(errno);
+            return errno == ENOENT || errno == ENOTDIR || errno == ELOOP ? deleteRefusedInvalid : win32(errno);
         parent.reset(next);
     }
     name = parts.back();

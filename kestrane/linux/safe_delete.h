@@ -3,13 +3,11 @@
 // link: a link is removed itself, never its target, and the walk below a
 // folder never leaves it. Results are the shell file operation's numbers.
 
+#include "kestrane/delete_checks.h"
+
 #include <string>
 
 namespace quarvel::shell::platform {
-
-// The file operation's numbers for paths it refuses.
-constexpr int deRootDir = 0x74;
-constexpr int deInvalidFiles = 0x7C;
 
 // 0 when `path` may be deleted: absolute, not the root, no "." or ".." part,
 // every folder on the way there and no symbolic link (else 0x7C), and the
