@@ -18,7 +18,6 @@ namespace quarvel::shell::platform {
 namespace {
 
 constexpr std::uint32_t errorBadDatabase = 1009;
-constexpr std::uint32_t errorTimeout = 1460;
 constexpr auto lockPatience = std::chrono::seconds(10);
 
 unsigned parseOptions()
@@ -40,7 +39,7 @@ public:
         auto pause = std::chrono::microseconds(200);
         while (::flock(fd_, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
             if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() > deadline) {
-                error_ = errno == EWOULDBLOCK ? errorTimeout : quarvel::platform::errnoToWin32(errno);
+                error_ = errno == EWOULDBLOCK ? quarvel::platform::ErrorTimeout : quarvel::platform::errnoToWin32(errno);
                 return;
             }
             std::this_thread::sleep_for(pause);

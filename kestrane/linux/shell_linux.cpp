@@ -3,6 +3,7 @@
 #include "foundation/text/strings.h"
 #include "kestrane/linux/desktop_entry.h"
 #include "kestrane/linux/safe_delete.h"
+#include "platform/errors.h"
 
 #include <gio/gio.h>
 
@@ -20,10 +21,11 @@ struct ShellItemObject {
 
 namespace {
 
-constexpr std::uint32_t errorFileNotFound = 2;
-constexpr std::uint32_t errorAccessDenied = 5;
-constexpr std::uint32_t errorNotSupported = 50;
-constexpr std::uint32_t errorTimeout = 1460;
+using quarvel::platform::ErrorAccessDenied;
+using quarvel::platform::ErrorFileNotFound;
+using quarvel::platform::ErrorNotSupported;
+using quarvel::platform::ErrorTimeout;
+
 constexpr std::uint32_t errorNoAssociation = 1155;
 constexpr std::int32_t hresultFail = static_cast<std::int32_t>(0x80004005u);
 constexpr std::int32_t hresultInvalidArg = static_cast<std::int32_t>(0x80070057u);
@@ -53,19 +55,19 @@ struct ErrorHolder {
 std::uint32_t launchError(const GError* error)
 {
     if (error->domain == G_SPAWN_ERROR)
-        return error->code == G_SPAWN_ERROR_ACCES || error->code == G_SPAWN_ERROR_PERM ? errorAccessDenied
-                                                                                       : errorFileNotFound;
+        return error->code == G_SPAWN_ERROR_ACCES || error->code == G_SPAWN_ERROR_PERM ? ErrorAccessDenied
+                                                                                       : ErrorFileNotFound;
     return errorNoAssociation;
 }
 
 std::uint32_t trashError(const GError* error)
 {
     if (error->domain != G_IO_ERROR)
-        return errorNotSupported;
+        return ErrorNotSupported;
     switch (error->code) {
-    case G_IO_ERROR_NOT_FOUND: return errorFileNotFound;
-    case G_IO_ERROR_PERMISSION_DENIED: return errorAccessDenied;
-    default: return errorNotSupported;
+    case G_IO_ERROR_NOT_FOUND: return ErrorFileNotFound;
+    case G_IO_ERROR_PERMISSION_DENIED: return ErrorAccessDenied;
+    default: return ErrorNotSupported;
     }
 }
 
@@ -128,7 +130,7 @@ std::int32_t callShowItems(const std::string& itemPath, bool& missing)
     }
     missing = isServiceMissing(holder.error);
     if (g_error_matches(holder.error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT))
-        return hresultFromWin32(errorTimeout);
+        return hresultFromWin32(ErrorTimeout);
     return hresultFail;
 }
 
