@@ -4,6 +4,7 @@
 #include "foundation/io/file_streams.h"
 #include "foundation/paths/path_utils.h"
 #include "foundation/text/strings.h"
+#include "platform/paths.h"
 
 #include <filesystem>
 #include <system_error>
@@ -19,14 +20,6 @@ std::string identityOf(const std::string& fullPath)
     std::error_code ec;
     const std::filesystem::path canonical = std::filesystem::canonical(fullPath, ec);
     return ec ? fullPath : canonical.string();
-}
-
-// Only plain files are read: opening a pipe waits for a writer and a device
-// may never end, so a translation naming either would stall the program.
-bool isPlainFile(const std::string& fullPath)
-{
-    std::error_code ec;
-    return std::filesystem::is_regular_file(fullPath, ec);
 }
 
 } // namespace
@@ -60,7 +53,9 @@ SErrorCode LocaleResLoaderTrFile::readFile(const std::string& path)
     if (openFolders.size() > maxIncludeDepth)
         return err::ok();
     const std::string fullPath = util::resolvePath(openFolders.empty() ? std::string() : openFolders.back(), trimmed);
-    if (!isPlainFile(fullPath))
+    // Only plain files are read: opening a pipe waits for a writer and a device
+    // may never end, so a translation naming either would stall the program.
+    if (!platform::isRegularFile(fullPath))
         return err::libError(err::FileNotFound);
     if (!visitedFiles.insert(identityOf(fullPath)).second)
         return err::ok();
