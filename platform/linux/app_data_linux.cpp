@@ -45,14 +45,14 @@ std::string userDataDir()
     return home + "/.local/share";
 }
 
-} // namespace quarvel::platform
-
-namespace quarvel::platform {
-
 std::string sendToDir()
 {
-    const std::string data = userDataDir();
-    return data.empty() ? data : (data == "/" ? std::string() : data) + "/Thunar/sendto";
+    std::string data = userDataDir();
+    if (data.empty())
+        return {};
+    if (data == "/")
+        data.clear();
+    return data + "/Thunar/sendto";
 }
 
 } // namespace quarvel::platform
