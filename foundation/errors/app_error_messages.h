@@ -17,9 +17,10 @@ namespace thisapp {
 
 class CErrMsg : public quarvel::err::internal::CErrMsgBuilder<char> {
 public:
-    // Type 1: the system text, true when there is one. Type 5: the UTF-8
-    // translation of the code's text, true when the code has one. Otherwise
-    // false, and `text` is left as it was.
+    // Type 1: `text` becomes the system text (empty when there is none), and
+    // the answer is whether it is non-empty. Type 5: the UTF-8 translation of
+    // the code's text, true when the code has one. Otherwise false, and `text`
+    // is left as it was.
     bool getText(std::int32_t type, std::int32_t code, std::string& text) override;
 };
 
