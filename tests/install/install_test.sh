@@ -33,13 +33,9 @@ if [[ -z ${INSTALL_TEST_INSIDE_X:-} ]]; then
   [[ ${exec[*]} == "$prefix/lib/brevinor/brevinor %f" ]] || fail "Exec is ${exec[*]}"
   echo "installed and validated: $prefix"
 
-  mkdir -p "$sandbox"/{home,config/quarvel.example,data,runtime}
-  chmod 700 "$sandbox/runtime"
-  printf '[General]\nLocaleId=1049\n' >"$sandbox/config/quarvel.example/Brevinor.conf"
-  INSTALL_TEST_INSIDE_X=1 PREFIX=$prefix PATH="$prefix/bin:$PATH" HOME=$sandbox/home \
-    XDG_CONFIG_HOME=$sandbox/config XDG_DATA_HOME=$sandbox/data XDG_RUNTIME_DIR=$sandbox/runtime \
-    QT_QPA_PLATFORM=xcb DBUS_SESSION_BUS_ADDRESS= \
-    timeout 90 xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$build" "$entry_tool"
+  write_settings "$sandbox" LocaleId=1049
+  INSTALL_TEST_INSIDE_X=1 PREFIX=$prefix PATH="$prefix/bin:$PATH" \
+    under_xvfb "$sandbox" 90 "$0" "$build" "$entry_tool"
   exit $?
 fi
 

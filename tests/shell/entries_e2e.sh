@@ -21,14 +21,9 @@ if [[ -z ${E2E_INSIDE_X:-} ]]; then
   done
   sandbox=$(mktemp -d)
   trap 'rm -rf "$sandbox"' EXIT
-  mkdir -p "$sandbox"/{home,config/quarvel.example,data,runtime,files}
-  chmod 700 "$sandbox/runtime"
-  settings=$sandbox/config/quarvel.example/Brevinor.conf
-  printf '[General]\nWhatCopyToClipboard=2\n' >"$settings"
-  chmod 600 "$settings"
-  E2E_INSIDE_X=1 SANDBOX=$sandbox HOME=$sandbox/home XDG_CONFIG_HOME=$sandbox/config \
-    XDG_DATA_HOME=$sandbox/data XDG_RUNTIME_DIR=$sandbox/runtime QT_QPA_PLATFORM=xcb DBUS_SESSION_BUS_ADDRESS= \
-    timeout 150 xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$program" "$entry_tool"
+  mkdir -p "$sandbox/files"
+  write_settings "$sandbox" WhatCopyToClipboard=2
+  E2E_INSIDE_X=1 SANDBOX=$sandbox under_xvfb "$sandbox" 150 "$0" "$program" "$entry_tool"
   exit $?
 fi
 

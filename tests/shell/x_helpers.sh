@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts that run the real program on a virtual X display.
 # Every wait has an end.
 
@@ -6,12 +7,39 @@ x_helpers_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 fail() { echo "FAIL: $*"; exit 1; }
 
-# The id of the program's visible window once it shows, or nothing after 10 s.
+# write_settings SANDBOX LINE...: the program's stored settings in the
+# sandbox's config folder, readable by the user only, as the program keeps them.
+write_settings() {
+  local sandbox=$1
+  shift
+  mkdir -p "$sandbox/config/quarvel.example"
+  printf '[General]\n' >"$sandbox/config/quarvel.example/Brevinor.conf"
+  printf '%s\n' "$@" >>"$sandbox/config/quarvel.example/Brevinor.conf"
+  chmod 600 "$sandbox/config/quarvel.example/Brevinor.conf"
+}
+
+# under_xvfb SANDBOX SECONDS COMMAND...: COMMAND on a virtual X display of its
+# own, with home, config, data and runtime folders inside SANDBOX and no
+# session bus, ended after SECONDS.
+under_xvfb() {
+  local sandbox=$1 seconds=$2
+  shift 2
+  mkdir -p "$sandbox"/{home,config,data,runtime}
+  chmod 700 "$sandbox/runtime"
+  HOME=$sandbox/home XDG_CONFIG_HOME=$sandbox/config XDG_DATA_HOME=$sandbox/data \
+    XDG_RUNTIME_DIR=$sandbox/runtime QT_QPA_PLATFORM=xcb DBUS_SESSION_BUS_ADDRESS='' \
+    timeout "$seconds" xvfb-run -a -s "-screen 0 1024x768x24" "$@"
+}
+
+# find_window [PID]: the id of the program's visible window once it shows, or
+# nothing after 10 s (or as soon as process PID has ended). The end is set by
+# the clock: one xdotool search alone takes about half a second.
 find_window() {
-  local window=""
-  for _ in $(seq 100); do
+  local pid=${1:-} window="" end=$((SECONDS + 10))
+  while ((SECONDS < end)); do
     window=$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -1 || true)
     [[ -n $window ]] && break
+    [[ -z $pid ]] || kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
   echo "$window"
@@ -28,4 +56,14 @@ close_window() {
   done
   kill -9 "$pid"
   fail "still running 10 s after the close request"
+}
+
+# close_and_wait PID WINDOW: close_window, then exits the script with the
+# exit status of the program (a child of this shell).
+close_and_wait() {
+  local pid=$1 window=$2 status=0
+  close_window "$window" "$pid"
+  wait "$pid" || status=$?
+  echo "exit status $status"
+  exit "$status"
 }

@@ -9,27 +9,20 @@
 set -euo pipefail
 
 program=${1:?usage: clipboard.sh PATH_TO_BREVINOR}
-here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=close_and_wait.sh
-source "$here/close_and_wait.sh"
+# shellcheck source=../shell/x_helpers.sh
+source "$(dirname "$0")/../shell/x_helpers.sh"
 
 if [[ -z ${SMOKE_INSIDE_X:-} ]]; then
   for tool in xvfb-run xclip xdotool sha256sum; do
-    command -v "$tool" >/dev/null || { echo "$tool missing"; exit 1; }
+    command -v "$tool" >/dev/null || fail "$tool missing"
   done
   sandbox=$(mktemp -d)
   trap 'rm -rf "$sandbox"' EXIT
-  mkdir -p "$sandbox"/{home,config/quarvel.example,data,runtime}
-  chmod 700 "$sandbox/runtime"
-  settings=$sandbox/config/quarvel.example/Brevinor.conf
-  printf '[General]\nWhatCopyToClipboard=2\n' >"$settings"
-  chmod 600 "$settings"
+  write_settings "$sandbox" WhatCopyToClipboard=2
   input="$sandbox/input file äö.bin"
   head -c 300000 /dev/urandom >"$input"
   expected=$(sha256sum "$input" | cut -d' ' -f1 | tr 'a-f' 'A-F')
-  SMOKE_INSIDE_X=1 HOME=$sandbox/home XDG_CONFIG_HOME=$sandbox/config XDG_DATA_HOME=$sandbox/data \
-    XDG_RUNTIME_DIR=$sandbox/runtime QT_QPA_PLATFORM=xcb DBUS_SESSION_BUS_ADDRESS= \
-    timeout 90 xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$program" "$input" "$expected"
+  SMOKE_INSIDE_X=1 under_xvfb "$sandbox" 90 "$0" "$program" "$input" "$expected"
   exit $?
 fi
 

@@ -7,38 +7,23 @@
 set -euo pipefail
 
 program=${1:?usage: smoke.sh PATH_TO_BREVINOR}
-here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=close_and_wait.sh
-source "$here/close_and_wait.sh"
-title="Brevinor v1.2.3.135"
+# shellcheck source=../shell/x_helpers.sh
+source "$(dirname "$0")/../shell/x_helpers.sh"
 
 if [[ -z ${SMOKE_INSIDE_X:-} ]]; then
-  command -v xvfb-run >/dev/null || { echo "xvfb-run missing (package xvfb)"; exit 1; }
+  command -v xvfb-run >/dev/null || fail "xvfb-run missing (package xvfb)"
   sandbox=$(mktemp -d)
   trap 'rm -rf "$sandbox"' EXIT
-  mkdir -p "$sandbox"/{home,config,data,runtime}
-  chmod 700 "$sandbox/runtime"
-  SMOKE_INSIDE_X=1 HOME=$sandbox/home XDG_CONFIG_HOME=$sandbox/config XDG_DATA_HOME=$sandbox/data \
-    XDG_RUNTIME_DIR=$sandbox/runtime QT_QPA_PLATFORM=xcb DBUS_SESSION_BUS_ADDRESS= \
-    timeout 90 xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$program"
+  SMOKE_INSIDE_X=1 under_xvfb "$sandbox" 90 "$0" "$program"
   exit $?
 fi
 
 "$program" &
 pid=$!
 
-window=""
-for _ in $(seq 100); do
-  window=$(xdotool search --name "^${title}\$" 2>/dev/null | head -1 || true)
-  [[ -n $window ]] && break
-  kill -0 "$pid" 2>/dev/null || { echo "the program ended before showing its window"; exit 1; }
-  sleep 0.1
-done
-if [[ -z $window ]]; then
-  echo "no window titled \"$title\" within 10 s"
-  kill "$pid"
-  exit 1
-fi
+window=$(find_window "$pid")
+kill -0 "$pid" 2>/dev/null || fail "the program ended before showing its window"
+[[ -n $window ]] || { kill "$pid"; fail "no window titled \"$title\" within 10 s"; }
 echo "window $window: \"$(xdotool getwindowname "$window")\""
 
 close_and_wait "$pid" "$window"
