@@ -64,14 +64,11 @@ protected:
         ShellTest::SetUp();
         // Kestrane keeps its registry below the configuration folder.
         configDir = makeTempFolder("brevinor-config");
-        if (const char* old = std::getenv("XDG_CONFIG_HOME"))
-            oldConfigHome = old;
-        ::setenv("XDG_CONFIG_HOME", configDir.c_str(), 1);
+        environment.set("XDG_CONFIG_HOME", configDir);
         installLibrary(BREVINOR_TEST_KESTRANE);
     }
     void TearDown() override
     {
-        ::setenv("XDG_CONFIG_HOME", oldConfigHome.c_str(), 1);
         std::error_code ec;
         fs::remove_all(configDir, ec);
         ShellTest::TearDown();
@@ -98,7 +95,6 @@ protected:
     Args menuCommand() const { return {programPath, "-ifile", "%f"}; }
 
     std::string configDir;
-    std::string oldConfigHome;
 };
 
 } // namespace

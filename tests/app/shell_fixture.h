@@ -6,13 +6,12 @@
 #include "app/settings/app_settings.h"
 
 #include "foundation/logger_doubles.h"
+#include "support/scoped_environment.h"
 
 #include <QTranslator>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,16 +52,12 @@ protected:
         CAppSettings().clear();
         programDir = makeTempFolder("brevinor-program");
         dataDir = makeTempFolder("brevinor-data");
-        if (const char* old = std::getenv("XDG_DATA_HOME"))
-            oldDataHome = old;
-        ::setenv("XDG_DATA_HOME", dataDir.c_str(), 1);
+        environment.set("XDG_DATA_HOME", dataDir);
         programPath = programDir + "/brevinor";
         std::ofstream(programPath) << "#!/bin/sh\n";
     }
     void TearDown() override
     {
-        if (oldDataHome)
-            ::setenv("XDG_DATA_HOME", oldDataHome->c_str(), 1);
         std::error_code ec;
         fs::remove_all(programDir, ec);
         fs::remove_all(dataDir, ec);
@@ -99,7 +94,8 @@ protected:
     std::string programDir;
     std::string dataDir;
     std::string programPath;
-    std::optional<std::string> oldDataHome;
+    // Puts the test executable's folders back when the fixture goes.
+    brevinor::test::ScopedEnvironment environment;
 };
 
 } // namespace shelltest

@@ -266,7 +266,7 @@ TEST_F(ShellSendTo, ASendToPathTheSystemCannotTakeIsUnavailable)
     shell.init();
     // The data folder exists; the shortcut's path would pass the system's limit.
     const std::string deep = dataDir + "/" + std::string(PATH_MAX - dataDir.size() - 20, 'd');
-    ::setenv("XDG_DATA_HOME", deep.c_str(), 1);
+    environment.set("XDG_DATA_HOME", deep);
     EXPECT_EQ(shell.sendToShortcutPath(), std::u16string());
     EXPECT_EQ(shell.createSendToShortcut(), (SErrorCode{5, 1300}));
     EXPECT_EQ(shell.deleteSendToShortcut(), (SErrorCode{5, 1300}));
