@@ -26,6 +26,15 @@ LibraryHandle loadLibrary(const std::string& fullPath, std::uint32_t* win32Error
 // null handle and 87 for a null or empty name.
 void* libraryFunction(LibraryHandle library, const char* name, std::uint32_t* win32Error = nullptr);
 
+// libraryFunction cast to the entry point's type: `out` is the address, null
+// on failure, and the return value says whether it was found.
+template <typename Function>
+bool resolveFunction(LibraryHandle library, const char* name, Function& out, std::uint32_t& win32Error)
+{
+    out = reinterpret_cast<Function>(libraryFunction(library, name, &win32Error));
+    return out != nullptr;
+}
+
 // Drops one load of the library; the handle is invalid afterwards. False for
 // a null handle or when the system refuses.
 bool freeLibrary(LibraryHandle library);

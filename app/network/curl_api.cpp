@@ -10,16 +10,6 @@ namespace {
 
 constexpr const char* curlFileName = "libcurl.so.4";
 
-template <typename Function>
-bool resolveOne(quarvel::platform::LibraryHandle library, const char* name, Function& out, std::uint32_t& error)
-{
-    void* address = quarvel::platform::libraryFunction(library, name, &error);
-    if (!address)
-        return false;
-    out = reinterpret_cast<Function>(address);
-    return true;
-}
-
 } // namespace
 
 SErrorCode CurlApi::load(const char* path)
@@ -52,19 +42,20 @@ SErrorCode CurlApi::load(const char* path)
 
 SErrorCode CurlApi::resolve(quarvel::platform::LibraryHandle library)
 {
+    using quarvel::platform::resolveFunction;
     std::uint32_t error = 0;
-    const bool all = resolveOne(library, "curl_global_init", curl_global_init, error)
-        && resolveOne(library, "curl_easy_init", curl_easy_init, error)
-        && resolveOne(library, "curl_easy_setopt", curl_easy_setopt, error)
-        && resolveOne(library, "curl_easy_perform", curl_easy_perform, error)
-        && resolveOne(library, "curl_easy_cleanup", curl_easy_cleanup, error)
-        && resolveOne(library, "curl_easy_getinfo", curl_easy_getinfo, error)
-        && resolveOne(library, "curl_easy_duphandle", curl_easy_duphandle, error)
-        && resolveOne(library, "curl_easy_reset", curl_easy_reset, error)
-        && resolveOne(library, "curl_easy_recv", curl_easy_recv, error)
-        && resolveOne(library, "curl_easy_send", curl_easy_send, error)
-        && resolveOne(library, "curl_slist_append", curl_slist_append, error)
-        && resolveOne(library, "curl_slist_free_all", curl_slist_free_all, error);
+    const bool all = resolveFunction(library, "curl_global_init", curl_global_init, error)
+        && resolveFunction(library, "curl_easy_init", curl_easy_init, error)
+        && resolveFunction(library, "curl_easy_setopt", curl_easy_setopt, error)
+        && resolveFunction(library, "curl_easy_perform", curl_easy_perform, error)
+        && resolveFunction(library, "curl_easy_cleanup", curl_easy_cleanup, error)
+        && resolveFunction(library, "curl_easy_getinfo", curl_easy_getinfo, error)
+        && resolveFunction(library, "curl_easy_duphandle", curl_easy_duphandle, error)
+        && resolveFunction(library, "curl_easy_reset", curl_easy_reset, error)
+        && resolveFunction(library, "curl_easy_recv", curl_easy_recv, error)
+        && resolveFunction(library, "curl_easy_send", curl_easy_send, error)
+        && resolveFunction(library, "curl_slist_append", curl_slist_append, error)
+        && resolveFunction(library, "curl_slist_free_all", curl_slist_free_all, error);
     if (all)
         return {};
     return {quarvel::err::Win32, static_cast<std::int32_t>(error)};
