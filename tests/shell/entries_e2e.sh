@@ -62,12 +62,7 @@ for entry in "$menu|Desktop Action kestraneVerb" "$sendto|Desktop Entry"; do
   pid=$(xdotool getwindowpid "$window")
   xdotool windowfocus --sync "$window"
   xdotool key F5
-  clipboard=""
-  for _ in $(seq 300); do
-    clipboard=$(timeout 5 xclip -selection clipboard -o 2>/dev/null || true)
-    [[ $clipboard == "$expected" ]] && break
-    sleep 0.1
-  done
+  clipboard=$(wait_clipboard "$expected" "$pid")
   [[ $clipboard == "$expected" ]] || { kill "$pid"; fail "clipboard holds \"$clipboard\", sha256sum gives $expected"; }
   echo "$group: the program hashed the chosen file ($clipboard)"
   close_window "$window" "$pid"

@@ -45,6 +45,19 @@ find_window() {
   echo "$window"
 }
 
+# wait_clipboard TEXT [PID]: prints what the clipboard holds once it holds
+# TEXT, or after 30 s (or as soon as process PID has ended).
+wait_clipboard() {
+  local expected=$1 pid=${2:-} clipboard="" end=$((SECONDS + 30))
+  while ((SECONDS < end)); do
+    clipboard=$(timeout 5 xclip -selection clipboard -o 2>/dev/null || true)
+    [[ $clipboard == "$expected" ]] && break
+    [[ -z $pid ]] || kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  printf '%s' "$clipboard"
+}
+
 # close_window WINDOW PID: a close request as a window manager sends it, then
 # up to 10 s for the process to end; fails (after killing it) when it does not.
 close_window() {

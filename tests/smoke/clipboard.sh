@@ -31,13 +31,8 @@ expected=$3
 "$program" -ifile "$input" -alg SHA-256 -start &
 pid=$!
 
-clipboard=""
-for _ in $(seq 300); do
-  kill -0 "$pid" 2>/dev/null || { echo "the program ended before the digest was copied"; exit 1; }
-  clipboard=$(timeout 5 xclip -selection clipboard -o 2>/dev/null || true)
-  [[ $clipboard == "$expected" ]] && break
-  sleep 0.1
-done
+clipboard=$(wait_clipboard "$expected" "$pid")
+kill -0 "$pid" 2>/dev/null || fail "the program ended before the digest was copied"
 if [[ $clipboard != "$expected" ]]; then
   echo "clipboard holds \"$clipboard\" after 30 s, sha256sum gives $expected"
   kill "$pid"
