@@ -136,6 +136,3 @@ private:
     // threads; destroyed first, so no task outlives what it reports into.
     std::unique_ptr<thisapp::CNetworkOptions> network;
 };
-
-// The id itself when a row of the locale table has it, else the default locale's id.
-std::uint32_t localeIdOrDefault(std::uint32_t id);

@@ -8,14 +8,6 @@
 #include "app/settings/app_options_changed.h"
 #include "i18n/locale_table.h"
 
-std::uint32_t localeIdOrDefault(std::uint32_t id)
-{
-    for (const quarvel::i18n::LocaleRecord* row : quarvel::i18n::localeTable())
-        if (row->id == id)
-            return id;
-    return quarvel::i18n::defaultLocaleId;
-}
-
 bool COptionsDialog::languageItemLocaleId(int index, std::uint32_t& id) const
 {
     if (index < 0 || index >= ui->comboBoxLanguage->count())
@@ -23,7 +15,7 @@ bool COptionsDialog::languageItemLocaleId(int index, std::uint32_t& id) const
     const QVariant data = ui->comboBoxLanguage->itemData(index);
     if (!data.isValid() || !quarvel::i18n::isKnownLocaleId(data.toUInt()))
         return false;
-    id = localeIdOrDefault(data.toUInt());
+    id = data.toUInt();
     return true;
 }
 
