@@ -4,6 +4,7 @@
 #include "app/frames/drop_targets.h"
 #include "app/frames/progress_bar_frame.h"
 #include "app/frames/select_alg_frame.h"
+#include "app/main_window/input_rules.h"
 #include "app/main_window/msg_dispatcher.h"
 #include "app/main_window/ui_main_window.h"
 #include "app/settings/app_settings.h"
@@ -83,9 +84,9 @@ CMainWindow::CMainWindow(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags(
     selectAlgFrame->fillAlgorithms();
     progressBarFrame->hide();
 
-    ui->frameInputFile->setSourceId(1);
+    ui->frameInputFile->setSourceId(thisapp::dropSourceFileArea);
     ui->frameInputFile->setDropListener(this);
-    ui->lineEditInput->setSourceId(100);
+    ui->lineEditInput->setSourceId(thisapp::dropSourceFileField);
     ui->lineEditInput->setDropListener(this);
 
     ui->statusBar->addWidget(progressBarFrame, 1);
