@@ -125,6 +125,7 @@ private:
     // The calculation road.
     bool checkStart(SHashAlgId& id, QString& path);
     void stopAndJoinWorker();
+    void cancelCalculator();
     void showErrorMessage(const QString& text);
     void showSuccessMessage(const QString& text);
     void clearResults();

@@ -157,11 +157,8 @@ void CMainWindow::onHashStarted(void* /*user*/)
 {
     // The calculator clears its cancel flag as its loop begins, so a Stop
     // between the launch and this moment would be lost: renew it.
-    if (!stopRequested.get())
-        return;
-    ScopedLock guard(&hashCalculator);
-    if (hashCalculator.value())
-        hashCalculator.value()->cancel();
+    if (stopRequested.get())
+        cancelCalculator();
 }
 
 void CMainWindow::onHashProgress(std::int64_t processed, float percent, void* /*user*/)
@@ -290,6 +287,11 @@ void CMainWindow::onUiStopHashCalculation()
 {
     stopRequested.set(true);
     remainingTime.clear();
+    cancelCalculator();
+}
+
+void CMainWindow::cancelCalculator()
+{
     ScopedLock guard(&hashCalculator);
     if (hashCalculator.value())
         hashCalculator.value()->cancel();
@@ -297,13 +299,9 @@ void CMainWindow::onUiStopHashCalculation()
 
 void CMainWindow::stopAndJoinWorker()
 {
-    stopRequested.set(true);
     onUiStopHashCalculation();
-    while (hashThread.waitFor(joinPollMs) == quarvel::thread::IThread::TimedOut) {
-        ScopedLock guard(&hashCalculator);
-        if (hashCalculator.value())
-            hashCalculator.value()->cancel();
-    }
+    while (hashThread.waitFor(joinPollMs) == quarvel::thread::IThread::TimedOut)
+        cancelCalculator();
 }
 
 void CMainWindow::showErrorMessage(const QString& text)
