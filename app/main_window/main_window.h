@@ -141,6 +141,8 @@ private:
     // Actions, keys and command line.
     void processCommandLine(const QStringList& arguments);
     void updateFileDetails();
+    // The file the user picks in the open dialog; empty when none is picked.
+    QString askForInputFile(const QString& caption);
 
     // The options road.
     void applyLanguage(QSettings& settings, std::uint32_t localeId);

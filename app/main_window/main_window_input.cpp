@@ -13,11 +13,15 @@
 #include <QKeyEvent>
 #include <QTextEdit>
 
-void CMainWindow::onUiSetInputFile()
+QString CMainWindow::askForInputFile(const QString& caption)
 {
     // "*" rather than "*.*": on Linux many files have no dot in their name.
-    const QString name = QFileDialog::getOpenFileName(this, tr("Add file to calculate hash"), QString(),
-                                                      tr("All files") + QStringLiteral(" (*)"));
+    return QFileDialog::getOpenFileName(this, caption, QString(), tr("All files") + QStringLiteral(" (*)"));
+}
+
+void CMainWindow::onUiSetInputFile()
+{
+    const QString name = askForInputFile(tr("Add file to calculate hash"));
     if (name.isEmpty())
         return;
     ui->lineEditInput->setText(name);

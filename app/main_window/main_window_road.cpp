@@ -17,7 +17,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -103,9 +102,7 @@ bool CMainWindow::checkStart(SHashAlgId& id, QString& path)
 
     path = ui->lineEditInput->text().trimmed();
     if (path.isEmpty()) {
-        // "*.*" would hide every file without a dot in its name.
-        const QString chosen = QFileDialog::getOpenFileName(this, tr("Select file to calculate hash"), QString(),
-                                                            tr("All files") + QStringLiteral(" (*)"));
+        const QString chosen = askForInputFile(tr("Select file to calculate hash"));
         if (!chosen.isEmpty()) {
             ui->lineEditInput->setText(chosen);
             path = ui->lineEditInput->text().trimmed();
