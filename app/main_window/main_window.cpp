@@ -178,11 +178,8 @@ void CMainWindow::showEvent(QShowEvent* event)
 
     logger::logDebug(logTag) << "Start ...";
     setWindowTitle(applicationTitle());
-    selectAlgFrame->selectAlgorithm(quarvel::crypto::defaultHashAlgId);
+    selectAlgFrame->selectAlgorithm(initialAlgorithm());
     setUpTaskbar();
-    SHashAlgId stored;
-    if (readDefaultAlgorithm(stored) && isAlgorithmEnabled(stored))
-        selectAlgFrame->selectAlgorithm(stored);
     applyContextMenuSetting();
     applySendToSetting();
     const QStringList arguments = commandLineArgs;
@@ -237,6 +234,14 @@ bool CMainWindow::beforeWriteSetting(const char* key, QVariant value, QVariant& 
 bool CMainWindow::readDefaultAlgorithm(SHashAlgId& id)
 {
     return quarvel::settings::readDefaultAlgorithm(id);
+}
+
+SHashAlgId CMainWindow::initialAlgorithm()
+{
+    SHashAlgId stored;
+    if (readDefaultAlgorithm(stored) && isAlgorithmEnabled(stored))
+        return stored;
+    return quarvel::crypto::defaultHashAlgId;
 }
 
 std::int32_t CMainWindow::getAlgorithmCount() const

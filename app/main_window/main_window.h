@@ -121,6 +121,8 @@ private:
     void setUpFonts();
     void connectUi();
     void setUpTaskbar();
+    // The stored default when it names an offered algorithm, else the program's default.
+    SHashAlgId initialAlgorithm();
 
     // The calculation road.
     bool checkStart(SHashAlgId& id, QString& path);

@@ -27,11 +27,8 @@ void CMainWindow::onUiSelectHashAlgorithm()
 {
     CSelectAlgorithmDialog dialog(this);
     dialog.setAlgorithmProvider(this);
-    dialog.setSelectedAlgorithm(quarvel::crypto::defaultHashAlgId);
     // The stored default, not the tool bar's current choice, is offered first.
-    SHashAlgId stored;
-    if (readDefaultAlgorithm(stored) && isAlgorithmEnabled(stored))
-        dialog.setSelectedAlgorithm(stored);
+    dialog.setSelectedAlgorithm(initialAlgorithm());
     if (dialog.exec() != QDialog::Accepted)
         return;
     const SHashAlgId chosen = dialog.selectedAlgorithm();
