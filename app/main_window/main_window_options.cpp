@@ -63,11 +63,7 @@ void CMainWindow::onUiShowOptions()
         const auto localeId = keys::readLocaleId(settings);
         dialog.setLocaleId(localeId && quarvel::i18n::isKnownLocaleId(*localeId) ? *localeId
                                                                                 : quarvel::i18n::defaultLocaleId);
-        SHashAlgId algorithm = quarvel::crypto::defaultHashAlgId;
-        readDefaultAlgorithm(algorithm);
-        if (!isAlgorithmEnabled(algorithm))
-            algorithm = quarvel::crypto::defaultHashAlgId;
-        dialog.setDefaultAlgorithm(algorithm);
+        dialog.setDefaultAlgorithm(initialAlgorithm());
         dialog.setUseDefaultAlgorithmAtStarting(
             storedValue(settings, keys::keyUseDefaultAlgorithmAtStarting, true).toBool());
         dialog.setWhatCopyToClipboard(copyChoiceForDialog(storedValue(settings, keys::keyWhatCopyToClipboard, 1).toInt()));
