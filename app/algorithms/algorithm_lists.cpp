@@ -1,5 +1,6 @@
 #include "app/algorithms/algorithm_lists.h"
 
+#include "app/settings/stored_values.h"
 #include "crypto/hash_catalogue.h"
 
 #include <QComboBox>
@@ -31,16 +32,6 @@ QString rowText(const thisapp::IHashAlgProvider& provider, const SHashAlgId& id,
 }
 
 } // namespace
-
-bool isAcceptedLibraryType(std::int32_t libraryType)
-{
-    switch (libraryType) {
-    case 1: case 10: case 20: case 100: case 200: case 300:
-        return true;
-    default:
-        return false;
-    }
-}
 
 void fillAlgorithmList(thisapp::IHashAlgProvider* provider, QListWidget* list, bool fullNames)
 {
@@ -81,7 +72,7 @@ SHashAlgId algIdFromVariant(const QVariant& value)
     if (lib.isNull() || !lib.isValid() || alg.isNull() || !alg.isValid())
         return id;
     const int libraryType = lib.toInt();
-    id.libraryType = isAcceptedLibraryType(libraryType) ? libraryType : 0;
+    id.libraryType = quarvel::settings::isKnownLibraryType(libraryType) ? libraryType : 0;
     id.algorithmId = quarvel::crypto::validHashAlgId(alg.toInt());
     return id;
 }

@@ -28,6 +28,3 @@ SHashAlgId currentListAlgId(const QListWidget* list);
 // The first row holding the identifier becomes current; none leaves it as it was.
 void selectComboAlgId(QComboBox* combo, const SHashAlgId& id);
 void selectListAlgId(QListWidget* list, const SHashAlgId& id);
-
-// The library types a stored identifier may name (engines exist for 1 and 300 only).
-bool isAcceptedLibraryType(std::int32_t libraryType);
