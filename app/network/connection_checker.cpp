@@ -1,7 +1,6 @@
 #include "app/network/connection_checker.h"
 
 #include "app/app_identity.h"
-#include "app/network/proxy_entry.h"
 #include "foundation/product/product.h"
 
 namespace thisapp {
@@ -143,11 +142,6 @@ std::string CConnectionChecker::userAgent()
         appendDecimal(agent, part);
     }
     return agent;
-}
-
-bool isProxyEmpty(const NetProxyA& proxy)
-{
-    return proxy.host.empty() || proxy.port == 0;
 }
 
 void appendDecimal(std::string& text, std::uint32_t value)

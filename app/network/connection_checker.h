@@ -4,6 +4,7 @@
 // task). Any request libcurl completes counts, whatever its HTTP status.
 
 #include "app/network/curl_api.h"
+#include "app/network/proxy_entry.h"
 #include "app/settings/net_proxy.h"
 #include "foundation/errors/error_records.h"
 #include "foundation/sync/sync.h"
@@ -62,9 +63,6 @@ private:
     quarvel::sync::LockedValue<long> m_connectTimeoutMs{defaultConnectTimeoutMs};
     quarvel::sync::LockedValue<long> m_totalTimeoutMs{defaultTotalTimeoutMs};
 };
-
-// True when the proxy names no host or no port: the request then goes direct.
-bool isProxyEmpty(const NetProxyA& proxy);
 
 // Appends `value` read as a signed 32-bit number, in decimal.
 void appendDecimal(std::string& text, std::uint32_t value);

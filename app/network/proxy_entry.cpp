@@ -47,4 +47,9 @@ void splitProxyEntry(std::string& host, std::uint32_t& port, const std::string& 
     }
 }
 
+bool isProxyEmpty(const quarvel::web::internal::NetProxy<char>& proxy)
+{
+    return proxy.host.empty() || proxy.port == 0;
+}
+
 } // namespace thisapp

@@ -2,6 +2,8 @@
 // A proxy entry of the system's settings ("host:port") split into host and
 // port, the one rule every system query uses.
 
+#include "app/settings/net_proxy.h"
+
 #include <cstdint>
 #include <string>
 
@@ -19,5 +21,8 @@ bool parseProxyEntry(std::string& host, std::uint32_t& port, const std::string& 
 
 // parseProxyEntry, with port 80 and the whole entry as host when it gives false.
 void splitProxyEntry(std::string& host, std::uint32_t& port, const std::string& entry);
+
+// True when the proxy names no host or no port: the request then goes direct.
+bool isProxyEmpty(const quarvel::web::internal::NetProxy<char>& proxy);
 
 } // namespace thisapp

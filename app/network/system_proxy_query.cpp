@@ -36,7 +36,7 @@ SErrorCode querySystemProxy(NetProxyA& proxy)
 {
     NetProxyA found;
     SErrorCode error = getWinHttpDefaultProxy(found);
-    if (error.code != 0 || found.host.empty() || found.port == 0) {
+    if (error.code != 0 || isProxyEmpty(found)) {
         found = NetProxyA();
         error = getIeProxyForCurrentUser(found);
     }
