@@ -1,8 +1,12 @@
 #include "crypto/hash_calculator.h"
 
+#include "crypto/block_read_ahead.h"
+
 #include "foundation/text/hex.h"
 
 #include <algorithm>
+#include <exception>
+#include <memory>
 
 namespace quarvel::crypto::internal {
 
@@ -173,31 +177,40 @@ SError HashCalculator::hashEmptyMessage()
 
 SError HashCalculator::hashBlocks(const SHashJob& job, std::int64_t size)
 {
-    SError result = m_engine.init();
+    const SError result = m_engine.init();
     if (!isOk(result))
         return result;
+    std::unique_ptr<BlockReadAhead> ahead;
+    if (BlockReadAhead::worthwhile(job.blockSize, size)) {
+        try {
+            ahead = std::make_unique<BlockReadAhead>(*job.stream, job.blockSize, size);
+        } catch (const std::exception&) {
+            // No thread or memory to spare: the blocks are read in line instead.
+        }
+    }
+    if (ahead)
+        return feedBlocks(job, size, *ahead);
+    DirectBlocks blocks(*job.stream, job.blockSize, size);
+    return feedBlocks(job, size, blocks);
+}
 
-    std::vector<std::uint8_t> block(static_cast<std::size_t>(job.blockSize));
+template <class Blocks>
+SError HashCalculator::feedBlocks(const SHashJob& job, std::int64_t size, Blocks& blocks)
+{
     std::int64_t processed = 0;
     SThrottle throttle;
     while (processed < size) {
         if (m_cancel.get())
             return libFailure(err::Canceled);
 
-        const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(job.blockSize, size - processed));
-        std::uint32_t got = 0;
-        // A read that delivers nothing before the announced end (a file that
-        // shrank) would otherwise repeat forever; it counts as a failed read,
-        // and so does one that claims more than the block holds.
-        if (!job.stream->read(block.data(), count, &got) || got == 0 || got > static_cast<std::uint32_t>(count)) {
-            const SErrorCode cause = job.stream->lastError();
-            return {cause.type, cause.code, err::Library, err::InputStreamFailed};
-        }
-
-        result = m_engine.update(block.data(), static_cast<std::int32_t>(got));
+        const StreamBlock block = blocks.next();
+        if (!block.ok)
+            return {block.cause.type, block.cause.code, err::Library, err::InputStreamFailed};
+        const SError result = m_engine.update(block.data, static_cast<std::int32_t>(block.size));
+        blocks.release();
         if (!isOk(result))
             return result;
-        processed += got;
+        processed += block.size;
         reportProgress(job, throttle, processed, size);
     }
     return storeEngineDigest();

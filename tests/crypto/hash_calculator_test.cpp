@@ -1,6 +1,7 @@
 // The hashing loop's contract, driven with a recording engine, a scripted
 // stream, a recording callback and a hand-driven clock.
 
+#include "crypto/block_read_ahead.h"
 #include "crypto/hash_calculator.h"
 #include "hash_test_doubles.h"
 
@@ -14,6 +15,7 @@
 #include <thread>
 
 using namespace hashtest;
+using quarvel::crypto::internal::BlockReadAhead;
 using quarvel::crypto::internal::HashCalculator;
 
 namespace {
@@ -37,6 +39,8 @@ public:
     SError update(const std::uint8_t* data, std::int32_t length) override
     {
         calls.push_back("update " + std::to_string(length) + (data ? "" : " null"));
+        if (data)
+            fed.insert(fed.end(), data, data + length);
         m_fed += static_cast<std::uint32_t>(length);
         return ++m_updates == failingUpdate ? SError{54, 3, 0, 0} : SError{};
     }
@@ -56,6 +60,7 @@ public:
     }
 
     std::vector<std::string> calls;
+    std::vector<std::uint8_t> fed;
     SError initResult;
     int failingUpdate = 0;
 
@@ -397,6 +402,173 @@ TEST_F(HashLoop, AnEscapingExceptionStillEndsTheRun)
     EXPECT_EQ(engine.calls.back(), "release");
     ScriptedStream next(countingBytes(8));
     EXPECT_EQ(describe(run(next)), "0/0/0/0");
+}
+
+// Inputs of many blocks are read on a second thread while the engine hashes:
+// the reads, what the engine is fed and the results must be those of reading in line.
+Lines updatesOf(std::size_t size, std::size_t block)
+{
+    Lines calls{"init"};
+    for (std::size_t at = 0; at < size; at += block)
+        calls.push_back("update " + std::to_string(std::min(block, size - at)));
+    calls.push_back("finish");
+    calls.push_back("release");
+    return calls;
+}
+
+TEST_F(HashLoop, LongInputsAreReadAheadInTheSameBlocksAndFedInOrder)
+{
+    ASSERT_TRUE(BlockReadAhead::worthwhile(8, 128));
+    ASSERT_FALSE(BlockReadAhead::worthwhile(8, 127));
+    for (const std::size_t size : {128u, 133u, 8u * 200 + 7}) {
+        SCOPED_TRACE(size);
+        RecordingEngine freshEngine;
+        TestCalculator fresh(freshEngine, clock);
+        RecordingCallback heard;
+        const auto data = countingBytes(size);
+        ScriptedStream stream(data);
+        EXPECT_EQ(describe(fresh.calculate(&stream, 8, 0, &heard)), "0/0/0/0");
+        std::vector<std::int32_t> reads(size / 8, 8);
+        if (size % 8)
+            reads.push_back(static_cast<std::int32_t>(size % 8));
+        EXPECT_EQ(stream.requested(), reads);
+        EXPECT_EQ(freshEngine.calls, updatesOf(size, 8));
+        EXPECT_EQ(freshEngine.fed, data);
+        EXPECT_EQ(heard.events.front(), "started");
+        EXPECT_EQ(heard.events[1].rfind("progress 8 ", 0), 0u) << heard.events[1];
+        EXPECT_EQ(heard.events.back(), "finished 0/0/0/0");
+        EXPECT_FALSE(fresh.isRunning());
+    }
+}
+
+TEST_F(HashLoop, ReadFailuresWhileReadingAheadEndTheRunAfterTheBlocksBeforeThem)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ScriptedStream&)> script;
+        std::int64_t announced;
+        const char* result;
+        std::size_t fedBytes;
+    };
+    // 40 blocks of 8 bytes.
+    const Case cases[] = {
+        {"first read fails", [](ScriptedStream& s) { s.failRead(0, {1, 23}); }, 320, "1/23/5/60", 0},
+        {"a read in the middle fails", [](ScriptedStream& s) { s.failRead(21, {1, 38}); }, 320, "1/38/5/60", 168},
+        {"the last read fails", [](ScriptedStream& s) { s.failRead(39, {1, 23}); }, 320, "1/23/5/60", 312},
+        {"a read delivers nothing", [](ScriptedStream& s) { s.deliverNothingAt(17); }, 320, "0/0/5/60", 136},
+        {"a read claims more than asked", [](ScriptedStream& s) { s.overstateAt(30, 8); }, 320, "0/0/5/60", 240},
+        {"the file shrank", [](ScriptedStream&) {}, 400, "0/0/5/60", 320},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingEngine freshEngine;
+        TestCalculator fresh(freshEngine, clock);
+        RecordingCallback heard;
+        const auto data = countingBytes(320);
+        ScriptedStream stream(data, c.announced);
+        c.script(stream);
+        EXPECT_EQ(describe(fresh.calculate(&stream, 8, 0, &heard)), c.result);
+        EXPECT_EQ(freshEngine.fed, std::vector<std::uint8_t>(data.begin(), data.begin() + c.fedBytes));
+        EXPECT_EQ(freshEngine.calls.back(), "release");
+        EXPECT_EQ(heard.events.back(), std::string("finished ") + c.result);
+        std::string text;
+        fresh.getHash(text);
+        EXPECT_EQ(text, "00000000");
+        EXPECT_FALSE(fresh.isRunning());
+    }
+}
+
+TEST_F(HashLoop, ExceptionFromAReadAheadIsRaisedInItsTurn)
+{
+    const auto data = countingBytes(320);
+    ScriptedStream stream(data);
+    stream.beforeRead = [](std::size_t index) {
+        if (index == 10)
+            throw std::runtime_error("stream broke");
+    };
+    EXPECT_THROW(run(stream), std::runtime_error);
+    EXPECT_EQ(engine.fed, std::vector<std::uint8_t>(data.begin(), data.begin() + 80));
+    EXPECT_EQ(engine.calls.back(), "release");
+    EXPECT_FALSE(calculator.isRunning());
+    ScriptedStream next(countingBytes(320));
+    EXPECT_EQ(describe(run(next)), "0/0/0/0");
+    EXPECT_EQ(hex(), "A5000140");
+}
+
+TEST_F(HashLoop, CancelWhileReadingAheadStopsBeforeTheNextBlockIsHashed)
+{
+    const auto data = countingBytes(8 * 400);
+    ScriptedStream stream(data);
+    // A tick that advances on every block, so that every block is reported.
+    FakeClock everyBlock({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+    RecordingEngine freshEngine;
+    TestCalculator fresh(freshEngine, everyBlock);
+    callback.onProgress = [&](std::int64_t processed) {
+        if (processed == 40)
+            fresh.cancel();
+    };
+    EXPECT_EQ(describe(fresh.calculate(&stream, 8, 0, &callback)), "5/1004/0/0");
+    EXPECT_EQ(freshEngine.fed, std::vector<std::uint8_t>(data.begin(), data.begin() + 40));
+    EXPECT_EQ(callback.events.back(), "finished canceled 5/1004/0/0");
+    // The reads stop at most a full set of blocks ahead of the hashing.
+    EXPECT_LE(stream.requested().size(), 5 + BlockReadAhead::defaultSlots);
+    EXPECT_FALSE(fresh.isRunning());
+}
+
+TEST(BlockReadAhead, ReadsAtMostItsSlotsAheadAndDeliversEveryBlockInOrder)
+{
+    constexpr std::size_t slots = 4;
+    const auto data = countingBytes(8 * 50 + 3);
+    ScriptedStream stream(data);
+    std::atomic<std::size_t> released{0};
+    std::atomic<std::size_t> started{0};
+    std::atomic<bool> tooFarAhead{false};
+    stream.beforeRead = [&](std::size_t index) {
+        if (index >= released.load() + slots)
+            tooFarAhead = true;
+        started = index + 1;
+    };
+    std::vector<std::uint8_t> delivered;
+    {
+        BlockReadAhead blocks(stream, 8, static_cast<std::int64_t>(data.size()), slots);
+        for (std::size_t n = 0; n <= 50; ++n) {
+            const auto block = blocks.next();
+            ASSERT_TRUE(block.ok) << n;
+            ASSERT_EQ(block.size, n < 50 ? 8u : 3u);
+            delivered.insert(delivered.end(), block.data, block.data + block.size);
+            if (n % 10 == 0) {
+                // Let the reader get well ahead before this block is handed
+                // back. Once every slot was taken it waits for half of them to
+                // be free, so only slots / 2 + 1 blocks ahead are sure to come.
+                const std::size_t full = std::min<std::size_t>(n + slots / 2 + 1, 51);
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (started.load() < full && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::yield();
+                ASSERT_GE(started.load(), full);
+            }
+            ++released;
+            blocks.release();
+        }
+        EXPECT_FALSE(blocks.next().ok);
+    }
+    EXPECT_EQ(delivered, data);
+    EXPECT_FALSE(tooFarAhead.load());
+}
+
+TEST(BlockReadAhead, EndsWhenDestroyedWithEverySlotFullOrUntouched)
+{
+    for (const std::size_t taken : {0u, 1u, 5u}) {
+        SCOPED_TRACE(taken);
+        ScriptedStream stream(countingBytes(8 * 100));
+        {
+            BlockReadAhead blocks(stream, 8, 800, 2);
+            for (std::size_t n = 0; n < taken; ++n) {
+                ASSERT_TRUE(blocks.next().ok);
+                blocks.release();
+            }
+        }
+        EXPECT_LE(stream.requested().size(), taken + 2);
+    }
 }
 
 } // namespace
