@@ -1,6 +1,7 @@
 // Hashes a file the way the application does (getHashCalculator, then
 // calculateHash with a progress callback attached) and prints, per algorithm:
 //   NAME HEX BYTES SECONDS MIBPS
+#include "bench/bench_command_line.h"
 #include "crypto/hash_catalogue.h"
 #include "crypto/hash_selection.h"
 #include "foundation/errors/error_records.h"
@@ -66,29 +67,14 @@ bool run(const SHashAlgId& id, const std::string& path, std::uint64_t bytes)
     return true;
 }
 
-int usage()
-{
-    std::fprintf(stderr, "usage: brevinor-bench [--alg NAME] FILE\n");
-    return 2;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    std::string algorithm;
-    std::string path;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--alg" && i + 1 < argc)
-            algorithm = argv[++i];
-        else if (path.empty() && arg.rfind("--", 0) != 0)
-            path = arg;
-        else
-            return usage();
-    }
-    if (path.empty())
-        return usage();
+    bench::SCommandLine line;
+    if (!bench::parseCommandLine(argc, argv, "brevinor-bench", line))
+        return 2;
+    const std::string& path = line.file;
 
     std::error_code ec;
     const auto bytes = std::filesystem::file_size(std::filesystem::u8path(path), ec);
@@ -98,18 +84,8 @@ int main(int argc, char** argv)
     }
 
     std::vector<SHashAlgId> ids;
-    if (algorithm.empty()) {
-        ids.assign(crypto::hashAlgCatalogue.begin(), crypto::hashAlgCatalogue.end());
-    } else {
-        std::int32_t algorithmId = 0;
-        if (!crypto::findHashAlgIdByName(algorithmId, algorithm)) {
-            std::fprintf(stderr, "unknown algorithm: %s\n", algorithm.c_str());
-            return 2;
-        }
-        for (const SHashAlgId& row : crypto::hashAlgCatalogue)
-            if (row.algorithmId == algorithmId)
-                ids.push_back(row);
-    }
+    if (!bench::algorithmRows(line.algorithm, ids))
+        return 2;
 
     bool allOk = true;
     for (const SHashAlgId& id : ids)

@@ -8,6 +8,7 @@
 #include "app/main_window/main_window.h"
 #include "app/main_window/msg_dispatcher.h"
 #include "app/resources_init.h"
+#include "bench/bench_command_line.h"
 #include "crypto/hash_catalogue.h"
 
 #include <QAction>
@@ -100,43 +101,18 @@ bool run(CMainWindow& window, const SHashAlgId& id, const QString& path, qint64 
     return true;
 }
 
-int usage()
-{
-    std::fprintf(stderr, "usage: brevinor-gui-bench [--alg NAME] FILE\n");
-    return 2;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    std::string algorithm;
-    std::string file;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--alg" && i + 1 < argc)
-            algorithm = argv[++i];
-        else if (file.empty() && arg.rfind("--", 0) != 0)
-            file = arg;
-        else
-            return usage();
-    }
-    if (file.empty())
-        return usage();
+    bench::SCommandLine line;
+    if (!bench::parseCommandLine(argc, argv, "brevinor-gui-bench", line))
+        return 2;
+    const std::string& file = line.file;
 
     std::vector<SHashAlgId> ids;
-    if (algorithm.empty()) {
-        ids.assign(quarvel::crypto::hashAlgCatalogue.begin(), quarvel::crypto::hashAlgCatalogue.end());
-    } else {
-        std::int32_t algorithmId = 0;
-        if (!quarvel::crypto::findHashAlgIdByName(algorithmId, algorithm)) {
-            std::fprintf(stderr, "unknown algorithm: %s\n", algorithm.c_str());
-            return 2;
-        }
-        for (const SHashAlgId& row : quarvel::crypto::hashAlgCatalogue)
-            if (row.algorithmId == algorithmId)
-                ids.push_back(row);
-    }
+    if (!bench::algorithmRows(line.algorithm, ids))
+        return 2;
 
     const QString path = QFileInfo(QFile::decodeName(file.c_str())).absoluteFilePath();
     const QFileInfo info(path);
