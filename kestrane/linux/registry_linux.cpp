@@ -64,10 +64,7 @@ pugi::xml_node resolve(pugi::xml_node root, const RegistryKeyObject& handle)
 // Stored text values reach the 8-bit form in the system code page (UTF-8).
 std::vector<unsigned char> toNarrowData(const std::vector<unsigned char>& bytes)
 {
-    std::u16string units;
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
-        units += static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8));
-    const std::string narrow = util::wideToUtf8(units);
+    const std::string narrow = util::wideToUtf8(unitsOf(bytes));
     return std::vector<unsigned char>(narrow.begin(), narrow.end());
 }
 
@@ -76,10 +73,7 @@ bool toWideData(const void* data, std::uint32_t size, std::vector<unsigned char>
     std::u16string units;
     if (!systemTextToUtf16(std::string(static_cast<const char*>(data), size), units))
         return false;
-    for (char16_t u : units) {
-        bytes.push_back(static_cast<unsigned char>(u & 0xFF));
-        bytes.push_back(static_cast<unsigned char>(u >> 8));
-    }
+    bytes = bytesOf(units);
     return true;
 }
 

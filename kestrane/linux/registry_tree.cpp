@@ -51,14 +51,6 @@ std::vector<unsigned char> bytesOfHex(const char* hex)
     return bytes;
 }
 
-std::u16string unitsOf(const std::vector<unsigned char>& bytes)
-{
-    std::u16string units;
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
-        units += static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8));
-    return units;
-}
-
 // Readable text in the file when the bytes are exactly one terminated text of
 // characters XML can hold; hex otherwise.
 bool fitsAsText(const std::u16string& units)
@@ -81,6 +73,24 @@ bool fitsAsText(const std::u16string& units)
 }
 
 } // namespace
+
+std::u16string unitsOf(const std::vector<unsigned char>& bytes)
+{
+    std::u16string units;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+        units += static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8));
+    return units;
+}
+
+std::vector<unsigned char> bytesOf(const std::u16string& units)
+{
+    std::vector<unsigned char> bytes;
+    for (char16_t u : units) {
+        bytes.push_back(static_cast<unsigned char>(u & 0xFF));
+        bytes.push_back(static_cast<unsigned char>(u >> 8));
+    }
+    return bytes;
+}
 
 std::u16string foldName(const std::u16string& name)
 {
@@ -110,8 +120,7 @@ bool sameName(const std::u16string& a, const std::u16string& b)
 std::u16string nodeName(const pugi::xml_node& node)
 {
     if (const pugi::xml_attribute hex = node.attribute("hex-name")) {
-        const std::vector<unsigned char> bytes = bytesOfHex(hex.value());
-        return unitsOf(bytes);
+        return unitsOf(bytesOfHex(hex.value()));
     }
     return util::utf8ToWide(node.attribute("name").value());
 }
@@ -124,12 +133,7 @@ void setNodeName(pugi::xml_node node, const std::u16string& name)
         node.append_attribute("name") = util::wideToUtf8(name).c_str();
         return;
     }
-    std::vector<unsigned char> bytes;
-    for (char16_t u : name) {
-        bytes.push_back(static_cast<unsigned char>(u & 0xFF));
-        bytes.push_back(static_cast<unsigned char>(u >> 8));
-    }
-    node.append_attribute("hex-name") = hexOf(bytes).c_str();
+    node.append_attribute("hex-name") = hexOf(bytesOf(name)).c_str();
 }
 
 pugi::xml_node findKey(const pugi::xml_node& parent, const std::u16string& name)
@@ -187,15 +191,7 @@ std::vector<unsigned char> valueBytes(const pugi::xml_node& value)
 {
     if (const pugi::xml_attribute hex = value.attribute("hex"))
         return bytesOfHex(hex.value());
-    const std::u16string text = util::utf8ToWide(value.text().get());
-    std::vector<unsigned char> bytes;
-    for (char16_t u : text) {
-        bytes.push_back(static_cast<unsigned char>(u & 0xFF));
-        bytes.push_back(static_cast<unsigned char>(u >> 8));
-    }
-    bytes.push_back(0);
-    bytes.push_back(0);
-    return bytes;
+    return bytesOf(util::utf8ToWide(value.text().get()) + char16_t(0));
 }
 
 void setValueBytes(pugi::xml_node value, std::uint32_t type, const std::vector<unsigned char>& bytes)

@@ -37,6 +37,10 @@ std::u16string valueText(const pugi::xml_node& value);
 
 bool isTextType(std::uint32_t type);
 
+// Stored bytes as UTF-16 units (little-endian; an odd last byte is dropped), and back.
+std::u16string unitsOf(const std::vector<unsigned char>& bytes);
+std::vector<unsigned char> bytesOf(const std::u16string& units);
+
 // Splits a key path at "\"; one closing "\" is allowed. False for an empty
 // part inside the path.
 bool splitKeyPath(const std::u16string& path, std::vector<std::u16string>& parts);
