@@ -58,9 +58,6 @@ std::uint32_t RegistryKey<Char>::open(RegHandle parent, const String& path, bool
         return rc;
     close();
     handle_ = opened;
-    readOnly_ = readOnly;
-    parent_ = parent;
-    path_ = path;
     return RegOk;
 }
 
@@ -71,9 +68,7 @@ void RegistryKey<Char>::close()
         return;
     subkeyNames_.clear();
     registry_.closeKey(handle_);
-    parent_ = nullptr;
     handle_ = nullptr;
-    path_.clear();
 }
 
 template <typename Char>

@@ -36,16 +36,11 @@ public:
     std::uint32_t writeString(const String& valueName, const String& text);
 
     RegHandle handle() const { return handle_; }
-    bool isReadOnly() const { return readOnly_; }
-    const String& path() const { return path_; }
 
 private:
     IRegistry& registry_;
-    String path_;
-    RegHandle parent_ = nullptr;
     RegHandle handle_ = nullptr;
     std::vector<String> subkeyNames_;
-    bool readOnly_ = false;
 };
 
 // Reads a value as text up to its first zero; the value's type is not tested.
