@@ -1,7 +1,6 @@
 #pragma once
 // Writing desktop entries by the freedesktop rules.
 
-#include <cstdint>
 #include <string>
 
 namespace quarvel::shell::platform {
@@ -14,9 +13,5 @@ std::string escapeDesktopValue(const std::string& text);
 // and "\" get a backslash and "%" is doubled. The result still needs
 // escapeDesktopValue as part of the whole line.
 std::string quoteExecArgument(const std::string& argument);
-
-// Writes `content` to `path` through a temporary file and a rename, with the
-// given mode; 0 or the Win32 error.
-std::uint32_t writeFileAtomically(const std::string& path, const std::string& content, unsigned mode);
 
 } // namespace quarvel::shell::platform

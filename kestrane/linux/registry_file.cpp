@@ -1,5 +1,6 @@
 #include "kestrane/linux/registry_file.h"
 
+#include "kestrane/linux/atomic_file.h"
 #include "kestrane/linux/xdg_dirs.h"
 #include "platform/errors.h"
 
@@ -61,20 +62,6 @@ private:
     std::uint32_t error_ = 0;
 };
 
-bool writeAll(int fd, const std::string& data)
-{
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 } // namespace
 
 std::string registryFilePath()
@@ -122,19 +109,7 @@ std::uint32_t RegistryFile::save(const pugi::xml_document& document) const
 {
     std::ostringstream text;
     document.save(text, "  ", pugi::format_default, pugi::encoding_utf8);
-    const std::string temporary = path_ + ".new";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return quarvel::platform::errnoToWin32(errno);
-    const bool written = writeAll(fd, text.str()) && ::fsync(fd) == 0;
-    const int err = errno;
-    ::close(fd);
-    if (!written || ::rename(temporary.c_str(), path_.c_str()) != 0) {
-        const int renameErr = written ? errno : err;
-        ::unlink(temporary.c_str());
-        return quarvel::platform::errnoToWin32(renameErr);
-    }
-    return 0;
+    return writeFileAtomically(path_, text.str(), 0600);
 }
 
 std::uint32_t RegistryFile::locked(bool exclusive, const std::function<std::uint32_t(pugi::xml_document&)>& work) const

@@ -2,6 +2,7 @@
 
 #include "foundation/text/strings.h"
 #include "kestrane/linux/command_line.h"
+#include "kestrane/linux/atomic_file.h"
 #include "kestrane/linux/desktop_entry.h"
 #include "kestrane/linux/registry_tree.h"
 #include "kestrane/linux/xdg_dirs.h"

@@ -1,6 +1,7 @@
 #include "kestrane/linux/shell_linux.h"
 
 #include "foundation/text/strings.h"
+#include "kestrane/linux/atomic_file.h"
 #include "kestrane/linux/desktop_entry.h"
 #include "kestrane/linux/safe_delete.h"
 #include "platform/errors.h"
