@@ -9,14 +9,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
-using quarvel::sync::ScopedLock;
-
 CSelectAlgorithmDialog::CSelectAlgorithmDialog(QWidget* parent) : QDialog(parent), ui(new Ui::CSelectAlgorithmDialog)
 {
-    {
-        ScopedLock guard(&m_firstShowLock);
-        m_firstShow = true;
-    }
     ui->setupUi(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
@@ -53,15 +47,9 @@ bool CSelectAlgorithmDialog::isUseAsDefault() const
 
 void CSelectAlgorithmDialog::showEvent(QShowEvent* event)
 {
-    bool first = false;
-    {
-        ScopedLock guard(&m_firstShowLock);
-        first = m_firstShow;
-    }
-    if (first) {
-        ScopedLock guard(&m_firstShowLock);
-        m_firstShow = false;
-    }
+    const bool first = firstShow.get();
+    if (first)
+        firstShow.set(false);
     if (first) {
         fillAlgorithmList(m_provider, ui->listWidgetSelectAlg, true);
         if (ui->listWidgetSelectAlg->count() > 0)

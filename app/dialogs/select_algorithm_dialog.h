@@ -38,8 +38,7 @@ private slots:
 
 private:
     Ui::CSelectAlgorithmDialog* ui;
-    quarvel::sync::Locker m_firstShowLock;
-    bool m_firstShow = true;
+    quarvel::sync::LockedFlag firstShow{true};
     thisapp::IHashAlgProvider* m_provider = nullptr;
     SHashAlgId m_selected{1, 11};
     bool m_useAsDefault = false;
