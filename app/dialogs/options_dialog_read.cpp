@@ -6,6 +6,7 @@
 #include "app/dialogs/ui_options_dialog.h"
 #include "app/network/network_options.h"
 #include "app/settings/app_options_changed.h"
+#include "foundation/log/logger_levels.h"
 #include "i18n/locale_table.h"
 
 bool COptionsDialog::languageItemLocaleId(int index, std::uint32_t& id) const
@@ -41,7 +42,7 @@ void COptionsDialog::readControls()
 
     m_logLevel = 0;
     const QVariant level = ui->comboBoxLogLevel->currentData();
-    if (level.isValid() && level.toInt() >= 0 && level.toInt() <= 6)
+    if (level.isValid() && quarvel::logger::findLogLevel(level.toInt()))
         m_logLevel = static_cast<std::uint32_t>(level.toInt());
     m_useLogFile = ui->checkBoxUseLogFile->isChecked();
 
