@@ -49,11 +49,9 @@ void COptionsDialog::readControls()
     quarvel::web::EProxySelectType mode = quarvel::web::ProxyNone;
     if (network->readProxySelectType(mode))
         m_proxySelectType = mode;
-    // The fields as the connection test reads them: host, port and user name
-    // trimmed, the password as typed, since blanks may belong to it.
-    m_proxy = NetProxy{};
+    // The fields as the connection test reads them: type 0, host, port and
+    // user name trimmed, the password as typed, since blanks may belong to it.
     network->readProxyFields(m_proxy);
-    m_proxy.type = 0;
 }
 
 void COptionsDialog::onUiApply()
