@@ -10,23 +10,14 @@ namespace thisapp::form {
 
 namespace {
 
-QLabel* namedLabel(QWidget* parent, const char* name)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
-
 // A frame with a vertical layout (spacing 4, no margins) holding two labels.
 void block(QWidget* parent, QVBoxLayout* outer, const char* const names[4], QFrame*& frame, QVBoxLayout*& layout,
            QLabel*& first, QLabel*& second)
 {
     frame = plainFrame(parent, names[0]);
     layout = namedLayout<QVBoxLayout>(frame, names[1], 4);
-    first = namedLabel(frame, names[2]);
-    layout->addWidget(first);
-    second = namedLabel(frame, names[3]);
-    layout->addWidget(second);
+    first = placedWidget<QLabel>(frame, layout, names[2]);
+    second = placedWidget<QLabel>(frame, layout, names[3]);
     outer->addWidget(frame);
 }
 
