@@ -3,6 +3,7 @@
 // becomes the default. Created by the main window for one exec().
 
 #include "crypto/hash_alg_provider.h"
+#include "crypto/hash_catalogue.h"
 #include "foundation/sync/sync.h"
 
 #include <QDialog>
@@ -40,6 +41,6 @@ private:
     Ui::CSelectAlgorithmDialog* ui;
     quarvel::sync::LockedFlag firstShow{true};
     thisapp::IHashAlgProvider* m_provider = nullptr;
-    SHashAlgId m_selected{1, 11};
+    SHashAlgId m_selected = quarvel::crypto::defaultHashAlgId;
     bool m_useAsDefault = false;
 };
