@@ -2,6 +2,8 @@
 // A session bus of the test's own (dbus-daemon --session), pointed to by
 // DBUS_SESSION_BUS_ADDRESS while the object lives.
 
+#include "support/scoped_environment.h"
+
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
@@ -12,8 +14,6 @@ class PrivateSessionBus {
 public:
     PrivateSessionBus()
     {
-        m_previous = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-        m_hadPrevious = qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS");
         m_daemon.start(QStringLiteral("dbus-daemon"),
                        {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
         if (!m_daemon.waitForStarted(5000))
@@ -23,15 +23,11 @@ public:
             line += m_daemon.readAllStandardOutput();
         m_address = QString::fromUtf8(line).trimmed();
         if (!m_address.isEmpty())
-            qputenv("DBUS_SESSION_BUS_ADDRESS", m_address.toUtf8());
+            m_environment.set("DBUS_SESSION_BUS_ADDRESS", m_address.toStdString());
     }
 
     ~PrivateSessionBus()
     {
-        if (m_hadPrevious)
-            qputenv("DBUS_SESSION_BUS_ADDRESS", m_previous);
-        else
-            qunsetenv("DBUS_SESSION_BUS_ADDRESS");
         m_daemon.kill();
         m_daemon.waitForFinished(5000);
     }
@@ -45,8 +41,7 @@ public:
 private:
     QProcess m_daemon;
     QString m_address;
-    QByteArray m_previous;
-    bool m_hadPrevious = false;
+    brevinor::test::ScopedEnvironment m_environment;
 };
 
 } // namespace testsupport
