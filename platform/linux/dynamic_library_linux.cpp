@@ -1,6 +1,7 @@
 #include "platform/dynamic_library.h"
 
 #include "platform/errors.h"
+#include "platform/paths.h"
 
 #include <cerrno>
 #include <cstring>
@@ -30,12 +31,6 @@ std::uint32_t dlopenFailureCode(const char* message)
     if (text.find("cannot open shared object file") != std::string::npos)
         return ErrorModNotFound;
     return ErrorBadExeFormat;
-}
-
-bool isFile(const std::string& path)
-{
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 } // namespace
@@ -108,7 +103,7 @@ std::string systemLibraryPath(const std::string& fileName)
         folders.emplace_back(folder);
     for (const auto& folder : folders) {
         const std::string candidate = folder + "/" + fileName;
-        if (isFile(candidate))
+        if (isRegularFile(candidate))
             return candidate;
     }
     return {};
