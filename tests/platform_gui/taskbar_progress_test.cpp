@@ -2,6 +2,7 @@
 #include "platform/gui/taskbar_progress.h"
 #include "support/launcher_entry_recorder.h"
 #include "support/private_session_bus.h"
+#include "support/scoped_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 #include <QWindow>
 
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -69,10 +72,9 @@ TEST_F(TaskbarProgressTest, ShowValueHideAndResetReachTheBus)
 
 TEST(TaskbarProgressWithoutBus, DoesNothingAndFailsNothing)
 {
-    const QByteArray previous = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    qunsetenv("XDG_RUNTIME_DIR");
+    brevinor::test::ScopedEnvironment env;
+    env.set("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+    env.set("XDG_RUNTIME_DIR", std::nullopt);
     {
         TaskbarButton button;
         button.progress()->show();
@@ -82,17 +84,11 @@ TEST(TaskbarProgressWithoutBus, DoesNothingAndFailsNothing)
     }
     {
         // An address with nobody behind it is no bus either.
-        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/brevinor-test-bus");
+        env.set("DBUS_SESSION_BUS_ADDRESS", std::string("unix:path=/nonexistent/brevinor-test-bus"));
         TaskbarButton button;
         button.progress()->show();
         EXPECT_TRUE(button.progress()->isVisible());
     }
-    qputenv("DBUS_SESSION_BUS_ADDRESS", previous);
-    qputenv("XDG_RUNTIME_DIR", runtime);
-    if (previous.isEmpty())
-        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    if (runtime.isEmpty())
-        qunsetenv("XDG_RUNTIME_DIR");
 }
 
 } // namespace
