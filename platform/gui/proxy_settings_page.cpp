@@ -41,13 +41,12 @@ bool tryTool(const SSettingsTool& tool)
 bool openProxySettingsPage()
 {
     const QStringList desktops = qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(':', Qt::SkipEmptyParts);
-    for (const auto& tool : settingsTools()) {
-        if (desktops.contains(QString::fromLatin1(tool.desktop), Qt::CaseInsensitive) && tryTool(tool))
-            return true;
-    }
-    for (const auto& tool : settingsTools()) {
-        if (!desktops.contains(QString::fromLatin1(tool.desktop), Qt::CaseInsensitive) && tryTool(tool))
-            return true;
+    for (const bool ofRunningDesktop : {true, false}) {
+        for (const auto& tool : settingsTools()) {
+            const bool running = desktops.contains(QString::fromLatin1(tool.desktop), Qt::CaseInsensitive);
+            if (running == ofRunningDesktop && tryTool(tool))
+                return true;
+        }
     }
     return false;
 }
