@@ -11,7 +11,6 @@
 #include <fstream>
 #include <thread>
 #include <unistd.h>
-#include <unistd.h>
 
 namespace p = quarvel::platform;
 
