@@ -1,5 +1,6 @@
 #include "kestrane/linux/registry_tree.h"
 
+#include "foundation/text/hex.h"
 #include "foundation/text/strings.h"
 
 #include <glib.h>
@@ -20,34 +21,16 @@ char16_t folded(char16_t unit)
 
 std::string hexOf(const std::vector<unsigned char>& bytes)
 {
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned char b : bytes) {
-        hex += digits[b >> 4];
-        hex += digits[b & 15];
-    }
-    return hex;
+    return util::toHex(bytes.data(), bytes.size());
 }
 
+// The bytes of a hexadecimal text up to its first pair that is not one.
 std::vector<unsigned char> bytesOfHex(const char* hex)
 {
     std::vector<unsigned char> bytes;
-    auto nibble = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
-    for (; hex[0] && hex[1]; hex += 2) {
-        const int high = nibble(hex[0]);
-        const int low = nibble(hex[1]);
-        if (high < 0 || low < 0)
-            break;
-        bytes.push_back(static_cast<unsigned char>(high * 16 + low));
-    }
+    std::uint8_t byte = 0;
+    for (; hex[0] && hex[1] && util::hexByteValue(byte, hex[0], hex[1]); hex += 2)
+        bytes.push_back(byte);
     return bytes;
 }
 
