@@ -6,6 +6,7 @@
 #include "kestrane/linux/desktop_entry.h"
 #include "kestrane/linux/registry_tree.h"
 #include "kestrane/linux/xdg_dirs.h"
+#include "platform/app_data.h"
 
 #include <cstdio>
 #include <dirent.h>
@@ -115,7 +116,8 @@ bool isGeneratedName(const std::string& name)
 
 std::string serviceMenuFolder()
 {
-    return dataHome() + "/kio/servicemenus";
+    const std::string data = quarvel::platform::userDataDir();
+    return data.empty() ? data : data + "/kio/servicemenus";
 }
 
 void writeServiceMenus(const pugi::xml_node& registryRoot, const std::string& folder)

@@ -11,7 +11,8 @@
 
 namespace quarvel::shell::platform {
 
-// $XDG_DATA_HOME/kio/servicemenus
+// $XDG_DATA_HOME/kio/servicemenus; empty (no menus are written) when the
+// user's data folder is unknown.
 std::string serviceMenuFolder();
 
 // The line that marks a file as generated from the registry.

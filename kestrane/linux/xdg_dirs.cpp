@@ -38,12 +38,6 @@ std::string configHome()
     return dir.empty() ? homeFolder() + "/.config" : dir;
 }
 
-std::string dataHome()
-{
-    const std::string dir = absoluteEnv("XDG_DATA_HOME");
-    return dir.empty() ? homeFolder() + "/.local/share" : dir;
-}
-
 bool makeFolders(const std::string& path)
 {
     for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {

@@ -9,8 +9,6 @@ namespace quarvel::shell::platform {
 std::string homeFolder();
 // $XDG_CONFIG_HOME when absolute, else ~/.config.
 std::string configHome();
-// $XDG_DATA_HOME when absolute, else ~/.local/share.
-std::string dataHome();
 
 // Creates the folder and its missing parents (0700); false when that fails.
 bool makeFolders(const std::string& path);
