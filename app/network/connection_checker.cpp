@@ -27,11 +27,10 @@ void CConnectionChecker::check(SErrorChain& result, std::uint32_t* httpCode, con
         result.first = libError(quarvel::err::LibraryNotAvailable);
         return;
     }
-    if (m_busy.get()) {
+    if (!quarvel::sync::internal::setIfClear(m_busy)) {
         result.first = libError(quarvel::err::AlreadyRunning);
         return;
     }
-    m_busy.set(true);
     m_header.set({});
     m_body.set({});
 

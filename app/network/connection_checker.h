@@ -56,7 +56,7 @@ private:
     void setOptions(SErrorChain& chain, const CurlApi& api, CURL* handle, const NetProxyA& proxy);
 
     quarvel::sync::LockedFlag m_cancel{false};
-    quarvel::sync::LockedFlag m_busy{false};
+    quarvel::sync::internal::SafeData<bool> m_busy;
     quarvel::sync::internal::SafeData<std::vector<char>> m_header;
     quarvel::sync::internal::SafeData<std::vector<char>> m_body;
     quarvel::sync::internal::SafeData<std::string> m_url;

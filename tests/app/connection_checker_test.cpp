@@ -134,6 +134,12 @@ TEST(ConnectionCheck, CancelEndsARequestTheSilentPeerHolds)
         checker.check(result, &httpCode, &curl, &proxy);
     });
     EXPECT_TRUE(silent.waitForRequests(1, 10000));
+    // The running request holds the checker: a second one is refused at once.
+    SErrorChain second;
+    std::uint32_t secondCode = 5;
+    checker.check(second, &secondCode, &curl, &proxy);
+    EXPECT_EQ(second, (SErrorChain{{5, 8}, {}, {}}));
+    EXPECT_EQ(secondCode, 0u);
     checker.cancel();
     worker.join();
     EXPECT_EQ(result, (SErrorChain{{50, 42}, {}, {}})); // CURLE_ABORTED_BY_CALLBACK
