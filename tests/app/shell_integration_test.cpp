@@ -4,12 +4,14 @@
 #include "app/shell/shell_appliers.h"
 #include "app/shell/shell_integration.h"
 
+#include "support/library_probe.h"
+
 #include <QCoreApplication>
 
 #include <climits>
-#include <dlfcn.h>
 
 using namespace shelltest;
+using brevinor::test::isLibraryMapped;
 using quarvel::settings::keyAddToSendMenu;
 using quarvel::settings::keyIntegrateToShellContextMenu;
 using Calls = std::vector<std::string>;
@@ -34,14 +36,6 @@ Calls operator+(Calls a, const Calls& b)
     return a;
 }
 
-bool isMapped(const std::string& path)
-{
-    void* probe = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD);
-    if (probe)
-        ::dlclose(probe);
-    return probe != nullptr;
-}
-
 } // namespace
 
 using ShellBinding = ShellTest;
@@ -53,12 +47,12 @@ TEST_F(ShellBinding, BindsTheLibraryOfTheProgramFolderOnceAndFreesItWhenDestroye
         CShellIntegration shell(programPath);
         shell.init();
         EXPECT_TRUE(shell.isBound());
-        EXPECT_TRUE(isMapped(programDir + "/libKestrane.so"));
+        EXPECT_TRUE(isLibraryMapped(programDir + "/libKestrane.so"));
         EXPECT_EQ(shell.loadLibrary(programDir), SErrorCode{});
         EXPECT_EQ(calls(true), Calls{"load"});
     }
     EXPECT_EQ(calls(true), (Calls{"load", "unload"}));
-    EXPECT_FALSE(isMapped(programDir + "/libKestrane.so"));
+    EXPECT_FALSE(isLibraryMapped(programDir + "/libKestrane.so"));
 }
 
 TEST_F(ShellBinding, AFailedBindLeavesTheClientUnboundAndNothingLoaded)
@@ -88,7 +82,7 @@ TEST_F(ShellBinding, AFailedBindLeavesTheClientUnboundAndNothingLoaded)
         CShellIntegration shell(programPath);
         EXPECT_EQ(shell.loadLibrary(c.folder == "" ? "" : programDir), c.expected);
         EXPECT_FALSE(shell.isBound());
-        EXPECT_FALSE(isMapped(programDir + "/libKestrane.so"));
+        EXPECT_FALSE(isLibraryMapped(programDir + "/libKestrane.so"));
         // Unbound, neither integration is made, and nothing reaches a library.
         EXPECT_EQ(shell.createContextMenuEntry(), (SErrorCode{5, 90}));
         EXPECT_EQ(shell.removeContextMenuEntries(), SErrorCode{});
