@@ -33,7 +33,6 @@ CNetworkOptions::CNetworkOptions(QObject* parent) : QObject(parent)
 CNetworkOptions::~CNetworkOptions()
 {
     close();
-    m_curl.unload();
 }
 
 SErrorCode CNetworkOptions::run(std::uint32_t taskId, std::int64_t)

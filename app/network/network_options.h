@@ -59,7 +59,7 @@ public:
     };
 
     explicit CNetworkOptions(QObject* parent = nullptr);
-    // Closes (see close()) and then releases libcurl.
+    // Closes (see close()); the binding then releases libcurl as it goes.
     ~CNetworkOptions() override;
 
     // Takes the tab's widgets: connects the mode combo and the two buttons to
