@@ -110,12 +110,7 @@ bool CNetworkOptions::startConnectionCheck(const NetProxyA& request)
 {
     if (m_closing.get() || m_checkThread.isRunning())
         return false;
-    {
-        quarvel::sync::ScopedLock guard(&m_check);
-        m_check.value().proxy = NetProxyA();
-        m_check.value().proxy = request;
-        m_check.value().error = SErrorChain();
-    }
+    m_check.set({request, SErrorChain()});
     return m_checkThread.start().code == 0;
 }
 
