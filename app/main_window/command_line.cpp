@@ -1,17 +1,12 @@
 #include "app/main_window/command_line.h"
 
-#include <QFileInfo>
+#include "foundation/text/strings.h"
 
-#include <cstring>
+#include <QFileInfo>
 
 namespace thisapp {
 
 namespace {
-
-char asciiLower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 bool isValue(const QStringList& arguments, int index)
 {
@@ -22,14 +17,9 @@ bool isValue(const QStringList& arguments, int index)
 
 bool isSwitch(const char* argument, const char* name)
 {
-    if (!argument || !name || !*argument)
+    if (!argument || !name || argument[0] != '-')
         return false;
-    if (argument[0] != '-' || std::strlen(argument) != std::strlen(name) + 1)
-        return false;
-    for (const char* a = argument + 1; *a; ++a, ++name)
-        if (asciiLower(*a) != asciiLower(*name))
-            return false;
-    return true;
+    return quarvel::util::equalsNoCase(argument + 1, name);
 }
 
 SCommandLine parseCommandLine(const QStringList& arguments)
