@@ -7,9 +7,7 @@
 #include "app/main_window/input_rules.h"
 #include "app/main_window/msg_dispatcher.h"
 #include "app/main_window/ui_main_window.h"
-#include "app/settings/app_settings.h"
 #include "app/settings/proxy_password.h"
-#include "app/settings/settings_keys.h"
 #include "app/settings/stored_values.h"
 #include "foundation/log/logger.h"
 #include "foundation/product/product.h"
@@ -105,16 +103,6 @@ CMainWindow::~CMainWindow()
     ui = nullptr;
     delete msgDispatcher;
     msgDispatcher = nullptr;
-}
-
-void CMainWindow::applyStoredLogLevel()
-{
-    CAppSettings settings;
-    const int level = settings.value(QString::fromLatin1(quarvel::settings::keyLogLevel), 0).toInt();
-    const bool known = logger::findLogLevel(level) != nullptr;
-    logger::internal::LogSender<char>::setMaxLevel(known ? static_cast<logger::ELogLevel>(level) : logger::Off);
-    const bool useLogFile = settings.value(QString::fromLatin1(quarvel::settings::keyUseLogFile), false).toBool();
-    enableFileLogging(useLogFile);
 }
 
 void CMainWindow::setUpFonts()

@@ -1,6 +1,7 @@
-// The options road: the options dialog filled from the stored settings, and a
-// new set of options stored and put into effect (logger, log file, interface
-// language, default algorithm, proxy and the file-manager integration).
+// The options road: the stored logging put into effect at construction, the
+// options dialog filled from the stored settings, and a new set of options
+// stored and put into effect (logger, log file, interface language, default
+// algorithm, proxy and the file-manager integration).
 #include "app/main_window/main_window.h"
 
 #include "app/dialogs/options_dialog.h"
@@ -49,6 +50,13 @@ std::uint32_t copyChoiceForDialog(int stored)
 }
 
 } // namespace
+
+void CMainWindow::applyStoredLogLevel()
+{
+    CAppSettings settings;
+    LogSender<char>::setMaxLevel(knownLevelOrOff(storedValue(settings, keys::keyLogLevel, 0).toInt()));
+    enableFileLogging(storedValue(settings, keys::keyUseLogFile, false).toBool());
+}
 
 void CMainWindow::onUiShowOptions()
 {
