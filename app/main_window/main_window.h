@@ -148,6 +148,7 @@ private:
 
     // The options road.
     void applyLanguage(QSettings& settings, std::uint32_t localeId);
+    // False only while the field names the file of the last calculation.
     bool isInputFileChanged();
     // Clears the message and results left from another file, when the field now names one.
     void clearForNewInputFile();

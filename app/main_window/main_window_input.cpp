@@ -64,6 +64,7 @@ bool CMainWindow::isInputFileChanged()
     const std::string jobPath = hashData.get().path;
     if (jobPath.empty())
         return true;
+    // Exact comparison: file names differ by letter case here.
     return QString::fromStdString(jobPath).compare(ui->lineEditInput->text().trimmed(), Qt::CaseSensitive) != 0;
 }
 

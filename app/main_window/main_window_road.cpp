@@ -346,10 +346,8 @@ void CMainWindow::updateResultCaption()
     if (stopRequested.get())
         return;
     const thisapp::SHashData job = hashData.get();
-    // Exact comparison: file names differ by letter case here.
-    const bool sameFile = ui->lineEditInput->text().trimmed().toUtf8() == QByteArray::fromStdString(job.path);
-    const bool named = err::isOk(job.error) && !job.canceled && !job.path.empty() && job.percent > 0.0f &&
-                       sameFile && job.id.libraryType != 0 && job.id.algorithmId != 0;
+    const bool named = err::isOk(job.error) && !job.canceled && job.percent > 0.0f && !isInputFileChanged() &&
+                       job.id.libraryType != 0 && job.id.algorithmId != 0;
     if (named)
         ui->labelResultCaption->setText(
             tr("Calculated hash for the file (%1)").arg(QString::fromStdString(getAlgorithmName(job.id))));
