@@ -40,10 +40,6 @@ if [[ $clipboard != "$expected" ]]; then
 fi
 echo "clipboard: $clipboard (sha256sum: $expected)"
 
-window=$(xdotool search --pid "$pid" --onlyvisible --name "^Brevinor" 2>/dev/null | head -1 || true)
-if [[ -z $window ]]; then
-  echo "no visible window of the program"
-  kill "$pid"
-  exit 1
-fi
+window=$(find_window "$pid")
+[[ -n $window ]] || { kill "$pid"; fail "no window titled \"$title\" within 10 s"; }
 close_and_wait "$pid" "$window"
