@@ -2,6 +2,7 @@
 // manager offers for the chosen files.
 #include "app/shell/shell_integration.h"
 
+#include "foundation/paths/app_paths.h"
 #include "foundation/product/product.h"
 #include "foundation/text/strings.h"
 #include "platform/app_data.h"
@@ -67,8 +68,7 @@ SErrorCode CShellIntegration::createSendToShortcut()
         return quarvel::err::libError(quarvel::err::EmptyPath);
     // Windows always has the Send To folder; here the file manager may never
     // have run, so the folder is made as the shortcut needs it.
-    std::error_code ec;
-    fs::create_directories(fs::path(path).parent_path(), ec);
+    quarvel::util::ensureParentDirExists(QString::fromStdString(path));
     SShellError result {};
     api.createShellLinkW(&result, program.c_str(), currentProductW.name.c_str(), shortcut.c_str());
     return toErrorCode(result);
