@@ -43,9 +43,9 @@ private:
     int fd_;
 };
 
-// The folder that holds the item, opened without following links, and the
-// item's name; 0 or the file operation's number.
-int openParent(const std::string& path, Fd& parent, std::string& name)
+// The folder that holds the item, opened without following links, the item's
+// name and its own status; 0 or the file operation's number.
+int openParent(const std::string& path, Fd& parent, std::string& name, struct stat& item)
 {
     if (path.empty() || path[0] != '/')
         return deleteRefusedInvalid;
@@ -75,8 +75,7 @@ int openParent(const std::string& path, Fd& parent, std::string& name)
         parent.reset(next);
     }
     name = parts.back();
-    struct stat st {};
-    if (::fstatat(parent.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    if (::fstatat(parent.get(), name.c_str(), &item, AT_SYMLINK_NOFOLLOW) != 0)
         return win32(errno);
     return 0;
 }
@@ -124,19 +123,18 @@ int checkDeletable(const std::string& path)
 {
     Fd parent;
     std::string name;
-    return openParent(path, parent, name);
+    struct stat item {};
+    return openParent(path, parent, name, item);
 }
 
 int deletePermanently(const std::string& path)
 {
     Fd parent;
     std::string name;
-    if (const int rc = openParent(path, parent, name))
+    struct stat item {};
+    if (const int rc = openParent(path, parent, name, item))
         return rc;
-    struct stat st {};
-    if (::fstatat(parent.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return win32(errno);
-    if (S_ISDIR(st.st_mode))
+    if (S_ISDIR(item.st_mode))
         return removeTree(parent.get(), name);
     return ::unlinkat(parent.get(), name.c_str(), 0) == 0 ? 0 : win32(errno);
 }
