@@ -48,24 +48,33 @@ SShellError osError(std::uint32_t code)
     return shellResult(CategoryOs, code);
 }
 
+// Opens the class's shell key for reading and finds the verb below it,
+// creating nothing; 0 or the registry's error (2 when either is missing).
+template <typename Char>
+std::uint32_t findVerb(IRegistry& registry, RegistryKey<Char>& shellKey, const Text<Char>& fileClass,
+    const Text<Char>& verb)
+{
+    std::uint32_t rc = shellKey.open(registry.currentUser(), shellKeyPath(fileClass), true);
+    if (rc != RegOk)
+        return rc;
+    RegHandle verbKey = nullptr;
+    rc = registry.openKey(shellKey.handle(), verb.c_str(), KeyRead, verbKey);
+    if (rc == RegOk)
+        registry.closeKey(verbKey);
+    return rc;
+}
+
 // Removal only reads on the way to what it deletes, so a missing class or
 // verb leaves nothing behind, and a deletion that fails says so.
 template <typename Char>
 SShellError removeContextMenuVerbByName(IRegistry& registry, const Text<Char>& fileClass, const Text<Char>& verb)
 {
     RegistryKey<Char> shellKey(registry);
-    std::uint32_t rc = shellKey.open(registry.currentUser(), shellKeyPath(fileClass), true);
+    const std::uint32_t rc = findVerb(registry, shellKey, fileClass, verb);
     if (rc == RegFileNotFound)
         return shellResult(CategoryNone, 0);
     if (rc != RegOk)
         return osError(rc);
-    RegHandle verbKey = nullptr;
-    rc = registry.openKey(shellKey.handle(), verb.c_str(), KeyRead, verbKey);
-    if (rc == RegFileNotFound)
-        return shellResult(CategoryNone, 0);
-    if (rc != RegOk)
-        return osError(rc);
-    registry.closeKey(verbKey);
     // The key the registry just found is the one to delete: a second search
     // that ignores only the case of ASCII letters misses a name that differs
     // in the case of another letter, and the verb would stay.
@@ -110,13 +119,7 @@ bool existsContextMenuVerb(IRegistry& registry, const Char* fileClassText, const
     if (!isKeyName(fileClass) || !isKeyName(verb))
         return false;
     RegistryKey<Char> shellKey(registry);
-    if (shellKey.open(registry.currentUser(), shellKeyPath(fileClass), true) != RegOk)
-        return false;
-    RegHandle verbKey = nullptr;
-    if (registry.openKey(shellKey.handle(), verb.c_str(), KeyRead, verbKey) != RegOk)
-        return false;
-    registry.closeKey(verbKey);
-    return true;
+    return findVerb(registry, shellKey, fileClass, verb) == RegOk;
 }
 
 template <typename Char>
