@@ -32,7 +32,7 @@ void CMainWindow::onUiSelectHashAlgorithm()
     if (dialog.exec() != QDialog::Accepted)
         return;
     const SHashAlgId chosen = dialog.selectedAlgorithm();
-    if (chosen.libraryType == 0 || chosen.algorithmId == 0 || !isAlgorithmEnabled(chosen))
+    if (!isAlgorithmEnabled(chosen))
         return;
     if (dialog.isUseAsDefault()) {
         CAppSettings settings;

@@ -16,7 +16,7 @@ void CMainWindow::processCommandLine(const QStringList& arguments)
         quarvel::logger::logInformation(log, "mainwindow") << thisapp::commandLineLogText(arguments).toStdString();
 
     const thisapp::SCommandLine request = thisapp::parseCommandLine(arguments);
-    if (request.algorithm.algorithmId != 0 && isAlgorithmEnabled(request.algorithm))
+    if (isAlgorithmEnabled(request.algorithm))
         selectAlgFrame->selectAlgorithm(request.algorithm);
     if (request.inputFile.isEmpty())
         return;

@@ -115,7 +115,7 @@ void CMainWindow::onAppOptionsChanged(const SAppOptions& options)
     storeValue(settings, keys::keyUseLogFile, options.useLogFile);
 
     const SHashAlgId& algorithm = options.defaultAlgorithm;
-    if (algorithm.libraryType != 0 && algorithm.algorithmId != 0 && isAlgorithmEnabled(algorithm)) {
+    if (isAlgorithmEnabled(algorithm)) {
         storeValue(settings, keys::keyDefaultCryptoLibrary, algorithm.libraryType);
         storeValue(settings, keys::keyDefaultCryptoHashAlgorithm, algorithm.algorithmId);
         if (selectAlgFrame)
