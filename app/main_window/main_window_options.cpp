@@ -139,8 +139,8 @@ void CMainWindow::onAppOptionsChanged(const SAppOptions& options)
 
 void CMainWindow::applyLanguage(QSettings& settings, std::uint32_t localeId)
 {
-    const auto stored = keys::readLocaleId(settings);
-    if (stored && quarvel::i18n::isKnownLocaleId(*stored) && *stored == localeId)
+    // The stored id again changes nothing; an id without a row is refused below.
+    if (keys::readLocaleId(settings) == localeId)
         return;
     quarvel::i18n::LocaleRecord row;
     if (!quarvel::i18n::localeById(row, static_cast<std::int32_t>(localeId)))
