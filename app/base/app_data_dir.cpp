@@ -10,16 +10,6 @@
 
 namespace quarvel {
 
-namespace {
-
-// A name that would lead out of the data folder is no folder name.
-bool isFolderName(const std::string& name)
-{
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
-}
-
-} // namespace
-
 std::string productNameById(std::uint32_t productId)
 {
     const SProductInfo* product = findProduct(productId);
@@ -30,7 +20,7 @@ std::string applicationDataDir(std::uint32_t productId, bool create)
 {
     const std::string dataDir = platform::userDataDir();
     const std::string product = productNameById(productId);
-    if (dataDir.empty() || !isFolderName(product) || !isFolderName(organisationNameText))
+    if (dataDir.empty() || !util::isFolderName(product) || !util::isFolderName(organisationNameText))
         return {};
     const std::string folder = util::joinPaths(util::joinPaths(dataDir, organisationNameText), product);
     if (create && !util::directoryExists(folder) && !util::ensureDirExists(QString::fromStdString(folder))) {

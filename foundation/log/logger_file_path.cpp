@@ -1,16 +1,12 @@
 #include "foundation/log/logger_file_path.h"
 
+#include "foundation/paths/path_utils.h"
 #include "foundation/product/product.h"
 #include "platform/app_data.h"
 
 namespace quarvel::logger {
 
 namespace {
-
-bool isFolderName(const std::string& name)
-{
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
-}
 
 std::string asciiLower(std::string text)
 {
@@ -27,7 +23,7 @@ std::string logFilePath(const std::string& organisation)
 {
     const SProductInfo* product = findProduct(currentProductId);
     const std::string dataDir = platform::userDataDir();
-    if (!product || dataDir.empty() || !isFolderName(organisation) || !isFolderName(product->name))
+    if (!product || dataDir.empty() || !util::isFolderName(organisation) || !util::isFolderName(product->name))
         return {};
     return dataDir + "/" + organisation + "/" + product->name + "/" + asciiLower(product->name) + ".log";
 }

@@ -116,6 +116,11 @@ bool isAbsolutePath(const std::string& path)
     return !path.empty() && path[0] == '/';
 }
 
+bool isFolderName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
 bool splitPath(const char* path, std::string& folder, std::string& name, std::string& extension)
 {
     return splitPathImpl(path, folder, name, extension);

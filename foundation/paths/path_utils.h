@@ -18,6 +18,10 @@ std::string joinPaths(const std::string& base, const std::string& tail);
 // A path is absolute when it begins with "/".
 bool isAbsolutePath(const std::string& path);
 
+// One folder name that stays below the folder it is joined to: not empty, not
+// "." or "..", and without a "/".
+bool isFolderName(const std::string& name);
+
 // Splits a path into its folder (with the trailing "/", empty when there is
 // none), the name, and the extension after the last dot of the last part
 // (without the dot). False, with the outputs untouched, for a null or empty
