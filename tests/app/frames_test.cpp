@@ -6,15 +6,13 @@
 #include "app/frames/progress_bar_frame.h"
 #include "app/frames/select_alg_frame.h"
 
+#include "drag_drop.h"
 #include "qt_printers.h"
 
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDir>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFile>
 #include <QLabel>
 #include <QMimeData>
@@ -22,6 +20,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <sys/stat.h>
 
 namespace {
@@ -39,30 +38,18 @@ public:
     QList<QUrl> lastUrls;
 };
 
-QMimeData* urlData(const QList<QUrl>& urls)
+std::unique_ptr<QMimeData> urlData(const QList<QUrl>& urls)
 {
-    auto* data = new QMimeData;
+    auto data = std::make_unique<QMimeData>();
     data->setUrls(urls);
     return data;
 }
 
-QMimeData* textData(const QString& text)
+std::unique_ptr<QMimeData> textData(const QString& text)
 {
-    auto* data = new QMimeData;
+    auto data = std::make_unique<QMimeData>();
     data->setText(text);
     return data;
-}
-
-// Sends enter and drop to a target; true when the enter was accepted.
-bool dragAndDrop(QWidget* target, QMimeData* data)
-{
-    const QPoint at(5, 5);
-    QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &enter);
-    QDropEvent drop(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &drop);
-    delete data;
-    return enter.isAccepted();
 }
 
 TEST(DropTargets, UrlDragsArePassedOnWholeWithTheSourceIdAndTextIsRefused)
@@ -75,7 +62,7 @@ TEST(DropTargets, UrlDragsArePassedOnWholeWithTheSourceIdAndTextIsRefused)
         SCOPED_TRACE(target->metaObject()->className());
         EXPECT_TRUE(target->acceptDrops());
         // No listener yet: accepted, nothing forwarded, nothing crashes.
-        EXPECT_TRUE(dragAndDrop(target, urlData(files)));
+        EXPECT_TRUE(dragAndDrop(target, *urlData(files)));
 
         RecordingDropListener listener;
         if (target == &frame) {
@@ -85,13 +72,13 @@ TEST(DropTargets, UrlDragsArePassedOnWholeWithTheSourceIdAndTextIsRefused)
             edit.setSourceId(100);
             edit.setDropListener(&listener);
         }
-        EXPECT_TRUE(dragAndDrop(target, urlData(files)));
+        EXPECT_TRUE(dragAndDrop(target, *urlData(files)));
         EXPECT_EQ(listener.calls, 1);
         EXPECT_EQ(listener.lastSource, target == &frame ? 1u : 100u);
         EXPECT_EQ(listener.lastUrls, files);
 
-        EXPECT_FALSE(dragAndDrop(target, textData(QStringLiteral("/tmp/a.txt"))));
-        EXPECT_FALSE(dragAndDrop(target, urlData({})));
+        EXPECT_FALSE(dragAndDrop(target, *textData(QStringLiteral("/tmp/a.txt"))));
+        EXPECT_FALSE(dragAndDrop(target, *urlData({})));
         EXPECT_EQ(listener.calls, 1);
     }
     EXPECT_TRUE(edit.text().isEmpty()); // the field never inserts dropped text itself

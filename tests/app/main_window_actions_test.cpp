@@ -5,6 +5,7 @@
 #include "app/frames/select_alg_frame.h"
 #include "app/product_texts.h"
 #include "app/settings/settings_keys.h"
+#include "drag_drop.h"
 #include "main_window_fixture.h"
 #include "modal_watch.h"
 #include "qt_printers.h"
@@ -15,8 +16,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFileDialog>
 #include <QListWidget>
 #include <QMimeData>
@@ -208,20 +207,6 @@ TEST_F(MainWindowActionsTest, ToolBarSwitchHidesAndShowsWithItsCheckMark)
     EXPECT_TRUE(toggle->isChecked());
 }
 
-namespace {
-
-void sendDrop(QWidget* target, QMimeData* data, bool* accepted)
-{
-    const QPoint at = target->rect().center();
-    QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    *accepted = enter.isAccepted();
-    QDropEvent drop(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &drop);
-}
-
-} // namespace
-
 TEST_F(MainWindowActionsTest, DropsOnBothTargets)
 {
     const QString first = writeFile(QStringLiteral("first.bin"), QByteArray("1"));
@@ -232,18 +217,16 @@ TEST_F(MainWindowActionsTest, DropsOnBothTargets)
         SCOPED_TRACE(target);
         QWidget* widget = child<QWidget>(target);
         ASSERT_NE(widget, nullptr);
-        bool accepted = false;
 
         QMimeData files;
         files.setUrls({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)});
-        sendDrop(widget, &files, &accepted);
-        EXPECT_TRUE(accepted);
+        EXPECT_TRUE(dragAndDrop(widget, files));
         EXPECT_EQ(field()->text(), first);
         EXPECT_TRUE(details()->toPlainText().contains(QStringLiteral("File size:")));
 
         QMimeData folder;
         folder.setUrls({QUrl::fromLocalFile(dir.path())});
-        sendDrop(widget, &folder, &accepted);
+        dragAndDrop(widget, folder);
         EXPECT_EQ(field()->text(), QDir(dir.path()).absolutePath());
         EXPECT_FALSE(details()->toPlainText().contains(QStringLiteral("File size:")));
         EXPECT_TRUE(details()->toPlainText().contains(QStringLiteral("File permissions:")));
@@ -252,14 +235,13 @@ TEST_F(MainWindowActionsTest, DropsOnBothTargets)
         child<QPlainTextEdit>("plainTextEditHashHex")->setPlainText(QStringLiteral("kept"));
         QMimeData web;
         web.setUrls({QUrl(QStringLiteral("https://www.example.org/x.bin"))});
-        sendDrop(widget, &web, &accepted);
+        dragAndDrop(widget, web);
         EXPECT_EQ(field()->text(), before);
         EXPECT_EQ(hexField(), QStringLiteral("kept"));
 
         QMimeData text;
         text.setText(second);
-        sendDrop(widget, &text, &accepted);
-        EXPECT_FALSE(accepted);
+        EXPECT_FALSE(dragAndDrop(widget, text));
         EXPECT_EQ(field()->text(), before);
         EXPECT_EQ(hexField(), QStringLiteral("kept"));
     }
