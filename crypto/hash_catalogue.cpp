@@ -1,6 +1,6 @@
 #include "crypto/hash_catalogue.h"
 
-#include <cstring>
+#include "foundation/text/strings.h"
 
 namespace quarvel::crypto {
 
@@ -32,22 +32,6 @@ const RowInfo* findRow(std::int32_t algorithmId)
     return nullptr;
 }
 
-char foldAscii(char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool equalsIgnoringAsciiCase(const char* a, const char* b)
-{
-    if (std::strlen(a) != std::strlen(b))
-        return false;
-    for (; *a; ++a, ++b) {
-        if (foldAscii(*a) != foldAscii(*b))
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 std::string hashAlgorithmName(std::int32_t algorithmId)
@@ -59,7 +43,7 @@ std::string hashAlgorithmName(std::int32_t algorithmId)
 bool findHashAlgIdByName(std::int32_t& id, const std::string& name)
 {
     for (std::size_t i = 0; i < hashAlgCount; ++i) {
-        if (equalsIgnoringAsciiCase(name.c_str(), rowInfos[i].name)) {
+        if (util::equalsNoCase(name, rowInfos[i].name)) {
             id = hashAlgCatalogue[i].algorithmId;
             return true;
         }
