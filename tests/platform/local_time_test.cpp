@@ -1,5 +1,6 @@
 #include "platform/app_data.h"
 #include "platform/local_time.h"
+#include "support/scoped_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -8,34 +9,6 @@
 #include <string>
 
 namespace p = quarvel::platform;
-
-namespace {
-
-// Restores an environment variable when the test ends.
-class EnvGuard {
-public:
-    explicit EnvGuard(const char* name) : m_name(name)
-    {
-        if (const char* value = std::getenv(name)) {
-            m_had = true;
-            m_value = value;
-        }
-    }
-    ~EnvGuard()
-    {
-        if (m_had)
-            setenv(m_name, m_value.c_str(), 1);
-        else
-            unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    bool m_had = false;
-    std::string m_value;
-};
-
-} // namespace
 
 // Expected counts from Python: (datetime(...) - datetime(1601, 1, 1)) in 100-ns units.
 TEST(PlatformLocalTime, CalendarFieldsAndFileTimeCountsConvertBothWays)
@@ -90,11 +63,9 @@ TEST(PlatformLocalTime, NowIsTheLocalWallClock)
 
 TEST(PlatformAppData, XdgDataHomeOrTheDefaultBelowHome)
 {
-    EnvGuard xdg("XDG_DATA_HOME");
-    EnvGuard home("HOME");
-    setenv("HOME", "/home/someone", 1);
-
-    setenv("XDG_DATA_HOME", "/var/data/", 1);
+    brevinor::test::ScopedEnvironment env;
+    env.set("HOME", "/home/someone");
+    env.set("XDG_DATA_HOME", "/var/data/");
     EXPECT_EQ(p::userDataDir(), "/var/data");
 
     unsetenv("XDG_DATA_HOME");
@@ -110,10 +81,9 @@ TEST(PlatformAppData, XdgDataHomeOrTheDefaultBelowHome)
 
 TEST(PlatformAppData, SendToFolderIsTheFileManagersBelowTheDataFolder)
 {
-    EnvGuard xdg("XDG_DATA_HOME");
-    EnvGuard home("HOME");
-    setenv("HOME", "/home/someone", 1);
-    unsetenv("XDG_DATA_HOME");
+    brevinor::test::ScopedEnvironment env;
+    env.set("HOME", "/home/someone");
+    env.set("XDG_DATA_HOME", std::nullopt);
     EXPECT_EQ(p::sendToDir(), "/home/someone/.local/share/Thunar/sendto");
     setenv("XDG_DATA_HOME", "/var/data//", 1);
     EXPECT_EQ(p::sendToDir(), "/var/data/Thunar/sendto");
