@@ -1,0 +1,38 @@
+#pragma once
+// Shared by the fuzz targets whose parser reads a named file: the input is
+// written to one file in a private folder made at the first call, and the
+// parser is pointed at it.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace fuzz_support {
+
+inline const std::string& scratchFolder()
+{
+    static const std::string folder = [] {
+        std::string pattern = "/tmp/brevinor-fuzz-XXXXXX";
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        return pattern;
+    }();
+    return folder;
+}
+
+// Writes the input to `name` in the scratch folder and returns its path.
+inline std::string writeScratchFile(const std::uint8_t* data, std::size_t size, const char* name = "input")
+{
+    const std::string path = scratchFolder() + "/" + name;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        std::abort();
+    if (size && std::fwrite(data, 1, size, file) != size)
+        std::abort();
+    std::fclose(file);
+    return path;
+}
+
+} // namespace fuzz_support
