@@ -22,11 +22,7 @@ int checkDeletablePath(const Text<Char>& path)
         hasName = hasName || !part.empty();
         start = end + 1;
     }
-    if (!hasName)
-        return deleteRefusedRoot;
-    if (path.find_first_of(literal<Char>("*?")) != Text<Char>::npos)
-        return deleteRefusedNoSuchFile;
-    return 0;
+    return hasName ? 0 : deleteRefusedRoot;
 }
 
 template int checkDeletablePath<char>(const Text<char>&);

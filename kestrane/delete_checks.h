@@ -1,8 +1,7 @@
 #pragma once
 // The paths a deletion refuses before the shell sees them, the same on every
-// system: a root, a path that is not absolute, "." and ".." parts and
-// wildcards. What makes a path absolute, and links on the way, are the
-// platform's to judge.
+// system: a root, a path that is not absolute, "." and ".." parts. What makes
+// a path absolute, links on the way and wildcards are the platform's to judge.
 
 #include "kestrane/text_forms.h"
 
@@ -15,8 +14,7 @@ constexpr int deleteRefusedInvalid = 0x7C; // DE_INVALIDFILES
 constexpr int deleteRefusedNoSuchFile = 2;
 
 // 0 when `path` (with the system's separators) may go to the shell, else the
-// number above that says why not. A wildcard never names an item: the path is
-// refused as one that names nothing, instead of being expanded.
+// number above that says why not.
 template <typename Char>
 int checkDeletablePath(const Text<Char>& path);
 

@@ -23,9 +23,9 @@ std::uint32_t deleteFlags(bool toRecycleBin, bool showUi)
 }
 
 template <typename Char>
-void trimTrailing(Text<Char>& text, const Text<Char>& set)
+void trimTrailing(Text<Char>& text, const Text<Char>& set, std::size_t keep = 0)
 {
-    while (!text.empty() && set.find(text.back()) != Text<Char>::npos)
+    while (text.size() > keep && set.find(text.back()) != Text<Char>::npos)
         text.pop_back();
 }
 
@@ -76,7 +76,7 @@ SShellError openFolder(IShell& shell, const Char* pathText)
         return invalidArgument();
     Text<Char> path = copyText(pathText);
     trimTrailing(path, literal<Char>(" \r\n\t"));
-    trimTrailing(path, literal<Char>("\\/"));
+    trimTrailing(path, literal<Char>("\\/"), keptRootLength(path));
     if (!shell.isExistingFolder(path))
         return shellResult(CategoryOs, codePathNotFound);
     // A folder that did not open is a failure the caller must hear of.

@@ -1,19 +1,80 @@
 #pragma once
 // Deleting what one absolute path names without ever going through a symbolic
-// link: a link is removed itself, never its target, and the walk below a
-// folder never leaves it. Results are the shell file operation's numbers.
+// link or into another mount: a link is removed itself, never its target, and
+// the walk below a folder never leaves it. Everything after the path is
+// walked works from open folder handles, so a name swapped on the way after
+// the check cannot redirect it. Results are the shell file operation's numbers.
 
 #include "kestrane/delete_checks.h"
 
+#include <cstdint>
 #include <string>
+#include <sys/types.h>
 
 namespace quarvel::shell::platform {
 
-// 0 when `path` may be deleted: absolute, not the root, no "." or ".." part,
-// every folder on the way there and no symbolic link (else 0x7C), and the
-// item exists (else 2).
-int checkDeletable(const std::string& path);
+// An open descriptor, closed on every way out.
+class Fd {
+public:
+    explicit Fd(int fd = -1)
+        : fd_(fd)
+    {
+    }
+    ~Fd() { reset(-1); }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    void reset(int fd);
+    int get() const { return fd_; }
+    int release()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
 
+private:
+    int fd_;
+};
+
+// What the deletion needs to know of a file system object. Two objects on one
+// device may still sit on different mounts (a bind mount), so both count.
+struct ItemStatus {
+    mode_t mode = 0;
+    dev_t device = 0;
+    ino_t inode = 0;
+    uid_t owner = 0;
+    std::uint64_t mount = 0;
+};
+
+// The status of `name` in the folder `dirFd` without following a link; an
+// empty `name` gives the folder's own. 0 or an errno value.
+int statusAt(int dirFd, const char* name, ItemStatus& status);
+
+inline bool sameMount(const ItemStatus& a, const ItemStatus& b)
+{
+    return a.device == b.device && a.mount == b.mount;
+}
+
+// The item a path names: the folder that holds it, opened without following
+// links, its name there and its status, and the path without doubled or
+// closing separators.
+struct HeldItem {
+    Fd parent;
+    std::string name;
+    ItemStatus status;
+    std::string path;
+};
+
+// 0 when `path` names an item that may be deleted: absolute, not the root, no
+// "." or ".." part, no folder on the way missing, a symbolic link or no
+// folder (else 0x7C), the item exists (else 2) and is not a mount point (else
+// 50). Else the file operation's number.
+int holdItem(const std::string& path, HeldItem& item);
+
+// Refuses a folder that holds a mount point (50) before anything is deleted.
 int deletePermanently(const std::string& path);
+
+// The file operation's number for an errno value.
+int win32(int err);
 
 } // namespace quarvel::shell::platform

@@ -4,6 +4,7 @@
 #include "kestrane/linux/atomic_file.h"
 #include "kestrane/linux/desktop_entry.h"
 #include "kestrane/linux/safe_delete.h"
+#include "kestrane/linux/trash.h"
 #include "platform/errors.h"
 
 #include <gio/gio.h>
@@ -24,7 +25,6 @@ namespace {
 
 using quarvel::platform::ErrorAccessDenied;
 using quarvel::platform::ErrorFileNotFound;
-using quarvel::platform::ErrorNotSupported;
 using quarvel::platform::ErrorTimeout;
 
 constexpr std::uint32_t errorNoAssociation = 1155;
@@ -59,30 +59,6 @@ std::uint32_t launchError(const GError* error)
         return error->code == G_SPAWN_ERROR_ACCES || error->code == G_SPAWN_ERROR_PERM ? ErrorAccessDenied
                                                                                        : ErrorFileNotFound;
     return errorNoAssociation;
-}
-
-std::uint32_t trashError(const GError* error)
-{
-    if (error->domain != G_IO_ERROR)
-        return ErrorNotSupported;
-    switch (error->code) {
-    case G_IO_ERROR_NOT_FOUND: return ErrorFileNotFound;
-    case G_IO_ERROR_PERMISSION_DENIED: return ErrorAccessDenied;
-    default: return ErrorNotSupported;
-    }
-}
-
-// The Trash keeps the item and its information file; when it cannot take the
-// item the result is an error and nothing is deleted for good.
-int moveToTrash(const std::string& path)
-{
-    if (const int rc = checkDeletable(path))
-        return rc;
-    GFile* file = g_file_new_for_path(path.c_str());
-    ErrorHolder holder;
-    const gboolean trashed = g_file_trash(file, nullptr, &holder.error);
-    g_object_unref(file);
-    return trashed ? 0 : static_cast<int>(trashError(holder.error));
 }
 
 bool hasSessionBus()
@@ -259,6 +235,16 @@ std::size_t absoluteRootLength(const std::string& path)
 std::size_t absoluteRootLength(const std::u16string& path)
 {
     return !path.empty() && path[0] == u'/' ? 1 : 0;
+}
+
+std::size_t keptRootLength(const std::string& path)
+{
+    return absoluteRootLength(path);
+}
+
+std::size_t keptRootLength(const std::u16string& path)
+{
+    return absoluteRootLength(path);
 }
 
 char shellSeparator()

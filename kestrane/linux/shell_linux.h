@@ -1,8 +1,8 @@
 #pragma once
-// The shell services on a freedesktop desktop, through GIO: the Trash for
-// "to the recycle bin", the default handler for opening a folder, the file
-// manager's org.freedesktop.FileManager1 service for showing an item (else
-// the folder opens), and a desktop entry for a shell link.
+// The shell services on a freedesktop desktop: the Trash for "to the recycle
+// bin" (trash.h), and through GIO the default handler for opening a folder
+// and the file manager's org.freedesktop.FileManager1 service for showing an
+// item (else the folder opens); a desktop entry for a shell link.
 
 #include "kestrane/platform/shell.h"
 

@@ -74,6 +74,12 @@ void toShellSeparators(std::u16string& path);
 std::size_t absoluteRootLength(const std::string& path);
 std::size_t absoluteRootLength(const std::u16string& path);
 
+// How much of a folder path opening it keeps however many closing separators
+// it trims: the "/" that names the root on Linux; nothing on Windows, where a
+// drive root loses its separator and so names the drive's current folder.
+std::size_t keptRootLength(const std::string& path);
+std::size_t keptRootLength(const std::u16string& path);
+
 // The separator between the parts of a path handed to the file operation.
 char shellSeparator();
 

@@ -213,9 +213,15 @@ int checkWay(const std::basic_string<Char>& path, DWORD& itemAttributes)
 // emptying the target), and when the recycle bin cannot take an item it
 // deletes it for good. A folder that holds a link is refused whole, before
 // anything of it is deleted.
+//
+// The file operation expands wildcards, and no name here holds one: a path
+// with one is refused as one that names nothing. A closing separator is not
+// handed on: the recycle bin answers success to it and keeps the folder.
 template <typename Char, typename Op>
 int deleteChecked(const std::basic_string<Char>& path, std::uint32_t flags, Op op)
 {
+    if (path.find_first_of(literal<Char>("*?")) != std::basic_string<Char>::npos)
+        return deleteRefusedNoSuchFile;
     DWORD attributes = 0;
     if (const int rc = checkWay(path, attributes))
         return rc;
@@ -229,7 +235,7 @@ int deleteChecked(const std::basic_string<Char>& path, std::uint32_t flags, Op o
     if (attributes & FILE_ATTRIBUTE_DIRECTORY)
         if (const int rc = checkTreeHoldsNoLink(item))
             return rc;
-    return fileOperation(path, flags, op);
+    return fileOperation(item, flags, op);
 }
 
 template <typename Release>
@@ -357,6 +363,16 @@ std::size_t absoluteRootLength(const std::string& path)
 std::size_t absoluteRootLength(const std::u16string& path)
 {
     return rootLength(path);
+}
+
+std::size_t keptRootLength(const std::string&)
+{
+    return 0;
+}
+
+std::size_t keptRootLength(const std::u16string&)
+{
+    return 0;
 }
 
 char shellSeparator()

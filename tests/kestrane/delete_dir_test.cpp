@@ -84,11 +84,7 @@ TEST(DeleteDir, ToTheTrashWithItsInformationFile)
 {
     const std::string base = makeTempFolder("trash");
     const std::string tree = makeTree(base, "to be trashed");
-    // Wine's recycle bin reports success for a folder path with a closing
-    // separator and leaves the folder where it is; Windows runs give the path without.
-    if (onWindows)
-        noteSkippedRow("to the recycle bin with a closing separator (Wine answers success and keeps the folder)");
-    EXPECT_EQ(deleteDir(onWindows ? tree : tree + "/", true), SShellError({1, 0}));
+    EXPECT_EQ(deleteDir(tree + "/", true), SShellError({1, 0})) << "a closing separator names the folder";
     EXPECT_FALSE(fs::exists(fs::u8path(tree)));
 #ifndef _WIN32
     const std::string trashFolder = std::string(std::getenv("XDG_DATA_HOME")) + "/Trash";

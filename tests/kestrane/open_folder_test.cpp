@@ -34,6 +34,10 @@ TEST(OpenDir, TheDefaultHandlerOpensTheFolder)
     kestrane().openDir(&out, (folder + "/ \n").c_str());
     EXPECT_EQ(out, SShellError({0, 0}));
     EXPECT_EQ(waitForOpened(1), std::vector<std::string>{folder});
+    out = untouched();
+    kestrane().openDir(&out, "/ ");
+    EXPECT_EQ(out, SShellError({0, 0})) << "the root stays \"/\"";
+    EXPECT_EQ(waitForOpened(2), (std::vector<std::string>{folder, "/"}));
 
     const std::u16string wide = std::u16string(folder.begin(), folder.end()) + u"/file.txt";
     out = untouched();
@@ -42,7 +46,7 @@ TEST(OpenDir, TheDefaultHandlerOpensTheFolder)
     out = untouched();
     kestrane().openDirT(&out, u"/no/such/folder");
     EXPECT_EQ(out, SShellError({1, 3}));
-    EXPECT_EQ(openedByHandler().size(), 1u);
+    EXPECT_EQ(openedByHandler().size(), 2u);
 }
 
 TEST(OpenDirAndSelectItem, TheFileManagerShowsTheItem)

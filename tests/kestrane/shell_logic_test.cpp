@@ -51,8 +51,9 @@ TEST(DeleteDirectoryLogic, FlagsPathAndResult)
     EXPECT_EQ(deleteDirectory(shell, item.c_str(), true, true), SShellError({1, 5}));
 }
 
-// Roots, paths that are not absolute, "." and ".." parts and wildcards are
-// refused before the shell, which would take them, sees them.
+// Roots, paths that are not absolute, "." and ".." parts are refused before
+// the shell, which would take them, sees them. Wildcards are the system's
+// shell's to judge: a Linux name may hold them.
 TEST(DeleteDirectoryLogic, RefusedPathsNeverReachTheShell)
 {
     struct Case {
@@ -93,7 +94,7 @@ TEST(DeleteDirectoryLogic, RefusedPathsNeverReachTheShell)
         "/a/../b", "/a/./b", "/a/..", "/a/.", "/a/*", "/a/b?", "/a*b/c", "/?/c",
     };
     const SShellError rootedResults[] = {
-        {5, 1009}, {5, 1009}, {5, 1009}, {5, 1009}, {1, 2}, {1, 2}, {1, 2}, {1, 2},
+        {5, 1009}, {5, 1009}, {5, 1009}, {5, 1009}, {1, 0}, {1, 0}, {1, 0}, {1, 0},
     };
     auto check = [](const std::string& path, SShellError expected) {
         for (bool wideForm : {false, true}) {
@@ -144,12 +145,19 @@ TEST(OpenFolderLogic, TrimsAndChecksBeforeOpening)
         {"/home/u/file.txt", {1, 3}, nullptr},
         {"/home/u/missing", {1, 3}, nullptr},
         {" / \\ ", {1, 3}, nullptr}, // blanks, then separators: nothing is left
+#ifdef _WIN32
+        {"C:\\", {0, 0}, "C:"}, // the drive root loses its separator
+        {"\\", {1, 3}, nullptr},
+#else
+        {"/", {0, 0}, "/"}, // the root keeps its separator
+        {"//\\ \n", {0, 0}, "/"},
+#endif
         {"", {5, 5}, nullptr},
         {nullptr, {5, 5}, nullptr},
     };
     for (const auto& c : cases) {
         RecordingShell shell;
-        shell.folders = {"/home/u/folder"};
+        shell.folders = {"/home/u/folder", "/", "C:"};
         shell.files = {"/home/u/file.txt"};
         EXPECT_EQ(openFolder(shell, c.path), c.result) << (c.path ? c.path : "null");
         if (c.opened)

@@ -1,0 +1,233 @@
+#include "kestrane/linux/trash.h"
+
+#include "kestrane/linux/safe_delete.h"
+#include "kestrane/linux/xdg_dirs.h"
+#include "platform/app_data.h"
+#include "platform/errors.h"
+
+#include <glib.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quarvel::shell::platform {
+
+namespace {
+
+constexpr int noTrash = static_cast<int>(quarvel::platform::ErrorNotSupported);
+constexpr int maxNameAttempts = 100000;
+const std::string infoExtension = ".trashinfo";
+
+struct TrashFolders {
+    Fd files;
+    Fd info;
+};
+
+// The folder `name` of `parentFd`, made when missing, opened not through a
+// link; 0 or an errno value.
+int openSubfolder(int parentFd, const char* name, Fd& folder)
+{
+    if (::mkdirat(parentFd, name, 0700) != 0 && errno != EEXIST)
+        return errno;
+    folder.reset(::openat(parentFd, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    return folder.get() < 0 ? errno : 0;
+}
+
+// Like openSubfolder; the folder must belong to this user, as a Trash on a
+// volume that others write to must.
+int openOwnFolder(int parentFd, const char* name, Fd& folder)
+{
+    if (const int err = openSubfolder(parentFd, name, folder))
+        return err;
+    ItemStatus status;
+    if (const int err = statusAt(folder.get(), "", status))
+        return err;
+    return status.owner == ::getuid() ? 0 : EPERM;
+}
+
+// files/ and info/ of the Trash folder `trashFd`; its files/ must lie on the
+// mount of `item`, where a rename can reach it.
+int openTrashParts(int trashFd, const ItemStatus& item, TrashFolders& trash)
+{
+    if (const int err = openSubfolder(trashFd, "files", trash.files))
+        return err;
+    if (const int err = openSubfolder(trashFd, "info", trash.info))
+        return err;
+    ItemStatus files;
+    if (const int err = statusAt(trash.files.get(), "", files))
+        return err;
+    return sameMount(files, item) ? 0 : EXDEV;
+}
+
+int openHomeTrash(const ItemStatus& item, TrashFolders& trash)
+{
+    const std::string data = quarvel::platform::userDataDir();
+    if (data.empty() || !makeFolders(data))
+        return ENOENT;
+    const Fd dataFolder(::open(data.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (dataFolder.get() < 0)
+        return errno;
+    Fd home;
+    if (const int err = openSubfolder(dataFolder.get(), "Trash", home))
+        return err;
+    return openTrashParts(home.get(), item, trash);
+}
+
+// The top folder of the mount `item` lies on: up from the item's folder for
+// as long as ".." stays on that mount (at the top it leads into the mount
+// below, or, at "/", to itself).
+int openMountTop(int parentFd, const ItemStatus& item, Fd& top)
+{
+    top.reset(::openat(parentFd, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (top.get() < 0)
+        return errno;
+    ItemStatus here;
+    if (const int err = statusAt(top.get(), "", here))
+        return err;
+    for (;;) {
+        Fd up(::openat(top.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (up.get() < 0)
+            return errno;
+        ItemStatus above;
+        if (const int err = statusAt(up.get(), "", above))
+            return err;
+        if (!sameMount(above, item) || (above.device == here.device && above.inode == here.inode))
+            return 0;
+        top.reset(up.release());
+        here = above;
+    }
+}
+
+int openVolumeTrash(int parentFd, const ItemStatus& item, TrashFolders& trash)
+{
+    Fd top;
+    if (const int err = openMountTop(parentFd, item, top))
+        return err;
+    const std::string uid = std::to_string(::getuid());
+    // A Trash the administrator shares: a real folder with the sticky bit,
+    // holding a folder per user. Anything else there is passed over.
+    ItemStatus shared;
+    if (statusAt(top.get(), ".Trash", shared) == 0 && S_ISDIR(shared.mode) && (shared.mode & S_ISVTX)) {
+        const Fd sharedFolder(::openat(top.get(), ".Trash", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        Fd mine;
+        if (sharedFolder.get() >= 0 && openOwnFolder(sharedFolder.get(), uid.c_str(), mine) == 0
+            && openTrashParts(mine.get(), item, trash) == 0)
+            return 0;
+    }
+    Fd mine;
+    if (const int err = openOwnFolder(top.get(), (".Trash-" + uid).c_str(), mine))
+        return err;
+    return openTrashParts(mine.get(), item, trash);
+}
+
+std::string infoText(const std::string& path)
+{
+    gchar* escaped = g_uri_escape_string(path.c_str(), "/", FALSE);
+    const std::string location = escaped;
+    g_free(escaped);
+    const std::time_t now = std::time(nullptr);
+    std::tm local {};
+    localtime_r(&now, &local);
+    char date[32] = {};
+    std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
+    return "[Trash Info]\nPath=" + location + "\nDeletionDate=" + date + "\n";
+}
+
+// The name in the Trash: the item's, with ".N" from the second attempt on,
+// short enough that the information file's name fits the system's limit (a
+// shortened name loses a cut character whole).
+std::string trashName(const std::string& name, int attempt)
+{
+    const std::string suffix = attempt == 1 ? std::string() : "." + std::to_string(attempt);
+    const std::size_t room = NAME_MAX - infoExtension.size() - suffix.size();
+    std::string base = name;
+    if (base.size() > room) {
+        base.resize(room);
+        while (!base.empty() && (static_cast<unsigned char>(base.back()) & 0xC0) == 0x80)
+            base.pop_back();
+        if (!base.empty() && static_cast<unsigned char>(base.back()) >= 0xC0)
+            base.pop_back();
+    }
+    return base + suffix;
+}
+
+int writeAll(int fd, const std::string& text)
+{
+    for (std::size_t done = 0; done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : EIO;
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+// Moves the item from the folder it was checked in; an item already at the
+// name in the Trash is never replaced.
+int moveItem(const HeldItem& item, int filesFd, const std::string& name)
+{
+    if (::renameat2(item.parent.get(), item.name.c_str(), filesFd, name.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL)
+        return errno;
+    // A file system without that flag: the information file holds the name
+    // against other Trash users, so only a stray entry can be in the way.
+    struct stat existing {};
+    if (::fstatat(filesFd, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0)
+        return EEXIST;
+    return ::renameat(item.parent.get(), item.name.c_str(), filesFd, name.c_str()) == 0 ? 0 : errno;
+}
+
+// The information file first, made exclusively, claims the name; the item
+// follows under it.
+int placeInTrash(const TrashFolders& trash, const HeldItem& item)
+{
+    const std::string info = infoText(item.path);
+    for (int attempt = 1; attempt <= maxNameAttempts; ++attempt) {
+        const std::string name = trashName(item.name, attempt);
+        const std::string infoName = name + infoExtension;
+        Fd infoFile(::openat(trash.info.get(), infoName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+            0600));
+        if (infoFile.get() < 0) {
+            if (errno == EEXIST)
+                continue;
+            return win32(errno);
+        }
+        int err = writeAll(infoFile.get(), info);
+        if (::close(infoFile.release()) != 0 && err == 0)
+            err = errno;
+        if (err == 0)
+            err = moveItem(item, trash.files.get(), name);
+        if (err == 0)
+            return 0;
+        ::unlinkat(trash.info.get(), infoName.c_str(), 0);
+        if (err != EEXIST)
+            return err == EXDEV ? noTrash : win32(err);
+    }
+    return win32(EEXIST);
+}
+
+} // namespace
+
+int moveToTrash(const std::string& path)
+{
+    HeldItem item;
+    if (const int rc = holdItem(path, item))
+        return rc;
+    // The Trash of the item's own mount only for an item the home Trash
+    // cannot reach by a rename.
+    TrashFolders trash;
+    const int home = openHomeTrash(item.status, trash);
+    if (home != 0 && (home != EXDEV || openVolumeTrash(item.parent.get(), item.status, trash) != 0))
+        return noTrash;
+    return placeInTrash(trash, item);
+}
+
+} // namespace quarvel::shell::platform

@@ -1,0 +1,18 @@
+#pragma once
+// The freedesktop Trash, done here instead of by name through GIO: the item is
+// moved from the folder handle its path was checked through, so a folder on
+// the way swapped for a link meanwhile cannot send another item there.
+
+#include <string>
+
+namespace quarvel::shell::platform {
+
+// Moves what `path` names into the home Trash, or, when it lies on another
+// mount, into the Trash at the top of that mount ($topdir/.Trash/$uid when
+// that is a proper shared Trash, else $topdir/.Trash-$uid), with its
+// information file. 0 or the file operation's number; the path's refusals are
+// those of the permanent delete. When no Trash can take the item the result
+// is 50 and the item stays: it is never deleted for good instead.
+int moveToTrash(const std::string& path);
+
+} // namespace quarvel::shell::platform

@@ -1,0 +1,301 @@
+// kestr_deleteDir where only Linux can put it to the test: names that hold
+// wildcard characters, mount points in a private mount namespace, and a folder
+// on the way swapped for a link while the call runs.
+#include "kestrane_library.h"
+#include "test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <glib.h>
+
+#include <atomic>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <set>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+using namespace kestrane_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+SShellError deleteDir(const std::string& path, bool toTrash)
+{
+    SShellError out = untouched();
+    kestrane().deleteDir(&out, path.c_str(), toTrash, false);
+    return out;
+}
+
+std::set<std::string> entriesOf(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+std::string homeTrash()
+{
+    return std::string(std::getenv("XDG_DATA_HOME")) + "/Trash";
+}
+
+struct SRun {
+    int status = -1; // the exit status, -1 when it did not exit
+    std::string out;
+    std::string err;
+};
+
+std::string drain(int fd)
+{
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    close(fd);
+    return text;
+}
+
+// Runs a program found on PATH with its output captured.
+SRun run(const std::vector<std::string>& args)
+{
+    SRun result;
+    int out[2], err[2];
+    if (pipe(out) != 0 || pipe(err) != 0)
+        return result;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addclose(&actions, err[0]);
+    std::vector<char*> argv;
+    for (const auto& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    close(err[1]);
+    // The helper writes little, so one pipe is read after the other.
+    result.out = drain(out[0]);
+    result.err = drain(err[0]);
+    int status = 0;
+    if (spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        result.status = WEXITSTATUS(status);
+    return result;
+}
+
+// Why no private user and mount namespace can be made here; empty when one can.
+std::string namespaceRefusal()
+{
+    const SRun probe = run({"unshare", "-rm", "true"});
+    return probe.status == 0 ? std::string() : "unshare -rm is not allowed here: " + probe.err;
+}
+
+} // namespace
+
+// A Linux name may hold "*" and "?": the path names that item and no other.
+TEST(DeleteDirLinux, WildcardCharactersNameExactlyThatItem)
+{
+    for (bool toTrash : {false, true}) {
+        SCOPED_TRACE(toTrash ? "to the Trash" : "for good");
+        const std::string base = makeTempFolder("wildcards");
+        for (const char* name : {"*", "a*b", "a?", "ab", "a", "aXb"})
+            writeFile(base + "/" + name, name);
+        fs::create_directories(base + "/fold?r/inner");
+        writeFile(base + "/fold?r/inner/file", "x");
+        fs::create_directories(base + "/folder");
+        for (const char* name : {"/a*b", "/*", "/fold?r"})
+            EXPECT_EQ(deleteDir(base + name, toTrash), SShellError({1, 0})) << name;
+        EXPECT_EQ(deleteDir(base + "/a*", toTrash), SShellError({1, 2})) << "no item is named so";
+        EXPECT_EQ(entriesOf(base), (std::set<std::string>{"a?", "ab", "a", "aXb", "folder"}));
+    }
+    EXPECT_EQ(readFile(homeTrash() + "/files/a*b"), "a*b");
+    EXPECT_TRUE(fs::exists(homeTrash() + "/files/fold?r/inner/file"));
+}
+
+// The Trash's information file names the place the item came from, in the
+// escaped form of a URL path that GLib's own reader turns back.
+TEST(DeleteDirLinux, TheTrashRemembersWhereTheItemWas)
+{
+    const std::string base = makeTempFolder("origin");
+    const std::string item = base + "/100% sure, #1 ä";
+    fs::create_directories(item + "/inner");
+    EXPECT_EQ(deleteDir(base + "//100% sure, #1 ä/", true), SShellError({1, 0}));
+    EXPECT_FALSE(fs::exists(item));
+    EXPECT_TRUE(fs::exists(homeTrash() + "/files/100% sure, #1 ä/inner"));
+    const std::string info = readFile(homeTrash() + "/info/100% sure, #1 ä.trashinfo");
+    ASSERT_EQ(info.rfind("[Trash Info]\nPath=", 0), 0u) << info;
+    const std::size_t start = info.find("Path=") + 5;
+    const std::string escaped = info.substr(start, info.find('\n', start) - start);
+    EXPECT_EQ(escaped.find_first_of(" #"), std::string::npos) << escaped;
+    gchar* unescaped = g_uri_unescape_string(escaped.c_str(), nullptr);
+    ASSERT_NE(unescaped, nullptr) << escaped;
+    EXPECT_EQ(std::string(unescaped), item);
+    g_free(unescaped);
+    EXPECT_NE(info.find("\nDeletionDate="), std::string::npos);
+
+    // A second item of the same name takes a new name beside the first.
+    fs::create_directories(item);
+    writeFile(item + "/second", "2");
+    EXPECT_EQ(deleteDir(item, true), SShellError({1, 0}));
+    EXPECT_EQ(readFile(homeTrash() + "/files/100% sure, #1 ä.2/second"), "2");
+    EXPECT_TRUE(fs::exists(homeTrash() + "/info/100% sure, #1 ä.2.trashinfo"));
+}
+
+// A permanent delete never enters another mount: a tree that holds one, and a
+// mount point as the path, are refused before anything is deleted. The Trash
+// of another mount is the one at that mount's top.
+TEST(DeleteDirLinux, MountPointsAreNeverCrossed)
+{
+    const std::string refusal = namespaceRefusal();
+    if (!refusal.empty())
+        GTEST_SKIP() << refusal;
+    const std::string base = makeTempFolder("mounts");
+    // The folder another folder is bound into, with 4 entries.
+    const std::string other = base + "/other";
+    fs::create_directories(other + "/nested");
+    for (const char* name : {"/a", "/b", "/nested/c"})
+        writeFile(other + name, name);
+    auto makeTree = [&](const std::string& name, const std::string& mountPoint, bool fileMount) {
+        const std::string tree = base + "/" + name;
+        fs::create_directories(tree + "/sub");
+        writeFile(tree + "/first.txt", "1");
+        writeFile(tree + "/sub/second.txt", "2");
+        if (fileMount)
+            writeFile(tree + "/" + mountPoint, "mount point");
+        else
+            fs::create_directories(tree + "/" + mountPoint);
+        return tree;
+    };
+    const std::string bound = makeTree("bound", "sub/mnt", false);
+    const std::string boundFile = makeTree("bound-file", "sub/file", true);
+    const std::string ownFs = makeTree("own-fs", "sub/tmp", false);
+    // Two volumes, one with a proper shared Trash (sticky) and one whose
+    // ".Trash" is not one and is passed over.
+    for (const char* volume : {"/volume-src/item", "/shared-src/item", "/volume", "/shared"})
+        fs::create_directories(base + volume);
+    writeFile(base + "/volume-src/item/inner", "v");
+    writeFile(base + "/shared-src/item/inner", "s");
+    fs::create_directories(base + "/volume-src/plain/deeper");
+    fs::create_directory(base + "/volume-src/.Trash");
+    fs::create_directory(base + "/shared-src/.Trash");
+    chmod((base + "/shared-src/.Trash").c_str(), 01777);
+
+    struct Step {
+        const char* road;
+        std::string path;
+        SShellError result;
+    };
+    const std::vector<Step> steps = {
+        {"good", bound, {1, 50}},
+        {"good", bound + "/sub/mnt", {1, 50}},
+        {"trash", bound + "/sub/mnt", {1, 50}},
+        {"good", boundFile, {1, 50}},
+        {"good", boundFile + "/sub/file", {1, 50}},
+        {"good", ownFs, {1, 50}},
+        {"good", ownFs + "/sub/tmp", {1, 50}},
+        {"good", base + "/volume/plain", {1, 0}}, // within one mount all goes
+        {"trash", base + "/volume/item", {1, 0}},
+        {"trash", base + "/shared/item", {1, 0}},
+    };
+    std::vector<std::string> args = {"unshare", "-rm", KESTRANE_MOUNT_STEPS, KESTRANE_LIBRARY_PATH, "bind", other,
+        bound + "/sub/mnt", "bind", other + "/a", boundFile + "/sub/file", "tmpfs", ownFs + "/sub/tmp", "bind",
+        base + "/volume-src", base + "/volume", "bind", base + "/shared-src", base + "/shared"};
+    std::string expected;
+    for (const auto& step : steps) {
+        args.insert(args.end(), {step.road, step.path});
+        expected += "{" + std::to_string(step.result.category) + ", " + std::to_string(step.result.code) + "}\n";
+    }
+    const SRun steps_run = run(args);
+    if (steps_run.status == 77)
+        GTEST_SKIP() << steps_run.err;
+    ASSERT_EQ(steps_run.status, 0) << steps_run.err;
+    EXPECT_EQ(steps_run.out, expected);
+
+    EXPECT_EQ(entriesOf(other), (std::set<std::string>{"a", "b", "nested"}));
+    EXPECT_EQ(readFile(other + "/nested/c"), "/nested/c");
+    EXPECT_EQ(readFile(other + "/a"), "/a");
+    for (const std::string& tree : {bound, boundFile, ownFs}) {
+        EXPECT_EQ(readFile(tree + "/first.txt"), "1") << tree << ": nothing goes before the refusal";
+        EXPECT_EQ(readFile(tree + "/sub/second.txt"), "2") << tree;
+    }
+    EXPECT_FALSE(fs::exists(base + "/volume-src/plain"));
+    const std::string uid = "0"; // the user inside the namespace
+    EXPECT_EQ(readFile(base + "/volume-src/.Trash-" + uid + "/files/item/inner"), "v");
+    EXPECT_NE(readFile(base + "/volume-src/.Trash-" + uid + "/info/item.trashinfo").find("[Trash Info]"),
+        std::string::npos);
+    EXPECT_EQ(readFile(base + "/shared-src/.Trash/" + uid + "/files/item/inner"), "s");
+    EXPECT_TRUE(fs::exists(base + "/shared-src/.Trash/" + uid + "/info/item.trashinfo"));
+    EXPECT_FALSE(fs::exists(base + "/volume-src/item"));
+    EXPECT_FALSE(fs::exists(base + "/shared-src/item"));
+}
+
+// While the call runs, a thread keeps trading a folder on the path for a link
+// to an outside folder that holds an item of the same name. Whatever the call
+// meets, the outside item is never touched; the inside one goes, or the path
+// is refused as one that runs through a link.
+TEST(DeleteDirLinux, AFolderSwappedForALinkOnTheWayNeverRedirects)
+{
+    constexpr int rounds = 300;
+    for (bool toTrash : {true, false}) {
+        SCOPED_TRACE(toTrash ? "to the Trash" : "for good");
+        const std::string base = makeTempFolder("swap");
+        const std::string outside = base + "/outside";
+        fs::create_directories(outside + "/victim");
+        writeFile(outside + "/victim/keep", "outside");
+        fs::create_directories(base + "/parent");
+        fs::create_directory_symlink(outside, base + "/swapped");
+        const int inside = open((base + "/parent").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(inside, 0);
+
+        std::atomic<bool> stop {false};
+        std::atomic<long> swaps {0};
+        const std::string parent = base + "/parent", swapped = base + "/swapped";
+        std::thread swapper([&] {
+            while (!stop)
+                if (renameat2(AT_FDCWD, parent.c_str(), AT_FDCWD, swapped.c_str(), RENAME_EXCHANGE) == 0)
+                    ++swaps;
+        });
+        int deleted = 0, refused = 0;
+        for (int round = 0; round < rounds; ++round) {
+            // A fresh inside item, made through the handle of its folder
+            // whatever name the folder has just now.
+            mkdirat(inside, "victim", 0700);
+            const int file = openat(inside, "victim/keep", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            ASSERT_GE(file, 0);
+            ASSERT_EQ(write(file, "inside", 6), 6);
+            close(file);
+            const SShellError result = deleteDir(parent + "/victim", toTrash);
+            if (result == SShellError({1, 0}))
+                ++deleted;
+            else if (result == SShellError({5, 1009}))
+                ++refused;
+            else
+                ADD_FAILURE() << "round " << round << ": " << result;
+            ASSERT_EQ(readFile(outside + "/victim/keep"), "outside") << "round " << round;
+        }
+        stop = true;
+        swapper.join();
+        close(inside);
+        std::printf("%s: %d rounds, %d deleted, %d refused, %ld swaps\n", toTrash ? "to the Trash" : "for good",
+            rounds, deleted, refused, swaps.load());
+        EXPECT_GT(deleted, 0);
+        EXPECT_EQ(entriesOf(outside), std::set<std::string>{"victim"});
+    }
+    // Everything the Trash took came from inside.
+    for (const auto& entry : fs::directory_iterator(homeTrash() + "/files")) {
+        if (entry.path().filename().string().rfind("victim", 0) == 0) {
+            EXPECT_EQ(readFile(entry.path().string() + "/keep"), "inside") << entry.path();
+        }
+    }
+}
