@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <regex>
 #include <set>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -128,12 +129,14 @@ TEST(DeleteDirLinux, WildcardCharactersNameExactlyThatItem)
 TEST(DeleteDirLinux, TheTrashRemembersWhereTheItemWas)
 {
     const std::string base = makeTempFolder("origin");
-    const std::string item = base + "/100% sure, #1 ä";
+    // Unique in the Trash that the test run shares.
+    const std::string name = "100% sure, #1 \xC3\xA4 " + fs::path(base).filename().string();
+    const std::string item = base + "/" + name;
     fs::create_directories(item + "/inner");
-    EXPECT_EQ(deleteDir(base + "//100% sure, #1 ä/", true), SShellError({1, 0}));
+    EXPECT_EQ(deleteDir(base + "//" + name + "/", true), SShellError({1, 0}));
     EXPECT_FALSE(fs::exists(item));
-    EXPECT_TRUE(fs::exists(homeTrash() + "/files/100% sure, #1 ä/inner"));
-    const std::string info = readFile(homeTrash() + "/info/100% sure, #1 ä.trashinfo");
+    EXPECT_TRUE(fs::exists(homeTrash() + "/files/" + name + "/inner"));
+    const std::string info = readFile(homeTrash() + "/info/" + name + ".trashinfo");
     ASSERT_EQ(info.rfind("[Trash Info]\nPath=", 0), 0u) << info;
     const std::size_t start = info.find("Path=") + 5;
     const std::string escaped = info.substr(start, info.find('\n', start) - start);
@@ -142,14 +145,15 @@ TEST(DeleteDirLinux, TheTrashRemembersWhereTheItemWas)
     ASSERT_NE(unescaped, nullptr) << escaped;
     EXPECT_EQ(std::string(unescaped), item);
     g_free(unescaped);
-    EXPECT_NE(info.find("\nDeletionDate="), std::string::npos);
+    EXPECT_TRUE(std::regex_search(info, std::regex("\nDeletionDate=\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\n")))
+        << info;
 
     // A second item of the same name takes a new name beside the first.
     fs::create_directories(item);
     writeFile(item + "/second", "2");
     EXPECT_EQ(deleteDir(item, true), SShellError({1, 0}));
-    EXPECT_EQ(readFile(homeTrash() + "/files/100% sure, #1 ä.2/second"), "2");
-    EXPECT_TRUE(fs::exists(homeTrash() + "/info/100% sure, #1 ä.2.trashinfo"));
+    EXPECT_EQ(readFile(homeTrash() + "/files/" + name + ".2/second"), "2");
+    EXPECT_TRUE(fs::exists(homeTrash() + "/info/" + name + ".2.trashinfo"));
 }
 
 // A permanent delete never enters another mount: a tree that holds one, and a
