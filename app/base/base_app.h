@@ -85,6 +85,8 @@ public:
     void setProxySettings(const NetProxy& proxy);
     web::EProxySelectType proxySelectType();
     void setProxySelectType(web::EProxySelectType type);
+    // A stored password that the hook does not decrypt loads as none, and
+    // is logged (without it).
     void loadProxySettings();
     // A password that the hook does not encrypt is never stored in clear:
     // an empty one is stored empty, any other leaves the stored value as it

@@ -65,12 +65,16 @@ void CBaseApp::loadProxySettings()
     NetProxy record;
     record.host = trimmedUtf8(settings.value(settings::keyNetProxyServer, QString()));
     record.login = trimmedUtf8(settings.value(settings::keyNetProxyLogin, QString()));
-    QVariant password = settings.value(settings::keyNetProxyPassword, QString());
+    const QVariant stored = settings.value(settings::keyNetProxyPassword, QString());
     QVariant decrypted;
-    if (afterReadSetting(settings::keyNetProxyPassword, password, decrypted))
-        password = decrypted;
-    // Blanks can be part of a password: it is kept exactly as it was typed.
-    record.password = password.toString().toStdString();
+    if (afterReadSetting(settings::keyNetProxyPassword, stored, decrypted)) {
+        // Blanks can be part of a password: it is kept exactly as it was typed.
+        record.password = decrypted.toString().toStdString();
+    } else if (!stored.toString().isEmpty()) {
+        // Cipher text, or text that is none, is never a password: sent to the
+        // proxy it would give the stored text away.
+        logger::logError("baseapp") << "The stored proxy password cannot be decrypted; no password is used";
+    }
     record.port = portFrom(settings.value(settings::keyNetProxyPort, 0));
     const int type = settings.value(settings::keyNetProxyType, 0).toInt();
     if (isKnownProxyType(type))

@@ -1,8 +1,9 @@
 #pragma once
-// The settings store: QSettings in native format in the user's scope, under
-// the organisation and the product name (on Linux
-// ~/.config/<organisation>/<product>.conf). Every reader and writer opens one
-// for a single operation and lets it go; nothing is cached between them.
+// The settings store: QSettings on the file of Qt's native format in the
+// user's scope, under the organisation and the product name (on Linux
+// ~/.config/<organisation>/<product>.conf), read and written by our own
+// format (settings_file.h). Every reader and writer opens one for a single
+// operation and lets it go; nothing is cached between them.
 
 #include <QSettings>
 #include <QString>
@@ -18,7 +19,9 @@ QString settingsRegistryPath(std::uint32_t productId);
 
 // The settings of one product. The folder is created private to the user
 // (0700) and the file (0600) before anything can be written, so a stored
-// value is never readable by others, not even for a moment.
+// value is never readable by others, not even for a moment. A file that is
+// not a regular one (a folder, a FIFO, a device, a socket) is never opened:
+// it is logged, and the store starts empty and writes nothing.
 class AppSettings : public QSettings {
     Q_OBJECT
 public:

@@ -43,8 +43,6 @@ bool readDefaultAlgorithm(SHashAlgId& out)
 
 void writeLocaleId(QSettings& settings, std::uint32_t localeId)
 {
-    // QSettings writes an unsigned int as its digits; an unsigned long would
-    // become a serialised variant.
     settings.setValue(keyLocaleId, QVariant(static_cast<uint>(localeId)));
 }
 

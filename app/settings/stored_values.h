@@ -20,12 +20,13 @@ bool isKnownLibraryType(std::int32_t libraryType);
 // left as it was.
 bool readDefaultAlgorithm(SHashAlgId& out);
 
-// "LocaleId" as a plain number, so the file stays readable; the opaque form
-// that Qt gives an unsigned long still reads back.
+// "LocaleId" as a plain number, so the file stays readable; the unsigned long
+// blob of earlier versions still reads back (settings_file.h).
 void writeLocaleId(QSettings& settings, std::uint32_t localeId);
 
-// The stored number whatever row it names; empty when nothing usable is
-// stored. `isKnownLocaleId` decides whether the row exists.
+// The stored number whatever row it names, the default locale's when none
+// can be read; empty only for a value that is no unsigned 32-bit number.
+// `isKnownLocaleId` decides whether the row exists.
 std::optional<std::uint32_t> readLocaleId(QSettings& settings);
 
 } // namespace quarvel::settings

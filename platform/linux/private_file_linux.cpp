@@ -41,7 +41,9 @@ void preparePrivateFile(const std::string& filePath)
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         return;
     restrictOwned(folder, 0700, true);
-    const int fd = ::open(filePath.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // Non-blocking: a FIFO put in the file's place must not hold the caller
+    // until some reader comes.
+    const int fd = ::open(filePath.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
     if (fd >= 0)
         ::close(fd);
     restrictOwned(filePath, 0600, false);

@@ -52,8 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Proxy{51, "proxy.lan", 8080, "me", ""}, quarvel::web::ProxySystem},
         ProxyLoadCase{"SelectType7LeavesTheMode", {{keyNetProxySelectType, 7}}, Proxy{}, quarvel::web::ProxyManual},
         ProxyLoadCase{"Type3", {{keyNetProxyType, 3}}, Proxy{}, quarvel::web::ProxyNone},
-        ProxyLoadCase{"PasswordThatIsNotHex", {{keyNetProxyPassword, " pass word "}}, Proxy{0, "", 0, "", " pass word "},
-                      quarvel::web::ProxyNone},
+        ProxyLoadCase{"PasswordThatIsNotHex", {{keyNetProxyPassword, " pass word "}}, Proxy{}, quarvel::web::ProxyNone},
         ProxyLoadCase{"NegativePort", {{keyNetProxyPort, -5}}, Proxy{}, quarvel::web::ProxyNone},
         ProxyLoadCase{"PortAbove65535", {{keyNetProxyPort, 70000}}, Proxy{}, quarvel::web::ProxyNone},
         ProxyLoadCase{"PortNotANumber", {{keyNetProxyPort, "80a"}}, Proxy{}, quarvel::web::ProxyNone},
@@ -124,4 +123,53 @@ TEST_F(ProxySaveLog, APasswordThatIsNotEncryptedKeepsTheStoredOneAndIsLoggedWith
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].level, quarvel::logger::Error);
     EXPECT_EQ(lines[0].text.find("clear secret"), std::string::npos);
+}
+
+namespace {
+
+std::string cipherText(const std::string& password, const std::string& passPhrase)
+{
+    std::string out;
+    EXPECT_TRUE(quarvel::err::isOk(quarvel::crypto::encryptStringToHex(out, password, passPhrase)));
+    return out;
+}
+
+} // namespace
+
+using ProxyLoadLog = ProxySaveLog;
+using Sender = quarvel::logger::internal::LogSender<char>;
+
+// Cipher text taken as the password would be shown, sent to the proxy and
+// encrypted again: a password that does not decrypt is none, and the log
+// says so without the stored text.
+TEST_F(ProxyLoadLog, APasswordThatDoesNotDecryptLoadsAsNoneAndIsLoggedWithoutIt)
+{
+    const std::string other = cipherText("secret", "other phrase");
+    const std::string good = cipherText("secret", "Qv7");
+    const std::pair<const char*, std::string> cases[] = {
+        {"not hexadecimal", " pass word "},
+        {"hexadecimal but no cipher text", "0011AABB"},
+        {"another pass phrase", other},
+        {"cut short", good.substr(0, good.size() - 2)},
+    };
+    for (const auto& [name, text] : cases) {
+        SCOPED_TRACE(name);
+        clearStore();
+        store({{keyNetProxyServer, "proxy.lan"},
+               {keyNetProxyLogin, "me"},
+               {keyNetProxyPassword, QString::fromStdString(text)}});
+        TestApp app(20, nullptr, true);
+        app.setProxySettings(Proxy{0, "", 0, "", "old"});
+        Sender::setMaxLevel(quarvel::logger::Trace);
+        ASSERT_TRUE(quarvel::err::isOk(Sender::instance()->appenders.add(&recorder)));
+        app.loadProxySettings();
+        Sender::instance()->appenders.clear();
+
+        EXPECT_EQ(app.proxySettings(), (Proxy{0, "proxy.lan", 0, "me", ""}));
+        const auto lines = recorder.lines();
+        recorder.clear();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].level, quarvel::logger::Error);
+        EXPECT_EQ(lines[0].text.find(text.substr(1, 6)), std::string::npos) << lines[0].text;
+    }
 }

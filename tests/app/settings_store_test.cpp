@@ -1,6 +1,7 @@
 #include "settings_fixture.h"
 
 #include "app/app_identity.h"
+#include "app/settings/settings_file.h"
 #include "app/settings/settings_keys.h"
 #include "app/settings/stored_values.h"
 #include "i18n/locale_table.h"
@@ -9,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -24,7 +27,7 @@ TEST(SettingsLocation, TheFileLivesInTheUsersConfigurationFolder)
 {
     CAppSettings settings;
     EXPECT_EQ(settings.productId, 20u);
-    EXPECT_EQ(settings.format(), QSettings::NativeFormat);
+    EXPECT_EQ(settings.format(), quarvel::settings::settingsFileFormat());
     EXPECT_EQ(settings.fileName(), QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + "/quarvel.example/Brevinor.conf");
 }
 
@@ -117,23 +120,33 @@ TEST_F(LocaleIdSetting, IsStoredAsAPlainNumber)
 
 TEST_F(LocaleIdSetting, EveryWrittenFormReadsBackAsTheSameNumber)
 {
-    const std::map<std::string, QVariant> forms = {
-        {"language switch", QVariant()}, // writeLocaleId
-        {"options road", QVariant(int(1031))},
-        {"unsigned long of older versions", QVariant::fromValue<unsigned long>(1031ul)},
-        {"text", QVariant(QStringLiteral("1031"))},
+    const QString path = CAppSettings().fileName();
+    const std::map<std::string, std::function<void()>> forms = {
+        {"language switch", [] { CAppSettings settings; writeLocaleId(settings, 1031); }},
+        {"options road", [] { CAppSettings settings; settings.setValue(keyLocaleId, int(1031)); }},
+        // As Qt's native format wrote the unsigned long of earlier versions.
+        {"unsigned long of earlier versions",
+         [&path] {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             file.write("[General]\nLocaleId=@Variant(\\0\\0\\0\\x84\\0\\0\\0\\0\\0\\0\\x4\\a)\n");
+         }},
     };
-    for (const auto& [name, value] : forms) {
+    for (const auto& [name, write] : forms) {
         SCOPED_TRACE(name);
+        clearStore();
+        write();
         {
             CAppSettings settings;
-            if (value.isValid())
-                settings.setValue(keyLocaleId, value);
-            else
-                writeLocaleId(settings, 1031);
+            EXPECT_EQ(readLocaleId(settings), std::optional<std::uint32_t>(1031));
         }
-        CAppSettings settings;
-        EXPECT_EQ(readLocaleId(settings), std::optional<std::uint32_t>(1031));
+        // The file itself, not what this process keeps of its own writes.
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QSettings::SettingsMap map;
+        ASSERT_TRUE(readSettingsFile(file, map));
+        EXPECT_EQ(map.value(keyLocaleId), QVariant(1031u));
+        EXPECT_EQ(map.value(keyLocaleId).userType(), QMetaType::UInt);
     }
 }
 

@@ -31,6 +31,20 @@ under_xvfb() {
     timeout "$seconds" xvfb-run -a -s "-screen 0 1024x768x24" "$@"
 }
 
+# rerun_under_xvfb SECONDS SCRIPT ARG...: SCRIPT with its arguments again, on
+# a virtual X display (under_xvfb) with a fresh sandbox that is removed
+# afterwards; inside, SMOKE_INSIDE_X is set and SMOKE_SANDBOX names the
+# sandbox. Exits with the script's status.
+rerun_under_xvfb() {
+  local seconds=$1
+  shift
+  command -v xvfb-run >/dev/null || fail "xvfb-run missing (package xvfb)"
+  rerun_sandbox=$(mktemp -d)
+  trap 'rm -rf "$rerun_sandbox"' EXIT
+  SMOKE_INSIDE_X=1 SMOKE_SANDBOX=$rerun_sandbox under_xvfb "$rerun_sandbox" "$seconds" "$@"
+  exit $?
+}
+
 # find_window [PID]: the id of the program's visible window once it shows, or
 # nothing after 10 s (or as soon as process PID has ended). The end is set by
 # the clock: one xdotool search alone takes about half a second.

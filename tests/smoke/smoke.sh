@@ -10,13 +10,7 @@ program=${1:?usage: smoke.sh PATH_TO_BREVINOR}
 # shellcheck source=../shell/x_helpers.sh
 source "$(dirname "$0")/../shell/x_helpers.sh"
 
-if [[ -z ${SMOKE_INSIDE_X:-} ]]; then
-  command -v xvfb-run >/dev/null || fail "xvfb-run missing (package xvfb)"
-  sandbox=$(mktemp -d)
-  trap 'rm -rf "$sandbox"' EXIT
-  SMOKE_INSIDE_X=1 under_xvfb "$sandbox" 90 "$0" "$program"
-  exit $?
-fi
+[[ -n ${SMOKE_INSIDE_X:-} ]] || rerun_under_xvfb 90 "$0" "$program"
 
 "$program" &
 pid=$!

@@ -1,0 +1,316 @@
+#include "app/settings/settings_text.h"
+
+#include <QList>
+
+#include <algorithm>
+
+namespace quarvel::settings {
+
+namespace {
+
+constexpr char hexDigits[] = "0123456789ABCDEF";
+
+// Qt's writer escapes at most four hexadecimal digits per character; a longer
+// escape cannot come from it.
+constexpr uint largestEscape = 0xFFFF;
+
+int digitValue(char c, int base)
+{
+    int value = -1;
+    if (c >= '0' && c <= '9')
+        value = c - '0';
+    else if (c >= 'a' && c <= 'f')
+        value = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+        value = c - 'A' + 10;
+    return value < base ? value : -1;
+}
+
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+// '\' is the key separator '/', "%XX" and "%UXXXX" a character; any other
+// use of '%' is none that the writer makes.
+std::optional<QString> unescapeKey(const QByteArray& text)
+{
+    QString out;
+    for (int i = 0; i < text.size();) {
+        const char c = text[i];
+        if (c == '\\') {
+            out += QLatin1Char('/');
+            ++i;
+            continue;
+        }
+        if (c != '%') {
+            out += QLatin1Char(c);
+            ++i;
+            continue;
+        }
+        const bool wide = i + 1 < text.size() && text[i + 1] == 'U';
+        const int first = i + (wide ? 2 : 1);
+        const int count = wide ? 4 : 2;
+        if (first + count > text.size())
+            return std::nullopt;
+        uint code = 0;
+        for (int k = first; k < first + count; ++k) {
+            const int digit = digitValue(text[k], 16);
+            if (digit < 0)
+                return std::nullopt;
+            code = code * 16 + static_cast<uint>(digit);
+        }
+        out += QChar(static_cast<ushort>(code));
+        i = first + count;
+    }
+    return out;
+}
+
+void appendEscapedKey(const QString& key, QByteArray& out)
+{
+    for (const QChar qc : key) {
+        uint ch = qc.unicode();
+        if (ch == '/') {
+            out += '\\';
+        } else if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_'
+                   || ch == '-' || ch == '.') {
+            out += static_cast<char>(ch);
+        } else if (ch <= 0xFF) {
+            out += '%';
+            out += hexDigits[ch / 16];
+            out += hexDigits[ch % 16];
+        } else {
+            out += "%U";
+            char code[4];
+            for (int k = 3; k >= 0; --k, ch >>= 4)
+                code[k] = hexDigits[ch % 16];
+            out.append(code, 4);
+        }
+    }
+}
+
+std::optional<QChar> simpleEscape(char c)
+{
+    switch (c) {
+    case 'a': return QChar('\a');
+    case 'b': return QChar('\b');
+    case 'f': return QChar('\f');
+    case 'n': return QChar('\n');
+    case 'r': return QChar('\r');
+    case 't': return QChar('\t');
+    case 'v': return QChar('\v');
+    case '"':
+    case '?':
+    case '\'':
+    case '\\': return QChar(QLatin1Char(c));
+    default: return std::nullopt;
+    }
+}
+
+// The value after "=": blanks before it are skipped; unquoted, a ';' starts a
+// comment and blanks at its end that no escape made are dropped; quoted, the
+// quotes enclose all of it. Bytes outside escapes are Latin-1, as Qt reads
+// them without a codec.
+std::optional<QString> unescapeValue(const QByteArray& text)
+{
+    const int n = text.size();
+    int i = 0;
+    while (i < n && isBlank(QLatin1Char(text[i])))
+        ++i;
+    const bool quoted = i < n && text[i] == '"';
+    if (quoted)
+        ++i;
+    QString out;
+    int kept = 0; // the end of what the last escape wrote
+    while (i < n) {
+        const char c = text[i++];
+        if (c == '\\') {
+            if (i >= n)
+                return std::nullopt; // a continued line
+            const char e = text[i++];
+            if (const std::optional<QChar> simple = simpleEscape(e)) {
+                out += *simple;
+            } else if (e == 'x' || digitValue(e, 8) >= 0) {
+                const int base = e == 'x' ? 16 : 8;
+                uint code = e == 'x' ? 0 : static_cast<uint>(e - '0');
+                int digits = e == 'x' ? 0 : 1;
+                for (int digit = 0; i < n && (digit = digitValue(text[i], base)) >= 0; ++i, ++digits) {
+                    code = code * static_cast<uint>(base) + static_cast<uint>(digit);
+                    if (code > largestEscape)
+                        return std::nullopt;
+                }
+                if (digits == 0)
+                    return std::nullopt;
+                out += QChar(static_cast<ushort>(code));
+            } else {
+                return std::nullopt;
+            }
+            kept = out.size();
+            continue;
+        }
+        if (quoted && c == '"') {
+            while (i < n && isBlank(QLatin1Char(text[i])))
+                ++i;
+            if (i < n && text[i] != ';')
+                return std::nullopt;
+            return out;
+        }
+        if (!quoted) {
+            if (c == '"' || c == ',') // a quote inside, or a list
+                return std::nullopt;
+            if (c == ';')
+                break;
+        }
+        out += QLatin1Char(c);
+    }
+    if (quoted)
+        return std::nullopt;
+    int end = out.size();
+    while (end > kept && isBlank(out[end - 1]))
+        --end;
+    out.truncate(end);
+    return out;
+}
+
+// Qt's escaping without a codec: controls and everything from 0x7F on as
+// escapes, a digit after a numeric escape escaped too, and quotes round a
+// value with ';', ',' or '=' or with a blank at either end.
+void appendEscapedValue(const QString& value, QByteArray& out)
+{
+    const int start = out.size();
+    bool needsQuotes = false;
+    bool escapeNextIfDigit = false;
+    for (const QChar qc : value) {
+        const uint ch = qc.unicode();
+        if (ch == ';' || ch == ',' || ch == '=')
+            needsQuotes = true;
+        if (escapeNextIfDigit && ch < 0x80 && digitValue(static_cast<char>(ch), 16) >= 0) {
+            out += "\\x" + QByteArray::number(ch, 16);
+            continue;
+        }
+        escapeNextIfDigit = false;
+        switch (ch) {
+        case '\0':
+            out += "\\0";
+            escapeNextIfDigit = true;
+            break;
+        case '\a': out += "\\a"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case '\v': out += "\\v"; break;
+        case '"':
+        case '\\':
+            out += '\\';
+            out += static_cast<char>(ch);
+            break;
+        default:
+            if (ch <= 0x1F || ch >= 0x7F) {
+                out += "\\x" + QByteArray::number(ch, 16);
+                escapeNextIfDigit = true;
+            } else {
+                out += static_cast<char>(ch);
+            }
+        }
+    }
+    if (needsQuotes || (start < out.size() && (out.at(start) == ' ' || out.at(out.size() - 1) == ' '))) {
+        out.insert(start, '"');
+        out += '"';
+    }
+}
+
+// The key QSettings would look up: no empty part.
+bool isUsableKey(const QString& key)
+{
+    return !key.isEmpty() && !key.startsWith(QLatin1Char('/')) && !key.endsWith(QLatin1Char('/'))
+        && !key.contains(QLatin1String("//"));
+}
+
+// "[General]" holds the keys without a section; "[%General]" is a section
+// that is really called so.
+std::optional<QString> sectionPrefix(const QByteArray& header)
+{
+    const QByteArray name = header.mid(1, header.size() - 2).trimmed();
+    if (name.compare("general", Qt::CaseInsensitive) == 0)
+        return QString();
+    if (name.compare("%general", Qt::CaseInsensitive) == 0)
+        return QString::fromLatin1(name.mid(1)) + QLatin1Char('/');
+    const std::optional<QString> section = unescapeKey(name);
+    if (!section || !isUsableKey(*section))
+        return std::nullopt;
+    return *section + QLatin1Char('/');
+}
+
+} // namespace
+
+std::vector<SettingsLine> parseSettingsText(const QByteArray& data)
+{
+    std::vector<SettingsLine> lines;
+    std::optional<QString> prefix = QString();
+    int number = 0;
+    for (QByteArray line : data.split('\n')) {
+        ++number;
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith(';'))
+            continue;
+        if (line.startsWith('[')) {
+            // A header that cannot be read hides its keys until the next one.
+            prefix = line.endsWith(']') ? sectionPrefix(line) : std::nullopt;
+            if (!prefix)
+                lines.push_back(SettingsLine{number, QString(), std::nullopt});
+            continue;
+        }
+        SettingsLine entry{number, QString(), std::nullopt};
+        const int equals = line.indexOf('=');
+        if (prefix && equals > 0) {
+            const std::optional<QString> key = unescapeKey(line.left(equals).trimmed());
+            if (key && isUsableKey(*prefix + *key)) {
+                entry.key = *prefix + *key;
+                entry.text = unescapeValue(line.mid(equals + 1));
+            }
+        }
+        lines.push_back(std::move(entry));
+    }
+    return lines;
+}
+
+QByteArray formatSettingsText(const std::vector<std::pair<QString, QString>>& entries)
+{
+    // Keys without a section first, under [General]; then one block per
+    // section in the order of the entries' first appearance after sorting.
+    std::vector<std::pair<QString, std::vector<std::pair<QString, QString>>>> sections;
+    for (const auto& [key, text] : entries) {
+        const int slash = key.indexOf(QLatin1Char('/'));
+        const QString section = slash < 0 ? QString() : key.left(slash);
+        const QString name = slash < 0 ? key : key.mid(slash + 1);
+        auto found = std::find_if(sections.begin(), sections.end(),
+                                  [&](const auto& block) { return block.first == section; });
+        if (found == sections.end())
+            found = sections.insert(section.isEmpty() ? sections.begin() : sections.end(), {section, {}});
+        found->second.emplace_back(name, text);
+    }
+    QByteArray out;
+    for (const auto& [section, keys] : sections) {
+        if (!out.isEmpty())
+            out += '\n';
+        QByteArray header;
+        appendEscapedKey(section, header);
+        if (header.isEmpty())
+            out += "[General]\n";
+        else if (header.compare("general", Qt::CaseInsensitive) == 0)
+            out += "[%" + header + "]\n";
+        else
+            out += '[' + header + "]\n";
+        for (const auto& [name, text] : keys) {
+            appendEscapedKey(name, out);
+            out += '=';
+            appendEscapedValue(text, out);
+            out += '\n';
+        }
+    }
+    return out;
+}
+
+} // namespace quarvel::settings
