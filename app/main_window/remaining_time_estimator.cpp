@@ -9,6 +9,9 @@ void CRemainingTimeEstimator::reset(std::uint64_t totalBytes)
     m_lastTick = m_clock.tickCount();
     m_lastProcessedBytes = 0;
     m_ringIndex = 0;
+    // Another file or algorithm hashes at another speed: the samples of an
+    // earlier run would bend this one's estimate for as long as they fill the ring.
+    m_samples.clear();
     if (m_samples.capacity() < m_capacity)
         m_samples.reserve(m_capacity);
 }

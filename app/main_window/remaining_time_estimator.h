@@ -20,7 +20,7 @@ public:
 
     explicit CRemainingTimeEstimator(const quarvel::platform::IClock& clock = quarvel::platform::systemClock());
 
-    // Keeps the samples of the previous calculation: they seed the new estimate.
+    // A new calculation: it starts from no samples.
     void reset(std::uint64_t totalBytes);
     void clear();
     // False only when no estimate can be made at this time; the outputs are 0 then.

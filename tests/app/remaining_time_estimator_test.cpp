@@ -61,6 +61,8 @@ TEST_F(EstimatorTest, SingleUpdateTable)
         {"first update", 1000, 2000, 4000000, 1000000, {0, 0, 6, true}},
         // 1000 bytes a second, 7322900 bytes left: 7322.9 s.
         {"hours minutes seconds", 1000, 1000, 7323900, 1000, {2, 2, 2, true}},
+        // 3723.5 s: each of the three parts differs from the others.
+        {"one hour two minutes three seconds", 1000, 1000, 3724500, 1000, {1, 2, 3, true}},
         {"last block", 1000, 500, 32768, 32768, {0, 0, 0, true}},
         {"empty file", 1000, 500, 0, 0, {0, 0, 0, true}},
         {"nothing processed", 1000, 500, 100, 0, {0, 0, 0, true}},
@@ -81,7 +83,7 @@ TEST_F(EstimatorTest, SingleUpdateTable)
     }
 }
 
-TEST_F(EstimatorTest, EmptyFileAndLastBlockLeaveTheSamplesAlone)
+TEST_F(EstimatorTest, EmptyFileAndLastBlockAddNoSample)
 {
     clock.now = 100;
     estimator.reset(1000);
@@ -90,10 +92,11 @@ TEST_F(EstimatorTest, EmptyFileAndLastBlockLeaveTheSamplesAlone)
     ASSERT_EQ(estimator.samples().size(), 1u);
     clock.now = 300;
     EXPECT_EQ(update(1000), (SHms{0, 0, 0, true}));
+    EXPECT_EQ(estimator.samples().size(), 1u);
     estimator.reset(0);
     clock.now = 400;
     EXPECT_EQ(update(10), (SHms{0, 0, 0, true}));
-    EXPECT_EQ(estimator.samples().size(), 1u);
+    EXPECT_TRUE(estimator.samples().empty());
 }
 
 TEST_F(EstimatorTest, UpdatesWithinOneTickAddNoSampleAndTheirBytesAreLost)
@@ -130,24 +133,31 @@ TEST_F(EstimatorTest, RingKeepsTheLast1024SamplesReplacingTheOldestFirst)
     EXPECT_EQ(estimator.samples()[1].elapsedMs, 1u); // then sample 2
 }
 
-TEST_F(EstimatorTest, NextCalculationKeepsOldSamplesUnlessStopped)
+// A fast run (a megabyte in 100 ms) and then a slow one on another file: the
+// second run's estimate is its own speed alone, whether or not Stop came between.
+TEST_F(EstimatorTest, EachCalculationStartsFromNoSamples)
 {
-    clock.now = 0;
-    estimator.reset(4000);
-    clock.now = 1000;
-    update(1000); // 1000 bytes a second
-    estimator.reset(100000);
-    clock.now = 2000;
-    // With the old sample, 2000 bytes in 2000 ms: 99000 bytes take 99 s.
-    EXPECT_EQ(update(1000), (SHms{0, 1, 39, true}));
-    EXPECT_EQ(estimator.samples().size(), 2u);
+    for (bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "after a Stop" : "after a finished run");
+        CRemainingTimeEstimator estimator(clock);
+        clock.now = 0;
+        estimator.reset(2000000);
+        clock.now = 100;
+        SHms first;
+        first.ok = estimator.update(1000000, first.h, first.m, first.s);
+        ASSERT_EQ(estimator.samples().size(), 1u);
+        if (stopped)
+            estimator.clear();
 
-    estimator.clear();
-    EXPECT_TRUE(estimator.samples().empty());
-    estimator.reset(100000);
-    clock.now = 4000;
-    // From no samples: 1000 bytes in 2000 ms, 99000 bytes take 198 s.
-    EXPECT_EQ(update(1000), (SHms{0, 3, 18, true}));
+        estimator.reset(100000);
+        EXPECT_TRUE(estimator.samples().empty());
+        clock.now = 2100;
+        // 1000 bytes in 2000 ms: 99000 bytes take 198 s (the old sample would make it 0 s).
+        SHms second;
+        second.ok = estimator.update(1000, second.h, second.m, second.s);
+        EXPECT_EQ(second, (SHms{0, 3, 18, true}));
+        EXPECT_EQ(estimator.samples().size(), 1u);
+    }
 }
 
 TEST_F(EstimatorTest, ProcessedGoingBackwardsGivesNoEstimate)
