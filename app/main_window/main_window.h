@@ -52,6 +52,10 @@ public:
     // The arguments after the program name; processed at the first show.
     void setCommandLineArguments(const QStringList& arguments);
 
+    // The time-left part of the progress text: the largest non-zero unit
+    // decides the form.
+    static QString remainingTimeText(std::uint32_t hours, std::uint32_t minutes, std::uint32_t seconds);
+
     // quarvel::CBaseApp
     std::uint32_t productId() override;
     std::uint32_t productSecondField() override;
@@ -111,9 +115,10 @@ private slots:
     void onUiSupportEmail();
     void onUiDonate();
     void onUiAbout();
-    void onUiHashCalculationStarted();
-    void onUiHashCalculationFinished();
-    void onUiHashCalculationProgressChanged();
+    // Each carries the run it reports on; news of an earlier run is dropped.
+    void onUiHashCalculationStarted(quint64 run);
+    void onUiHashCalculationFinished(quint64 run);
+    void onUiHashCalculationProgressChanged(quint64 run);
 
 private:
     // Construction and first show.
@@ -126,6 +131,9 @@ private:
 
     // The calculation road.
     bool checkStart(SHashAlgId& id, QString& path);
+    // Makes every notification still queued an earlier run's; what that run
+    // changed for its time is put back.
+    void endCurrentRun();
     void stopAndJoinWorker();
     void cancelCalculator();
     void showErrorMessage(const QString& text);
@@ -163,6 +171,12 @@ private:
     thisapp::CHashAlgCatalogue hashAlgorithms;
     quarvel::sync::internal::SafeData<quarvel::sync::Locker, thisapp::SHashData> hashData;
     quarvel::thread::Thread hashThread;
+    // Interface thread only: the run whose notifications are shown, and whether
+    // it is launched and its finished notification not yet shown.
+    quint64 currentRun = 0;
+    bool calculationActive = false;
+    // Worker thread only: the run it calculates, for the progress callback.
+    quint64 workerRun = 0;
     CRemainingTimeEstimator remainingTime;
     QStringList commandLineArgs;
     quarvel::platform::TaskbarButton* taskbarButton = nullptr;

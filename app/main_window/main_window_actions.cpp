@@ -57,9 +57,9 @@ void CMainWindow::onUiShowKeyboardShortcuts()
 
 void CMainWindow::onUiShowHideToolbar()
 {
-    // From a Stop until the next calculation starts the tool bar stays as it
+    // From a Stop until its calculation has ended the tool bar stays as it
     // is; the check mark the trigger has already flipped goes back with it.
-    if (stopRequested.get()) {
+    if (stopRequested.get() && calculationActive) {
         ui->actionTools_showHideToolbar->setChecked(ui->toolBar->isVisible());
         return;
     }

@@ -21,6 +21,9 @@ QString CMainWindow::askForInputFile(const QString& caption)
 
 void CMainWindow::onUiSetInputFile()
 {
+    // Reached by Ctrl+O also while the disabled action cannot take the key.
+    if (calculationActive)
+        return;
     const QString name = askForInputFile(tr("Add file to calculate hash"));
     if (name.isEmpty())
         return;
@@ -36,6 +39,9 @@ void CMainWindow::onUiInputFileNameChanged()
 
 void CMainWindow::onFilesDropped(std::uint32_t sourceId, const QList<QUrl>& urls)
 {
+    // The running calculation would show its digest under the dropped name.
+    if (calculationActive)
+        return;
     const QString path = thisapp::droppedInputPath(sourceId, urls);
     if (path.isEmpty())
         return;

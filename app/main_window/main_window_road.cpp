@@ -51,6 +51,10 @@ void CMainWindow::onUiStartHashCalculation()
             progressBarFrame->show();
         return;
     }
+    // The worker has ended, yet its started and finished notifications may
+    // still wait in the queue; this start is about to replace the calculator
+    // and the job they would read.
+    endCurrentRun();
     clearResults();
 
     SHashAlgId id;
@@ -79,13 +83,28 @@ void CMainWindow::onUiStartHashCalculation()
     }
     stopRequested.set(false);
 
-    const SErrorCode started = hashThread.start(0);
+    calculationActive = true;
+    const SErrorCode started = hashThread.start(static_cast<std::int64_t>(currentRun));
     if (!err::isOk(started)) {
+        calculationActive = false;
         const SError asError{started.type, started.code, 0, 0};
         showErrorMessage(QString::fromStdString(userMessage(tr("Failed to start the hash calculation."), asError)));
         return;
     }
     remainingTime.reset(static_cast<std::uint64_t>(QFileInfo(path).size()));
+}
+
+void CMainWindow::endCurrentRun()
+{
+    ++currentRun;
+    if (!calculationActive)
+        return;
+    calculationActive = false;
+    setInputControlsEnabled(true);
+    if (taskbarProgress) {
+        taskbarProgress->hide();
+        taskbarProgress->setValue(0);
+    }
 }
 
 bool CMainWindow::checkStart(SHashAlgId& id, QString& path)
@@ -127,12 +146,13 @@ bool CMainWindow::checkStart(SHashAlgId& id, QString& path)
     return true;
 }
 
-SErrorCode CMainWindow::run(std::uint32_t taskId, std::int64_t /*parameter*/)
+SErrorCode CMainWindow::run(std::uint32_t taskId, std::int64_t parameter)
 {
     if (taskId != 1)
         return err::ok();
 
-    msgDispatcher->emitHashCalculationStarted();
+    workerRun = static_cast<quint64>(parameter);
+    msgDispatcher->emitHashCalculationStarted(workerRun);
     thisapp::SHashData job;
     {
         ScopedLock guard(&hashData);
@@ -146,14 +166,15 @@ SErrorCode CMainWindow::run(std::uint32_t taskId, std::int64_t /*parameter*/)
         ScopedLock guard(&hashData);
         hashData.value().error = result;
     }
-    msgDispatcher->emitHashCalculationFinished();
+    msgDispatcher->emitHashCalculationFinished(workerRun);
     return err::ok();
 }
 
 void CMainWindow::onHashStarted(void* /*user*/)
 {
     // The calculator clears its cancel flag as its loop begins, so a Stop
-    // between the launch and this moment would be lost: renew it.
+    // between the launch and this moment would be lost: renew it. (A closing
+    // window sets no stop flag: its wait renews the cancel instead.)
     if (stopRequested.get())
         cancelCalculator();
 }
@@ -165,7 +186,7 @@ void CMainWindow::onHashProgress(std::int64_t processed, float percent, void* /*
         hashData.value().percent = percent;
         hashData.value().processed = static_cast<std::uint64_t>(processed);
     }
-    msgDispatcher->emitHashCalculationProgress();
+    msgDispatcher->emitHashCalculationProgress(workerRun);
 }
 
 void CMainWindow::onHashFinished(bool canceled, const SError& error, void* /*user*/)
@@ -175,8 +196,10 @@ void CMainWindow::onHashFinished(bool canceled, const SError& error, void* /*use
     hashData.value().error = error;
 }
 
-void CMainWindow::onUiHashCalculationStarted()
+void CMainWindow::onUiHashCalculationStarted(quint64 run)
 {
+    if (run != currentRun)
+        return;
     if (taskbarProgress) {
         taskbarProgress->show();
         taskbarProgress->setValue(0);
@@ -191,8 +214,10 @@ void CMainWindow::onUiHashCalculationStarted()
     setInputControlsEnabled(false);
 }
 
-void CMainWindow::onUiHashCalculationProgressChanged()
+void CMainWindow::onUiHashCalculationProgressChanged(quint64 run)
 {
+    if (run != currentRun)
+        return;
     const thisapp::SHashData job = hashData.get();
     std::uint32_t hours = 0, minutes = 0, seconds = 0;
     remainingTime.update(job.processed, hours, minutes, seconds);
@@ -205,20 +230,25 @@ QString CMainWindow::progressText(const thisapp::SHashData& job, std::uint32_t h
                                   std::uint32_t seconds) const
 {
     const QString percent = QString::asprintf("%.3f", static_cast<double>(job.percent));
-    QString remaining;
-    if (hours != 0)
-        remaining = tr("Remaining time: %1 hours %2 minutes %3 seconds").arg(hours).arg(minutes).arg(seconds);
-    else if (minutes != 0)
-        remaining = tr("Remaining time: %1 minutes %2 seconds").arg(minutes).arg(seconds);
-    else
-        remaining = tr("Remaining time: %1 seconds").arg(seconds);
     const QString stop = QStringLiteral(". ");
     return QString::fromStdString(getAlgorithmName(job.id)) + stop + tr("%1% processed").arg(percent) + stop +
-           remaining + stop;
+           remainingTimeText(hours, minutes, seconds) + stop;
 }
 
-void CMainWindow::onUiHashCalculationFinished()
+QString CMainWindow::remainingTimeText(std::uint32_t hours, std::uint32_t minutes, std::uint32_t seconds)
 {
+    if (hours != 0)
+        return tr("Remaining time: %1 hours %2 minutes %3 seconds").arg(hours).arg(minutes).arg(seconds);
+    if (minutes != 0)
+        return tr("Remaining time: %1 minutes %2 seconds").arg(minutes).arg(seconds);
+    return tr("Remaining time: %1 seconds").arg(seconds);
+}
+
+void CMainWindow::onUiHashCalculationFinished(quint64 run)
+{
+    if (run != currentRun)
+        return;
+    calculationActive = false;
     const thisapp::SHashData job = hashData.get();
     const bool succeeded = !job.canceled && err::isOk(job.error);
     if (succeeded) {
@@ -296,7 +326,9 @@ void CMainWindow::cancelCalculator()
 
 void CMainWindow::stopAndJoinWorker()
 {
-    onUiStopHashCalculation();
+    // The cancel may reach the calculator before its loop clears the flag:
+    // renewing it while waiting is what keeps the close short then.
+    cancelCalculator();
     while (hashThread.waitFor(joinPollMs) == quarvel::thread::IThread::TimedOut)
         cancelCalculator();
 }
@@ -343,7 +375,8 @@ void CMainWindow::setInputControlsEnabled(bool enabled)
 
 void CMainWindow::updateResultCaption()
 {
-    if (stopRequested.get())
+    // A Stop freezes the caption only until its calculation has ended.
+    if (stopRequested.get() && calculationActive)
         return;
     const thisapp::SHashData job = hashData.get();
     const bool named = err::isOk(job.error) && !job.canceled && job.percent > 0.0f && !isInputFileChanged() &&

@@ -20,20 +20,20 @@ bool CMsgDispatcher::isClosed()
     return m_closed;
 }
 
-void CMsgDispatcher::emitHashCalculationStarted()
+void CMsgDispatcher::emitHashCalculationStarted(quint64 run)
 {
     if (!isClosed())
-        emit notifyHashCalculationStarted();
+        emit notifyHashCalculationStarted(run);
 }
 
-void CMsgDispatcher::emitHashCalculationFinished()
+void CMsgDispatcher::emitHashCalculationFinished(quint64 run)
 {
     if (!isClosed())
-        emit notifyHashCalculationFinished();
+        emit notifyHashCalculationFinished(run);
 }
 
-void CMsgDispatcher::emitHashCalculationProgress()
+void CMsgDispatcher::emitHashCalculationProgress(quint64 run)
 {
     if (!isClosed())
-        emit notifyHashCalculationProgress();
+        emit notifyHashCalculationProgress(run);
 }

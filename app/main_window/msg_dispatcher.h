@@ -1,8 +1,8 @@
 #pragma once
 // Relays the hashing worker's news to the interface thread. It lives in the
 // interface thread and is emitted from the worker, so every signal arrives
-// there queued, in order. The signals carry nothing: each slot reads the job
-// record when it runs.
+// there queued, in order, possibly after the next run has begun. Each signal
+// carries the run it reports on; the slots read the job record when they run.
 
 #include "foundation/sync/sync.h"
 
@@ -16,14 +16,14 @@ public:
     ~CMsgDispatcher() override;
 
     // Worker side: emit unless the dispatcher is going away.
-    void emitHashCalculationStarted();
-    void emitHashCalculationFinished();
-    void emitHashCalculationProgress();
+    void emitHashCalculationStarted(quint64 run);
+    void emitHashCalculationFinished(quint64 run);
+    void emitHashCalculationProgress(quint64 run);
 
 signals:
-    void notifyHashCalculationStarted();
-    void notifyHashCalculationFinished();
-    void notifyHashCalculationProgress();
+    void notifyHashCalculationStarted(quint64 run);
+    void notifyHashCalculationFinished(quint64 run);
+    void notifyHashCalculationProgress(quint64 run);
 
 private:
     bool isClosed();

@@ -10,11 +10,13 @@
 #include "modal_watch.h"
 #include "qt_printers.h"
 #include "url_capture.h"
+#include "worker_hold.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
 #include <QListWidget>
@@ -24,6 +26,8 @@
 #include <QTextEdit>
 #include <QToolBar>
 #include <QUrlQuery>
+
+#include <memory>
 
 namespace {
 
@@ -185,26 +189,81 @@ TEST_F(MainWindowActionsTest, F5WhileRunningSaysSoAndF8Stops)
     QTRY_COMPARE_WITH_TIMEOUT(message(), QStringLiteral("Hash calculation was canceled"), waitMs);
     EXPECT_TRUE(action("actionHash_Calculate")->isEnabled());
 
-    // After a Stop the tool-bar switch does nothing until the next start.
+    // Once the stopped calculation has ended, the tool-bar switch works again.
     auto* toolBar = child<QToolBar>("toolBar");
     ASSERT_TRUE(toolBar->isVisible());
     action("actionTools_showHideToolbar")->trigger();
-    EXPECT_TRUE(toolBar->isVisible());
-    EXPECT_TRUE(action("actionTools_showHideToolbar")->isChecked()) << "the check mark stays with the tool bar";
+    EXPECT_FALSE(toolBar->isVisible());
+    EXPECT_FALSE(action("actionTools_showHideToolbar")->isChecked());
 }
 
-TEST_F(MainWindowActionsTest, ToolBarSwitchHidesAndShowsWithItsCheckMark)
+TEST_F(MainWindowActionsTest, ToolBarSwitchHidesAndShowsWithItsCheckMarkAlsoAfterAnIdleStop)
 {
     openWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     auto* toolBar = child<QToolBar>("toolBar");
     QAction* toggle = action("actionTools_showHideToolbar");
-    ASSERT_TRUE(toolBar->isVisible());
-    toggle->trigger();
-    EXPECT_FALSE(toolBar->isVisible());
-    EXPECT_FALSE(toggle->isChecked());
-    toggle->trigger();
-    EXPECT_TRUE(toolBar->isVisible());
-    EXPECT_TRUE(toggle->isChecked());
+    for (bool idleStop : {false, true}) {
+        SCOPED_TRACE(idleStop ? "after F8 with nothing running" : "fresh window");
+        if (idleStop)
+            QTest::keyClick(window.get(), Qt::Key_F8);
+        ASSERT_TRUE(toolBar->isVisible());
+        toggle->trigger();
+        EXPECT_FALSE(toolBar->isVisible());
+        EXPECT_FALSE(toggle->isChecked());
+        toggle->trigger();
+        EXPECT_TRUE(toolBar->isVisible());
+        EXPECT_TRUE(toggle->isChecked());
+    }
+}
+
+// The running file's digest must never appear under another name: while a
+// calculation runs, a drop or Ctrl+O leaves the field alone.
+TEST_F(MainWindowActionsTest, DropsAndCtrlODuringARunChangeNothing)
+{
+    const QString running = writeFile(QStringLiteral("running.bin"), QByteArray("the running file"));
+    const QString dropped = writeFile(QStringLiteral("dropped.bin"), QByteArray("another file"));
+    store({{quarvel::settings::keyWhatCopyToClipboard, 2}});
+    openWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    WorkerHold hold(*window);
+    setInput(running);
+    start();
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(dropped)});
+    // Right after the launch, and once the window shows the run.
+    for (bool shown : {false, true}) {
+        SCOPED_TRACE(shown ? "while the run is shown" : "right after the launch");
+        if (shown)
+            QTRY_VERIFY_WITH_TIMEOUT(message().contains(QStringLiteral("0.000% processed")), waitMs);
+        for (const char* target : {"frameInputFile", "lineEditInput"})
+            dragAndDrop(child<QWidget>(target), files);
+        EXPECT_EQ(field()->text(), running);
+        // The watch outlives this check: once disarmed it leaves later dialogs alone.
+        auto opened = std::make_shared<bool>(false);
+        auto armed = std::make_shared<bool>(true);
+        answerNextModal([opened, armed](QDialog* dialog) {
+            if (!*armed)
+                return;
+            *opened = true;
+            dialog->reject();
+        });
+        QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
+        *armed = false;
+        EXPECT_FALSE(*opened);
+        EXPECT_EQ(field()->text(), running);
+    }
+
+    hold.release();
+    const QString digest = toolDigest("sha256sum", running);
+    QTRY_COMPARE_WITH_TIMEOUT(hexField(), digest, waitMs);
+    EXPECT_EQ(field()->text(), running);
+    EXPECT_EQ(QApplication::clipboard()->text(), digest);
+
+    // After the run a drop is taken again.
+    dragAndDrop(child<QWidget>("frameInputFile"), files);
+    EXPECT_EQ(field()->text(), dropped);
+    EXPECT_TRUE(hexField().isEmpty());
 }
 
 TEST_F(MainWindowActionsTest, DropsOnBothTargets)

@@ -6,6 +6,7 @@
 #include "main_window_fixture.h"
 #include "modal_watch.h"
 #include "qt_printers.h"
+#include "worker_hold.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@ namespace {
 constexpr int waitMs = 20000;
 const QString successText = QStringLiteral("Hash was calculated successfully");
 const QString canceledText = QStringLiteral("Hash calculation was canceled");
+const QString runningText = QStringLiteral("Hash calculation already running.");
 
 QByteArray pattern(int size)
 {
@@ -195,21 +197,26 @@ TEST_F(MainWindowRoadTest, RunningRefusalKeepsTheProgressAndStopCancels)
     // The next report writes over the refusal.
     QTRY_VERIFY_WITH_TIMEOUT(message().contains(QStringLiteral("processed")), waitMs);
 
-    const QString captionBefore = caption();
     action("actionHash_Stop")->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(message(), canceledText, waitMs);
+    EXPECT_TRUE(messageFrame()->isVisible());
     EXPECT_EQ(messageFrame()->textColor(), colorRed);
     EXPECT_TRUE(action("actionHash_Calculate")->isEnabled());
     EXPECT_EQ(hexField(), QStringLiteral("kept"));
-    EXPECT_EQ(caption(), captionBefore);
+    // The stopped run has ended: the caption names no algorithm for it.
+    EXPECT_EQ(caption(), QStringLiteral("Calculated hash for the file"));
 }
 
-TEST_F(MainWindowRoadTest, ClosingDuringARunOrRightAfterStartReturnsQuickly)
+TEST_F(MainWindowRoadTest, ClosingDuringARunOrBeforeItsFirstBlockReturnsQuickly)
 {
     const QString big = sparseFile(QStringLiteral("huge.bin"), qint64(8) << 30);
     for (bool afterProgress : {true, false}) {
-        SCOPED_TRACE(afterProgress ? "after the first progress" : "right after Start");
+        SCOPED_TRACE(afterProgress ? "after the first progress" : "before the calculator has begun");
         openWindow();
+        // Before the first block the worker waits a second, while the close
+        // waits for it: a cancel given once would be cleared by the start of
+        // the calculation.
+        WorkerHold hold(*window, afterProgress ? 1 : 0, 1000);
         selectComboAlgId(algorithms(), {300, 110});
         setInput(big);
         start();
@@ -225,16 +232,149 @@ TEST_F(MainWindowRoadTest, ClosingDuringARunOrRightAfterStartReturnsQuickly)
     }
 }
 
-TEST_F(MainWindowRoadTest, StopWhenIdleCancelsNothingAndTheCaptionStays)
+TEST_F(MainWindowRoadTest, StopBeforeTheCalculatorHasBegunIsNotLost)
 {
     openWindow();
-    setInput(writeFile(QStringLiteral("a.bin"), pattern(100)));
+    WorkerHold hold(*window);
+    selectComboAlgId(algorithms(), {300, 110});
+    setInput(sparseFile(QStringLiteral("big.bin"), qint64(64) << 30));
+    start();
+    action("actionHash_Stop")->trigger();
+    hold.release();
+    QTRY_COMPARE_WITH_TIMEOUT(message(), canceledText, waitMs);
+    EXPECT_TRUE(action("actionHash_Calculate")->isEnabled());
+}
+
+// The first run's worker has ended, but news of it still waits in the queue
+// (its start too, or only its progress and end) when the next Start comes.
+// That start either launches a second run, held before its calculator begins
+// (where an all-zero digest is all it could give), or is refused; neither may
+// show the first run's news, and a refused one leaves the window idle.
+TEST_F(MainWindowRoadTest, LateNewsOfAnEndedRunDoesNotActOnTheNextStart)
+{
+    store({{quarvel::settings::keyWhatCopyToClipboard, 2}});
+    const struct {
+        const char* name;
+        bool firstShownRunning;
+        bool launches;
+    } cases[] = {
+        {"all news queued, the next start launches", false, true},
+        {"all news queued, the next start is refused", false, false},
+        {"start shown, the next start is refused", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        openWindow();
+        QApplication::clipboard()->setText(QStringLiteral("untouched"));
+        WorkerHold hold(*window, c.firstShownRunning ? 0 : 1);
+        setInput(writeFile(QStringLiteral("first.bin"), pattern(100)));
+        start();
+        if (c.firstShownRunning) {
+            QTRY_COMPARE_WITH_TIMEOUT(message(), QStringLiteral("SHA-256. 0.000% processed."), waitMs);
+            ASSERT_FALSE(action("actionHash_Calculate")->isEnabled());
+            hold.release();
+        }
+        selectComboAlgId(algorithms(), {300, 110});
+        setInput(c.launches ? sparseFile(QStringLiteral("big.bin"), qint64(64) << 30)
+                            : dir.filePath(QStringLiteral("missing.bin")));
+        // No turn of the event loop until the second start has gone through.
+        QElapsedTimer clock;
+        clock.start();
+        do
+            start();
+        while (message() == runningText && clock.elapsed() < waitMs);
+        ASSERT_NE(message(), runningText);
+
+        const QString expected = c.launches ? QStringLiteral("Skein1024-1024. 0.000% processed.")
+                                            : QStringLiteral("File to calculate hash is not found.");
+        QCoreApplication::processEvents(); // the first run's news, all queued by now
+        QTRY_COMPARE_WITH_TIMEOUT(message(), expected, waitMs);
+        EXPECT_EQ(messageFrame()->isProgressBarVisible(), c.launches);
+        EXPECT_TRUE(hexField().isEmpty());
+        EXPECT_TRUE(base64Field().isEmpty());
+        EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("untouched"));
+        EXPECT_EQ(action("actionHash_Calculate")->isEnabled(), !c.launches);
+        EXPECT_EQ(child<QLineEdit>("lineEditInput")->isEnabled(), !c.launches);
+        if (!c.launches)
+            continue;
+
+        hold.release();
+        QTRY_VERIFY_WITH_TIMEOUT(message().contains(QStringLiteral("Remaining time: ")), waitMs);
+        EXPECT_FALSE(child<QLineEdit>("lineEditInput")->isEnabled());
+        action("actionHash_Stop")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(message(), canceledText, waitMs);
+        EXPECT_TRUE(hexField().isEmpty());
+        EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("untouched"));
+    }
+}
+
+// A short run leaves its samples and its file size behind; the next run on a
+// big file must show its own time left, which is minutes here.
+TEST_F(MainWindowRoadTest, SecondRunShowsItsOwnTimeLeft)
+{
+    openWindow();
+    setInput(writeFile(QStringLiteral("short.bin"), pattern(100)));
+    start();
+    QTRY_COMPARE_WITH_TIMEOUT(message(), successText, waitMs);
+
+    selectComboAlgId(algorithms(), {300, 110});
+    setInput(sparseFile(QStringLiteral("big.bin"), qint64(64) << 30));
+    start();
+    const QRegularExpression atLeastAMinute(QStringLiteral("Remaining time: \\d+ (hours|minutes) "));
+    QTRY_VERIFY_WITH_TIMEOUT(atLeastAMinute.match(message()).hasMatch(), waitMs);
+    action("actionHash_Stop")->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(message(), canceledText, waitMs);
+}
+
+TEST_F(MainWindowRoadTest, RemainingTimeTextTakesTheLargestNonZeroUnit)
+{
+    const struct {
+        std::uint32_t h, m, s;
+        const char* text;
+    } cases[] = {
+        {2, 3, 4, "Remaining time: 2 hours 3 minutes 4 seconds"},
+        {1, 0, 0, "Remaining time: 1 hours 0 minutes 0 seconds"},
+        {0, 5, 7, "Remaining time: 5 minutes 7 seconds"},
+        {0, 1, 0, "Remaining time: 1 minutes 0 seconds"},
+        {0, 0, 9, "Remaining time: 9 seconds"},
+        {0, 0, 0, "Remaining time: 0 seconds"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CMainWindow::remainingTimeText(c.h, c.m, c.s), QString::fromLatin1(c.text));
+}
+
+TEST_F(MainWindowRoadTest, StopWhenIdleCancelsNothingAndTheCaptionStillFollowsTheField)
+{
+    openWindow();
+    const QString first = writeFile(QStringLiteral("a.bin"), pattern(100));
+    setInput(first);
     start();
     QTRY_COMPARE_WITH_TIMEOUT(message(), successText, waitMs);
     EXPECT_EQ(caption(), QStringLiteral("Calculated hash for the file (SHA-256)"));
     action("actionHash_Stop")->trigger();
     EXPECT_EQ(message(), successText);
     EXPECT_EQ(caption(), QStringLiteral("Calculated hash for the file (SHA-256)"));
+
+    setInput(writeFile(QStringLiteral("b.bin"), pattern(200)));
+    EXPECT_TRUE(hexField().isEmpty());
+    EXPECT_EQ(caption(), QStringLiteral("Calculated hash for the file"));
+}
+
+// File names differ by letter case here: another case is another file, and the
+// results of the first are cleared.
+TEST_F(MainWindowRoadTest, ChangingOnlyTheLetterCaseOfThePathClearsTheResults)
+{
+    openWindow();
+    const QString lower = writeFile(QStringLiteral("case.bin"), pattern(100));
+    const QString upper = writeFile(QStringLiteral("CASE.bin"), pattern(200));
+    setInput(lower);
+    start();
+    QTRY_COMPARE_WITH_TIMEOUT(message(), successText, waitMs);
+    ASSERT_FALSE(hexField().isEmpty());
+    setInput(upper);
+    EXPECT_TRUE(hexField().isEmpty());
+    EXPECT_TRUE(base64Field().isEmpty());
+    EXPECT_TRUE(messageFrame()->isHidden());
 }
 
 TEST_F(MainWindowRoadTest, CopyButtonsCopyTheTrimmedFieldAndIgnoreAnEmptyOne)

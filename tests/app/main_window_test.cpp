@@ -3,18 +3,26 @@
 #include "app/algorithms/algorithm_lists.h"
 #include "app/frames/select_alg_frame.h"
 #include "app/settings/settings_keys.h"
+#include "foundation/log/logger.h"
 #include "foundation/log/logger_sender.h"
 #include "main_window_fixture.h"
 #include "qt_printers.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QStatusBar>
 #include <QToolBar>
 
 namespace {
 
 using quarvel::logger::internal::LogSender;
+
+QString logFileText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
 
 // The catalogue's own edge cases are the algorithm list tests'; here the
 // window must serve it to its frames.
@@ -41,6 +49,27 @@ TEST_F(MainWindowTest, StoredLogLevelTable)
         auto* sender = LogSender<char>::instance();
         for (int level = 1; level <= 6; ++level)
             EXPECT_EQ(sender->isEnabled(static_cast<quarvel::logger::ELogLevel>(level)), level <= expected) << level;
+    }
+}
+
+TEST_F(MainWindowTest, StoredUseLogFileStartsTheFileLoggerAtConstruction)
+{
+    const std::pair<QVariant, bool> cases[] = {{QVariant(), false}, {false, false}, {true, true}};
+    for (const auto& [stored, expected] : cases) {
+        SCOPED_TRACE(stored.toString().toStdString());
+        clearStore();
+        store({{quarvel::settings::keyLogLevel, 6}});
+        if (stored.isValid())
+            store({{quarvel::settings::keyUseLogFile, stored}});
+        CMainWindow w;
+        quarvel::logger::internal::LogAppenders<char>::_TAppenderOpt entry;
+        EXPECT_EQ(LogSender<char>::instance()->appenders.find(1, entry), expected);
+        if (expected) {
+            const QString path = w.logFilePath();
+            quarvel::logger::logInformation("mainwindow") << "start-up log file line";
+            QTRY_VERIFY_WITH_TIMEOUT(logFileText(path).contains(QStringLiteral("start-up log file line")), 10000);
+        }
+        LogSender<char>::instance()->appenders.clear();
     }
 }
 
