@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The real program on a virtual X display, with German stored as its language
+# ("LocaleId=1031"): the interface must come up in German before its first
+# window text exists. Ctrl+O opens the file dialog, whose title is an
+# interface text that xdotool can read; without a stored language it is the
+# English one. The program must exit 0 when its window gets a close request.
+# Every wait has an end.
+#
+#   tests/smoke/language.sh PATH_TO_BREVINOR
+set -euo pipefail
+
+program=${1:?usage: language.sh PATH_TO_BREVINOR}
+# shellcheck source=../shell/x_helpers.sh
+source "$(dirname "$0")/../shell/x_helpers.sh"
+
+if [[ -z ${SMOKE_INSIDE_X:-} ]]; then
+  command -v xvfb-run >/dev/null || fail "xvfb-run missing (package xvfb)"
+  command -v xdotool >/dev/null || fail "xdotool missing"
+  while IFS='|' read -r setting expected; do
+    sandbox=$(mktemp -d)
+    # shellcheck disable=SC2086 # no setting: no line
+    write_settings "$sandbox" $setting
+    echo "stored: ${setting:-nothing}"
+    status=0
+    SMOKE_INSIDE_X=1 under_xvfb "$sandbox" 90 "$0" "$program" "$expected" || status=$?
+    rm -rf "$sandbox"
+    ((status == 0)) || exit "$status"
+  done <<'ROWS'
+LocaleId=1031|Datei für die Hash-Berechnung hinzufügen
+|Add file to calculate hash
+ROWS
+  exit 0
+fi
+
+expected=$2
+"$program" &
+pid=$!
+
+window=$(find_window "$pid")
+[[ -n $window ]] || { kill "$pid"; fail "no window titled \"$title\" within 10 s"; }
+xdotool windowfocus --sync "$window"
+xdotool key --clearmodifiers ctrl+o
+
+dialog=""
+end=$((SECONDS + 10))
+while ((SECONDS < end)) && [[ -z $dialog ]]; do
+  dialog=$(xdotool search --onlyvisible --name "^${expected}\$" 2>/dev/null | head -1 || true)
+  [[ -n $dialog ]] || sleep 0.1
+done
+if [[ -z $dialog ]]; then
+  echo "visible windows: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' '|')"
+  kill "$pid"
+  fail "no dialog titled \"$expected\" within 10 s"
+fi
+echo "dialog $dialog: \"$(xdotool getwindowname "$dialog")\""
+
+python3 "$x_helpers_dir/../smoke/wm_close.py" "$dialog"
+close_and_wait "$pid" "$window"
