@@ -48,6 +48,22 @@ SShellError osError(std::uint32_t code)
     return shellResult(CategoryOs, code);
 }
 
+// Runs one operation as one step of the registry: where the registry is a
+// shared file, another process sees all of it or nothing, and a failure
+// keeps none of it.
+template <typename Operation>
+SShellError asOneChange(IRegistry& registry, Operation operation)
+{
+    SShellError result = shellResult(CategoryNone, 0);
+    const std::uint32_t rc = registry.transact(true, [&] {
+        result = operation();
+        return result.code;
+    });
+    if (result.code == 0 && rc != RegOk)
+        result = osError(rc);
+    return result;
+}
+
 // Opens the class's shell key for reading and finds the verb below it,
 // creating nothing; 0 or the registry's error (2 when either is missing).
 template <typename Char>
@@ -118,8 +134,13 @@ bool existsContextMenuVerb(IRegistry& registry, const Char* fileClassText, const
     const Text<Char> verb = copyText(verbText);
     if (!isKeyName(fileClass) || !isKeyName(verb))
         return false;
-    RegistryKey<Char> shellKey(registry);
-    return findVerb(registry, shellKey, fileClass, verb) == RegOk;
+    bool found = false;
+    registry.transact(false, [&] {
+        RegistryKey<Char> shellKey(registry);
+        found = findVerb(registry, shellKey, fileClass, verb) == RegOk;
+        return RegOk;
+    });
+    return found;
 }
 
 template <typename Char>
@@ -135,27 +156,29 @@ SShellError createContextMenuVerb(IRegistry& registry, const Char* fileClassText
     if (!isKeyName(fileClass) || !isKeyName(verb))
         return invalidArgument();
 
-    const Text<Char> verbPath = shellKeyPath(fileClass) + verb;
-    const Text<Char> commandPath = verbPath + literal<Char>("\\command\\");
-    RegHandle commandKey = nullptr;
-    std::uint32_t rc = registry.createKey(registry.currentUser(), commandPath.c_str(), KeyWrite, commandKey);
-    if (rc != RegOk)
-        return osError(rc);
-    SShellError result = shellResult(CategoryNone, 0);
-    const auto commandBytes = static_cast<std::uint32_t>((command.size() + 1) * sizeof(Char));
-    rc = registry.setValue(commandKey, literal<Char>("").c_str(), RegSz, command.c_str(), commandBytes);
-    if (rc != RegOk) {
-        result = osError(rc);
-    } else if (!applicationId.empty()) {
-        RegistryKey<Char> verbKey(registry);
-        rc = verbKey.open(registry.currentUser(), verbPath, false);
-        if (rc == RegOk)
-            rc = verbKey.writeString(literal<Char>("ApplicationId"), applicationId);
+    return asOneChange(registry, [&] {
+        const Text<Char> verbPath = shellKeyPath(fileClass) + verb;
+        const Text<Char> commandPath = verbPath + literal<Char>("\\command\\");
+        RegHandle commandKey = nullptr;
+        std::uint32_t rc = registry.createKey(registry.currentUser(), commandPath.c_str(), KeyWrite, commandKey);
         if (rc != RegOk)
+            return osError(rc);
+        SShellError result = shellResult(CategoryNone, 0);
+        const auto commandBytes = static_cast<std::uint32_t>((command.size() + 1) * sizeof(Char));
+        rc = registry.setValue(commandKey, literal<Char>("").c_str(), RegSz, command.c_str(), commandBytes);
+        if (rc != RegOk) {
             result = osError(rc);
-    }
-    registry.closeKey(commandKey);
-    return result;
+        } else if (!applicationId.empty()) {
+            RegistryKey<Char> verbKey(registry);
+            rc = verbKey.open(registry.currentUser(), verbPath, false);
+            if (rc == RegOk)
+                rc = verbKey.writeString(literal<Char>("ApplicationId"), applicationId);
+            if (rc != RegOk)
+                result = osError(rc);
+        }
+        registry.closeKey(commandKey);
+        return result;
+    });
 }
 
 template <typename Char>
@@ -169,13 +192,15 @@ SShellError removeContextMenuVerb(IRegistry& registry, const Char* fileClassText
     const Text<Char> applicationId = copyText(applicationIdText);
     if (!isKeyName(fileClass) || !isKeyName(verb))
         return invalidArgument();
-    std::uint32_t taggedRc = RegOk;
-    if (!applicationId.empty())
-        taggedRc = removeTaggedVerb(registry, fileClass, applicationId);
-    SShellError result = removeContextMenuVerbByName(registry, fileClass, verb);
-    if (result.code == 0 && taggedRc != RegOk)
-        result = osError(taggedRc);
-    return result;
+    return asOneChange(registry, [&] {
+        std::uint32_t taggedRc = RegOk;
+        if (!applicationId.empty())
+            taggedRc = removeTaggedVerb(registry, fileClass, applicationId);
+        SShellError result = removeContextMenuVerbByName(registry, fileClass, verb);
+        if (result.code == 0 && taggedRc != RegOk)
+            result = osError(taggedRc);
+        return result;
+    });
 }
 
 template bool existsContextMenuVerb<char>(IRegistry&, const char*, const char*);

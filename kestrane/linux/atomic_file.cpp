@@ -3,30 +3,63 @@
 #include "platform/errors.h"
 
 #include <cerrno>
+#include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace quarvel::shell::platform {
 
-std::uint32_t writeFileAtomically(const std::string& path, const std::string& content, unsigned mode)
+namespace {
+
+const char temporarySuffix[] = ".kestrane-new-XXXXXX";
+
+std::string folderOf(const std::string& path)
 {
-    const std::string temporary = path + ".kestrane-new";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return quarvel::platform::errnoToWin32ForPath(errno, path);
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+int writeAll(int fd, const std::string& content)
+{
     std::size_t done = 0;
-    int err = 0;
     while (done < content.size()) {
         const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0) {
-            err = n < 0 ? errno : EIO;
-            break;
-        }
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return EIO;
         done += static_cast<std::size_t>(n);
     }
+    return 0;
+}
+
+// The rename is only lasting once the folder that holds the new name is on
+// the disk too.
+int flushFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const int err = ::fsync(fd) != 0 ? errno : 0;
+    ::close(fd);
+    return err;
+}
+
+} // namespace
+
+std::uint32_t writeFileAtomically(const std::string& path, const std::string& content, unsigned mode)
+{
+    std::string temporary = path + temporarySuffix;
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return quarvel::platform::errnoToWin32ForPath(errno, path);
+    int err = writeAll(fd, content);
     if (!err && ::fchmod(fd, mode) != 0)
         err = errno;
     // Without the flush a crash after the rename could leave an empty file
@@ -41,7 +74,25 @@ std::uint32_t writeFileAtomically(const std::string& path, const std::string& co
         ::unlink(temporary.c_str());
         return quarvel::platform::errnoToWin32(err);
     }
+    if ((err = flushFolder(folderOf(path))) != 0)
+        return quarvel::platform::errnoToWin32(err);
     return 0;
+}
+
+void removeLeftoverTemporaries(const std::string& path)
+{
+    const std::string folder = folderOf(path);
+    const std::string pattern = path.substr(path.find_last_of('/') + 1) + temporarySuffix;
+    const std::size_t stem = pattern.size() - 6;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() == pattern.size() && name.compare(0, stem, pattern, 0, stem) == 0)
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
 }
 
 } // namespace quarvel::shell::platform

@@ -3,49 +3,55 @@
 #include "kestrane/linux/atomic_file.h"
 #include "kestrane/linux/xdg_dirs.h"
 #include "platform/errors.h"
+#include "platform/file.h"
 
 #include <cerrno>
-#include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
-#include <sstream>
+#include <new>
 #include <stdexcept>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace quarvel::shell::platform {
 
 namespace {
 
+namespace os = quarvel::platform;
+
+constexpr std::uint32_t errorFileTooLarge = 223;
 constexpr std::uint32_t errorBadDatabase = 1009;
-constexpr auto lockPatience = std::chrono::seconds(10);
 
 unsigned parseOptions()
 {
     return pugi::parse_default | pugi::parse_ws_pcdata_single;
 }
 
-// Holds the lock file's flock; every wait for it ends.
+// Holds the lock file's flock for one call. A waiter blocks in the kernel
+// until the holder is done (or has died), so no call gives up while others
+// take their turns. A link at the lock's name is refused, never followed: its
+// target is no lock file of ours, and it may not even exist yet.
 class FileLock {
 public:
     FileLock(const std::string& path, bool exclusive)
     {
-        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
         if (fd_ < 0) {
-            error_ = quarvel::platform::errnoToWin32(errno);
+            error_ = os::errnoToWin32(errno);
             return;
         }
-        const auto deadline = std::chrono::steady_clock::now() + lockPatience;
-        auto pause = std::chrono::microseconds(200);
-        while (::flock(fd_, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
-            if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() > deadline) {
-                error_ = errno == EWOULDBLOCK ? quarvel::platform::ErrorTimeout : quarvel::platform::errnoToWin32(errno);
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+            error_ = os::ErrorNotSupported;
+            return;
+        }
+        while (::flock(fd_, exclusive ? LOCK_EX : LOCK_SH) != 0) {
+            if (errno != EINTR) {
+                error_ = os::errnoToWin32(errno);
                 return;
             }
-            std::this_thread::sleep_for(pause);
-            if (pause < std::chrono::milliseconds(10))
-                pause *= 2;
         }
     }
     ~FileLock()
@@ -62,6 +68,90 @@ private:
     std::uint32_t error_ = 0;
 };
 
+// The file the registry's name stands for: the name itself, or the end of its
+// chain of links, so that a save replaces the target and the link stays. A
+// link whose target is missing gives 2: creating its target would write
+// wherever the link points.
+std::uint32_t resolveTarget(const std::string& path, std::string& target)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+        target = path;
+        return 0;
+    }
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real)
+        return os::errnoToWin32(errno);
+    target = real;
+    std::free(real);
+    return 0;
+}
+
+// Reads at most one byte past the limit, so a file that grows while it is
+// read is refused too.
+std::uint32_t readLimited(os::FileHandle file, std::string& data)
+{
+    std::int64_t size = 0;
+    if (const std::uint32_t rc = os::fileSize(file, &size))
+        return rc;
+    if (static_cast<std::uint64_t>(size) > maxRegistryFileBytes)
+        return errorFileTooLarge;
+    data.reserve(static_cast<std::size_t>(size));
+    char chunk[65536];
+    for (;;) {
+        std::uint32_t got = 0;
+        if (const std::uint32_t rc = os::readFile(file, chunk, sizeof chunk, &got))
+            return rc;
+        if (got == 0)
+            return 0;
+        if (data.size() + got > maxRegistryFileBytes)
+            return errorFileTooLarge;
+        data.append(chunk, got);
+    }
+}
+
+// Keys nested deeper than the Windows registry allows would be deleted by a
+// recursion as deep as they are.
+class DepthCheck : public pugi::xml_tree_walker {
+public:
+    bool for_each(pugi::xml_node& node) override
+    {
+        // depth() counts from 0 for the keys right below the root.
+        tooDeep = std::strcmp(node.name(), "key") == 0 && static_cast<unsigned>(depth()) >= maxKeyDepth;
+        return !tooDeep;
+    }
+    bool tooDeep = false;
+};
+
+std::uint32_t checkTree(pugi::xml_node root)
+{
+    DepthCheck check;
+    root.traverse(check);
+    return check.tooDeep ? errorBadDatabase : 0;
+}
+
+// Collects the text of a save. It stops at the size limit or when memory runs
+// out and says so, so that a cut text is never taken for the whole.
+class TextWriter : public pugi::xml_writer {
+public:
+    void write(const void* data, size_t size) override
+    {
+        if (error)
+            return;
+        if (text.size() + size > maxRegistryFileBytes) {
+            error = errorFileTooLarge;
+            return;
+        }
+        try {
+            text.append(static_cast<const char*>(data), size);
+        } catch (const std::bad_alloc&) {
+            error = os::ErrorNotEnoughMemory;
+        }
+    }
+    std::string text;
+    std::uint32_t error = 0;
+};
+
 } // namespace
 
 std::string registryFilePath()
@@ -74,57 +164,58 @@ RegistryFile::RegistryFile(std::string path)
 {
 }
 
-std::uint32_t RegistryFile::load(pugi::xml_document& document) const
+std::uint32_t RegistryFile::load(const std::string& target, pugi::xml_document& document) const
 {
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno != ENOENT)
-            return quarvel::platform::errnoToWin32(errno);
+    os::FileHandle file = os::InvalidFileHandle;
+    std::uint32_t rc = os::openFileForReading(target, &file);
+    if (rc == os::ErrorFileNotFound) {
         document.append_child("registry");
         return 0;
     }
+    if (rc != 0)
+        return rc;
     std::string data;
-    char chunk[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int err = errno;
-            ::close(fd);
-            return quarvel::platform::errnoToWin32(err);
-        }
-        if (n == 0)
-            break;
-        data.append(chunk, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
+    rc = readLimited(file, data);
+    os::closeFile(file);
+    if (rc != 0)
+        return rc;
     if (!document.load_buffer(data.data(), data.size(), parseOptions(), pugi::encoding_utf8)
         || !document.child("registry"))
         return errorBadDatabase;
-    return 0;
+    return checkTree(document.child("registry"));
 }
 
-std::uint32_t RegistryFile::save(const pugi::xml_document& document) const
+std::uint32_t RegistryFile::save(const std::string& target, const pugi::xml_document& document) const
 {
-    std::ostringstream text;
-    document.save(text, "  ", pugi::format_default, pugi::encoding_utf8);
-    return writeFileAtomically(path_, text.str(), 0600);
+    if (const std::uint32_t rc = checkTree(document.child("registry")))
+        return rc;
+    // One line per element and no indentation, so the text grows with the
+    // content alone, however deep the keys are.
+    TextWriter writer;
+    document.save(writer, "", pugi::format_indent, pugi::encoding_utf8);
+    if (writer.error)
+        return writer.error;
+    removeLeftoverTemporaries(target);
+    return writeFileAtomically(target, writer.text, 0600);
 }
 
-std::uint32_t RegistryFile::locked(bool exclusive, const std::function<std::uint32_t(pugi::xml_document&)>& work) const
+std::uint32_t RegistryFile::locked(bool exclusive,
+    const std::function<std::uint32_t(pugi::xml_document&, const std::string& target)>& work) const
 {
     const std::string folder = path_.substr(0, path_.find_last_of('/'));
     if (!makeFolders(folder))
-        return quarvel::platform::errnoToWin32(errno);
+        return os::errnoToWin32(errno);
     const FileLock lock(path_ + ".lock", exclusive);
     if (lock.error())
         return lock.error();
+    std::string target;
+    if (const std::uint32_t rc = resolveTarget(path_, target))
+        return rc;
     pugi::xml_document document;
-    if (const std::uint32_t rc = load(document))
+    if (const std::uint32_t rc = load(target, document))
         return rc;
     try {
-        return work(document);
+        return work(document, target);
     } catch (const std::range_error&) {
         return errorBadDatabase; // a name or text that is not UTF-8
     }
@@ -132,22 +223,22 @@ std::uint32_t RegistryFile::locked(bool exclusive, const std::function<std::uint
 
 std::uint32_t RegistryFile::read(const std::function<std::uint32_t(pugi::xml_node root)>& body) const
 {
-    return locked(false, [&](pugi::xml_document& document) { return body(document.child("registry")); });
+    return locked(false, [&](pugi::xml_document& document, const std::string&) {
+        return body(document.child("registry"));
+    });
 }
 
 std::uint32_t RegistryFile::change(const std::function<std::uint32_t(pugi::xml_node root, bool& changed)>& body,
-    const std::function<void(pugi::xml_node root)>& saved) const
+    const std::function<std::uint32_t(pugi::xml_node root)>& then) const
 {
-    return locked(true, [&](pugi::xml_document& document) {
+    return locked(true, [&](pugi::xml_document& document, const std::string& target) {
         bool changed = false;
         std::uint32_t rc = body(document.child("registry"), changed);
-        if (rc != 0 || !changed)
+        if (rc == 0 && changed)
+            rc = save(target, document);
+        if (rc != 0)
             return rc;
-        if ((rc = save(document)) != 0)
-            return rc;
-        if (saved)
-            saved(document.child("registry"));
-        return std::uint32_t(0);
+        return then ? then(document.child("registry")) : std::uint32_t(0);
     });
 }
 

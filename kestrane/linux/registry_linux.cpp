@@ -1,12 +1,15 @@
 #include "kestrane/linux/registry_linux.h"
 
 #include "foundation/text/strings.h"
+#include "kestrane/linux/key_index.h"
 #include "kestrane/linux/registry_tree.h"
 #include "kestrane/linux/service_menus.h"
 #include "kestrane/platform/shell.h"
 #include "kestrane/text_forms.h"
 
 #include <cstring>
+#include <set>
+#include <stdexcept>
 #include <vector>
 
 namespace quarvel::shell::platform {
@@ -20,12 +23,30 @@ struct RegistryKeyObject {
     bool isRoot = false;
 };
 
+// The tree of the file for the calls of one transaction.
+struct LinuxRegistry::Session {
+    pugi::xml_node root;
+    bool exclusive = false;
+    bool changed = false;
+    KeyIndex keys;
+    // The verbs with a menu (menuVerbOf) that the calls changed.
+    std::set<std::string> changedVerbs;
+
+    void changedBelow(const pugi::xml_node& node)
+    {
+        changed = true;
+        if (std::string verb = menuVerbOf(node); !verb.empty())
+            changedVerbs.insert(std::move(verb));
+    }
+};
+
 namespace {
 
 constexpr std::uint32_t keyQueryValue = 0x1;
 constexpr std::uint32_t keySetValue = 0x2;
 constexpr std::uint32_t keyEnumerateSubKeys = 0x8;
 constexpr std::uint32_t errorBadPathname = 161;
+constexpr std::uint32_t errorBadDatabase = 1009;
 
 bool toWide(const char* text, std::u16string& wide)
 {
@@ -45,20 +66,6 @@ std::uint32_t keyPathParts(const Char* path, std::vector<std::u16string>& parts)
     if (!toWide(path, widePath))
         return RegInvalidParameter;
     return splitKeyPath(widePath, parts) ? RegOk : errorBadPathname;
-}
-
-// The key a handle stands for in this tree; null when it is gone.
-pugi::xml_node resolve(pugi::xml_node root, const RegistryKeyObject& handle)
-{
-    pugi::xml_node node = root;
-    for (const auto& name : handle.path) {
-        node = findKey(node, name);
-        if (!node)
-            return {};
-    }
-    if (!handle.isRoot && handle.id != node.attribute("id").value())
-        return {};
-    return node;
 }
 
 // Stored text values reach the 8-bit form in the system code page (UTF-8).
@@ -83,12 +90,95 @@ std::vector<unsigned char> dataFor(const pugi::xml_node& value, bool narrow)
     return narrow && isTextType(valueType(value)) ? toNarrowData(bytes) : bytes;
 }
 
-void projectMenus(pugi::xml_node root)
+// The error of the first verb of `changed` that can have no menu; 0 when
+// every one can.
+std::uint32_t refusalAmong(const SMenuPlan& plan, const std::set<std::string>& changed)
 {
-    writeServiceMenus(root, serviceMenuFolder());
+    for (const auto& verb : changed)
+        if (const auto refused = plan.refusedVerbs.find(verb); refused != plan.refusedVerbs.end())
+            return refused->second;
+    return 0;
 }
 
+// Points the registry at a transaction's tree while it runs.
+template <typename Session>
+class SessionScope {
+public:
+    SessionScope(Session*& slot, Session& session)
+        : slot_(slot)
+    {
+        slot_ = &session;
+    }
+    ~SessionScope() { slot_ = nullptr; }
+    SessionScope(const SessionScope&) = delete;
+    SessionScope& operator=(const SessionScope&) = delete;
+
+private:
+    Session*& slot_;
+};
+
 } // namespace
+
+// The key a handle stands for in this tree; null when it is gone.
+pugi::xml_node LinuxRegistry::resolve(Session& session, const RegistryKeyObject& handle)
+{
+    pugi::xml_node node = session.root;
+    for (const auto& name : handle.path) {
+        node = session.keys.find(node, name);
+        if (!node)
+            return {};
+    }
+    if (!handle.isRoot && handle.id != node.attribute("id").value())
+        return {};
+    return node;
+}
+
+std::uint32_t LinuxRegistry::transact(bool changes, const std::function<std::uint32_t()>& body)
+{
+    if (session_)
+        return changes && !session_->exclusive ? RegAccessDenied : body();
+    if (!changes)
+        return file_.read([&](pugi::xml_node root) {
+            Session session;
+            session.root = root;
+            const SessionScope scope(session_, session);
+            return body();
+        });
+    SMenuPlan menus;
+    return file_.change(
+        [&](pugi::xml_node root, bool& changed) -> std::uint32_t {
+            Session session;
+            session.root = root;
+            session.exclusive = true;
+            const SessionScope scope(session_, session);
+            const std::uint32_t rc = body();
+            if (rc != RegOk)
+                return rc;
+            // A verb this call changed that can have no menu is refused
+            // before anything is saved; another one is reported after.
+            menus = planServiceMenus(root);
+            if (const std::uint32_t refusal = refusalAmong(menus, session.changedVerbs))
+                return refusal;
+            changed = session.changed;
+            return RegOk;
+        },
+        // Also when nothing changed: a call that answers success leaves the
+        // menus in line with the registry.
+        [&](pugi::xml_node) { return writeServiceMenus(menus, serviceMenuFolder()); });
+}
+
+std::uint32_t LinuxRegistry::inSession(bool changes, const std::function<std::uint32_t(Session& session)>& work)
+{
+    if (!session_)
+        return transact(changes, [&] { return inSession(changes, work); });
+    if (changes && !session_->exclusive)
+        return RegAccessDenied;
+    try {
+        return work(*session_);
+    } catch (const std::range_error&) {
+        return errorBadDatabase; // a name or text in the file that is not UTF-8
+    }
+}
 
 LinuxRegistry::LinuxRegistry()
     : LinuxRegistry(registryFilePath())
@@ -122,18 +212,19 @@ std::uint32_t LinuxRegistry::createOrOpen(RegHandle parent, const Char* path, st
         return rc;
     auto handle = std::make_unique<RegistryKeyObject>();
     handle->access = access;
-    auto walk = [&](pugi::xml_node root, bool& changed) -> std::uint32_t {
-        pugi::xml_node node = resolve(root, *parent);
+    const std::uint32_t rc = inSession(create, [&](Session& session) -> std::uint32_t {
+        pugi::xml_node node = resolve(session, *parent);
         if (!node)
             return RegKeyDeleted;
         handle->path = parent->path;
         for (const auto& name : parts) {
-            pugi::xml_node next = findKey(node, name);
+            pugi::xml_node next = session.keys.find(node, name);
             if (!next) {
                 if (!create)
                     return RegFileNotFound;
-                next = addKey(root, node, name);
-                changed = true;
+                next = addKey(session.root, node, name);
+                session.keys.added(node, next);
+                session.changedBelow(next);
             }
             node = next;
             handle->path.push_back(nodeName(node));
@@ -141,10 +232,6 @@ std::uint32_t LinuxRegistry::createOrOpen(RegHandle parent, const Char* path, st
         handle->isRoot = handle->path.empty();
         handle->id = node.attribute("id").value();
         return RegOk;
-    };
-    const std::uint32_t rc = create ? file_.change(walk, projectMenus) : file_.read([&](pugi::xml_node root) {
-        bool unused = false;
-        return walk(root, unused);
     });
     if (rc == RegOk)
         key = handle.release();
@@ -217,7 +304,7 @@ std::uint32_t LinuxRegistry::enumKeyT(RegHandle key, std::uint32_t index, Char* 
     if (!name)
         return RegInvalidParameter;
     return readKey(key, keyEnumerateSubKeys, [&](pugi::xml_node node) -> std::uint32_t {
-        const auto keys = subkeys(node);
+        const auto& keys = session_->keys.subkeys(node);
         if (index >= keys.size())
             return RegNoMoreItems;
         Text<Char> found;
@@ -245,12 +332,13 @@ std::uint32_t LinuxRegistry::deleteKeyT(RegHandle key, const Char* name)
     // The rights of the handle do not matter: deleting needs its own on the subkey.
     return changeKey(key, 0, [&](pugi::xml_node root, pugi::xml_node node) -> std::uint32_t {
         for (const auto& part : parts) {
-            node = findKey(node, part);
+            node = session_->keys.find(node, part);
             if (!node)
                 return RegFileNotFound;
         }
         if (node == root || node.child("key"))
             return RegAccessDenied;
+        session_->keys.removing(node.parent(), node);
         node.parent().remove_child(node);
         return RegOk;
     });
@@ -259,35 +347,31 @@ std::uint32_t LinuxRegistry::deleteKeyT(RegHandle key, const Char* name)
 std::uint32_t LinuxRegistry::readKey(RegHandle key, std::uint32_t rights,
     const std::function<std::uint32_t(pugi::xml_node node)>& body)
 {
-    if (!key)
-        return RegInvalidHandle;
-    return file_.read([&](pugi::xml_node root) -> std::uint32_t {
-        const pugi::xml_node node = resolve(root, *key);
-        if (!node)
-            return RegKeyDeleted;
-        if ((key->access & rights) != rights)
-            return RegAccessDenied;
-        return body(node);
-    });
+    return onKey(key, rights, false, [&](pugi::xml_node, pugi::xml_node node) { return body(node); });
 }
 
 std::uint32_t LinuxRegistry::changeKey(RegHandle key, std::uint32_t rights,
     const std::function<std::uint32_t(pugi::xml_node root, pugi::xml_node node)>& body)
 {
+    return onKey(key, rights, true, body);
+}
+
+std::uint32_t LinuxRegistry::onKey(RegHandle key, std::uint32_t rights, bool changes,
+    const std::function<std::uint32_t(pugi::xml_node root, pugi::xml_node node)>& body)
+{
     if (!key)
         return RegInvalidHandle;
-    return file_.change(
-        [&](pugi::xml_node root, bool& changed) -> std::uint32_t {
-            const pugi::xml_node node = resolve(root, *key);
-            if (!node)
-                return RegKeyDeleted;
-            if ((key->access & rights) != rights)
-                return RegAccessDenied;
-            const std::uint32_t rc = body(root, node);
-            changed = rc == RegOk;
-            return rc;
-        },
-        projectMenus);
+    return inSession(changes, [&](Session& session) -> std::uint32_t {
+        const pugi::xml_node node = resolve(session, *key);
+        if (!node)
+            return RegKeyDeleted;
+        if ((key->access & rights) != rights)
+            return RegAccessDenied;
+        const std::uint32_t rc = body(session.root, node);
+        if (changes && rc == RegOk)
+            session.changedBelow(node);
+        return rc;
+    });
 }
 
 std::uint32_t LinuxRegistry::createKey(RegHandle parent, const char* path, std::uint32_t access, RegHandle& key)
@@ -338,7 +422,7 @@ std::uint32_t LinuxRegistry::queryValue(RegHandle key, const char16_t* name, std
 std::uint32_t LinuxRegistry::querySubkeyCount(RegHandle key, std::uint32_t& count)
 {
     return readKey(key, keyQueryValue, [&](pugi::xml_node node) -> std::uint32_t {
-        count = static_cast<std::uint32_t>(subkeys(node).size());
+        count = static_cast<std::uint32_t>(session_->keys.subkeys(node).size());
         return RegOk;
     });
 }

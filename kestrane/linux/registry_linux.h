@@ -3,7 +3,9 @@
 // the Windows registry that callers rely on: names compare without case and
 // keep it, subkeys enumerate sorted, a key with subkeys cannot be deleted (5),
 // a handle to a key deleted meanwhile fails with 1018. Every change under the
-// class registrations is also projected into the file manager's menus.
+// class registrations is also projected into the file manager's menus. Calls
+// inside transact() share one reading of the file; any other call is a step
+// of its own.
 
 #include "kestrane/linux/registry_file.h"
 #include "kestrane/platform/registry.h"
@@ -38,13 +40,21 @@ public:
     std::uint32_t deleteKey(RegHandle key, const char* name) override;
     std::uint32_t deleteKey(RegHandle key, const char16_t* name) override;
     std::uint32_t closeKey(RegHandle key) override;
+    std::uint32_t transact(bool changes, const std::function<std::uint32_t()>& body) override;
 
 private:
+    struct Session;
+    // Runs `work` in the open transaction, or in one of its own.
+    std::uint32_t inSession(bool changes, const std::function<std::uint32_t(Session& session)>& work);
+    pugi::xml_node resolve(Session& session, const RegistryKeyObject& handle);
+
     // Runs `body` on the handle's key when the key still exists and the
     // handle has `rights`; a change is saved when `body` gives 0.
     std::uint32_t readKey(RegHandle key, std::uint32_t rights,
         const std::function<std::uint32_t(pugi::xml_node node)>& body);
     std::uint32_t changeKey(RegHandle key, std::uint32_t rights,
+        const std::function<std::uint32_t(pugi::xml_node root, pugi::xml_node node)>& body);
+    std::uint32_t onKey(RegHandle key, std::uint32_t rights, bool changes,
         const std::function<std::uint32_t(pugi::xml_node root, pugi::xml_node node)>& body);
     template <typename Char>
     std::uint32_t createOrOpen(RegHandle parent, const Char* path, std::uint32_t access, RegHandle& key, bool create);
@@ -59,6 +69,7 @@ private:
 
     RegistryFile file_;
     RegistryKeyObject* root_;
+    Session* session_ = nullptr;
 };
 
 } // namespace quarvel::shell::platform

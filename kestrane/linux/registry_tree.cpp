@@ -13,6 +13,8 @@ namespace {
 
 char16_t folded(char16_t unit)
 {
+    if (unit < 0x80)
+        return unit >= 'a' && unit <= 'z' ? static_cast<char16_t>(unit - 'a' + 'A') : unit;
     if (unit >= 0xD800 && unit <= 0xDFFF)
         return unit;
     const gunichar upper = g_unichar_toupper(unit);
@@ -40,22 +42,26 @@ bool fitsAsText(const std::u16string& units)
 {
     if (units.empty() || units.back() != 0)
         return false;
-    for (std::size_t i = 0; i + 1 < units.size(); ++i) {
-        const char16_t u = units[i];
-        if (u < 0x20 && u != '\t')
+    // The terminator is no partner of a surrogate before it.
+    const std::u16string text = units.substr(0, units.size() - 1);
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if ((text[i] < 0x20 && text[i] != '\t') || isLoneSurrogate(text, i))
             return false;
-        if (u >= 0xD800 && u <= 0xDBFF) {
-            if (i + 2 >= units.size() || units[i + 1] < 0xDC00 || units[i + 1] > 0xDFFF)
-                return false;
-            ++i;
-        } else if (u >= 0xDC00 && u <= 0xDFFF) {
-            return false;
-        }
-    }
     return true;
 }
 
 } // namespace
+
+bool isLoneSurrogate(const std::u16string& units, std::size_t i)
+{
+    const auto high = [](char16_t u) { return u >= 0xD800 && u <= 0xDBFF; };
+    const auto low = [](char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; };
+    if (high(units[i]))
+        return i + 1 >= units.size() || !low(units[i + 1]);
+    if (low(units[i]))
+        return i == 0 || !high(units[i - 1]);
+    return false;
+}
 
 std::u16string unitsOf(const std::vector<unsigned char>& bytes)
 {

@@ -37,6 +37,9 @@ std::u16string valueText(const pugi::xml_node& value);
 
 bool isTextType(std::uint32_t type);
 
+// True when units[i] is a surrogate without its partner.
+bool isLoneSurrogate(const std::u16string& units, std::size_t i);
+
 // Stored bytes as UTF-16 units (little-endian; an odd last byte is dropped), and back.
 std::u16string unitsOf(const std::vector<unsigned char>& bytes);
 std::vector<unsigned char> bytesOf(const std::u16string& units);

@@ -1,18 +1,23 @@
 #include "kestrane/linux/service_menus.h"
 
 #include "foundation/text/strings.h"
-#include "kestrane/linux/command_line.h"
 #include "kestrane/linux/atomic_file.h"
+#include "kestrane/linux/command_line.h"
 #include "kestrane/linux/desktop_entry.h"
 #include "kestrane/linux/registry_tree.h"
 #include "kestrane/linux/xdg_dirs.h"
 #include "platform/app_data.h"
+#include "platform/errors.h"
+#include "platform/file.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <dirent.h>
-#include <fstream>
-#include <map>
-#include <sstream>
+#include <fcntl.h>
+#include <set>
+#include <vector>
+#include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quarvel::shell::platform {
@@ -21,7 +26,12 @@ const char* const generatedMark = "X-Kestrane-Generated=true";
 
 namespace {
 
+namespace os = quarvel::platform;
+
 constexpr unsigned menuMode = 0755; // the file manager skips a service menu that is not executable
+constexpr std::uint32_t errorInvalidData = 13;
+constexpr std::uint32_t errorNoUnicodeTranslation = 1113;
+constexpr char16_t replacementCharacter = 0xFFFD;
 const char filePrefix[] = "kestrane-";
 const char fileSuffix[] = ".desktop";
 
@@ -36,16 +46,36 @@ constexpr SMenuClass menuClasses[] = {
     {u"Directory", "directory", "inode/directory;"},
 };
 
-std::string nameHash(const std::u16string& verb)
-{
-    std::uint64_t hash = 1469598103934665603ull;
-    for (char16_t unit : foldName(verb)) {
-        hash = (hash ^ (unit & 0xFF)) * 1099511628211ull;
-        hash = (hash ^ (unit >> 8)) * 1099511628211ull;
+// 64-bit FNV-1a, as 16 hexadecimal digits.
+class NameHash {
+public:
+    void add(unsigned char byte) { hash_ = (hash_ ^ byte) * 1099511628211ull; }
+    std::string text() const
+    {
+        char digits[17];
+        std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(hash_));
+        return digits;
     }
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-    return text;
+
+private:
+    std::uint64_t hash_ = 1469598103934665603ull;
+};
+
+// A menu's file name holds its verb's folded name and its content, so that a
+// file found under the name is current: each change reads the folder's
+// listing, not every menu. Another content is another file; the old one goes
+// as a menu the registry no longer asks for.
+std::string menuFileName(const SMenuClass& menuClass, const std::u16string& verb, const std::string& content)
+{
+    NameHash name;
+    for (char16_t unit : foldName(verb)) {
+        name.add(static_cast<unsigned char>(unit & 0xFF));
+        name.add(static_cast<unsigned char>(unit >> 8));
+    }
+    NameHash text;
+    for (char c : content)
+        text.add(static_cast<unsigned char>(c));
+    return filePrefix + std::string(menuClass.tag) + "-" + name.text() + "-" + text.text() + fileSuffix;
 }
 
 pugi::xml_node keyAt(pugi::xml_node node, std::initializer_list<const char16_t*> path)
@@ -56,52 +86,90 @@ pugi::xml_node keyAt(pugi::xml_node node, std::initializer_list<const char16_t*>
     return node;
 }
 
-std::string menuFile(const SMenuClass& menuClass, const std::u16string& verb, const std::string& command)
+// Control characters other than those the format escapes have no place in a
+// desktop entry.
+bool isBareControl(char16_t unit)
 {
-    std::ostringstream file;
-    file << "[Desktop Entry]\n"
-         << "Type=Service\n"
-         << "X-KDE-ServiceTypes=KonqPopupMenu/Plugin\n"
-         << "MimeType=" << menuClass.mimeType << "\n"
-         << "Actions=kestraneVerb;\n"
-         << generatedMark << "\n\n"
-         << "[Desktop Action kestraneVerb]\n"
-         << "Name=" << escapeDesktopValue(util::wideToUtf8(verb)) << "\n"
-         << "Exec=" << escapeDesktopValue(desktopExecLine(splitWindowsCommandLine(command))) << "\n";
-    return file.str();
+    return (unit < 0x20 && unit != '\t' && unit != '\n' && unit != '\r') || unit == 0x7F;
 }
 
-// File name -> content of every menu the registry asks for.
-std::map<std::string, std::string> wantedMenus(const pugi::xml_node& root)
+// The verb as the menu shows it: what UTF-8 and the format cannot hold is
+// shown as U+FFFD, as a missing glyph would be.
+std::string menuName(std::u16string verb)
 {
-    std::map<std::string, std::string> menus;
-    for (const auto& menuClass : menuClasses) {
-        const pugi::xml_node shellKey = keyAt(root, {u"Software", u"Classes", menuClass.registryClass, u"shell"});
-        if (!shellKey)
-            continue;
-        for (const pugi::xml_node& verbKey : subkeys(shellKey)) {
-            const pugi::xml_node tag = findValue(verbKey, u"ApplicationId");
-            const pugi::xml_node commandKey = findKey(verbKey, u"command");
-            const pugi::xml_node command = commandKey ? findValue(commandKey, u"") : pugi::xml_node();
-            if (!tag || valueText(tag).empty() || !command)
-                continue;
-            const std::u16string verb = nodeName(verbKey);
-            const std::string name = filePrefix + std::string(menuClass.tag) + "-" + nameHash(verb) + fileSuffix;
-            menus[name] = menuFile(menuClass, verb, util::wideToUtf8(valueText(command)));
-        }
+    for (std::size_t i = 0; i < verb.size(); ++i)
+        if (isBareControl(verb[i]) || isLoneSurrogate(verb, i))
+            verb[i] = replacementCharacter;
+    return util::wideToUtf8(verb);
+}
+
+// The command runs as written or not at all: 0 and its UTF-8 text, or why
+// it has none.
+std::uint32_t menuCommand(const std::u16string& command, std::string& text)
+{
+    for (std::size_t i = 0; i < command.size(); ++i) {
+        if (isLoneSurrogate(command, i))
+            return errorNoUnicodeTranslation;
+        if (isBareControl(command[i]))
+            return errorInvalidData;
     }
-    return menus;
+    text = util::wideToUtf8(command);
+    return 0;
 }
 
-bool readFile(const std::string& path, std::string& content)
+std::string menuFile(const SMenuClass& menuClass, const std::string& name, const std::string& command)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::string file = "[Desktop Entry]\nType=Service\nX-KDE-ServiceTypes=KonqPopupMenu/Plugin\nMimeType=";
+    file += menuClass.mimeType;
+    file += "\nActions=kestraneVerb;\n";
+    file += generatedMark;
+    file += "\n\n[Desktop Action kestraneVerb]\nName=" + escapeDesktopValue(name);
+    file += "\nExec=" + escapeDesktopValue(desktopExecLine(splitWindowsCommandLine(command))) + "\n";
+    return file;
+}
+
+std::string verbKeyText(const SMenuClass& menuClass, const pugi::xml_node& verbKey)
+{
+    return menuClass.tag + std::string(":") + verbKey.attribute("id").value();
+}
+
+// Adds the menu of one verb key to the plan when it asks for one; false with
+// `error` set when it asks for one that cannot be written.
+bool planVerb(const SMenuClass& menuClass, const pugi::xml_node& verbKey, SMenuPlan& plan, std::uint32_t& error)
+{
+    try {
+        const pugi::xml_node tag = findValue(verbKey, u"ApplicationId");
+        const pugi::xml_node commandKey = findKey(verbKey, u"command");
+        const pugi::xml_node command = commandKey ? findValue(commandKey, u"") : pugi::xml_node();
+        if (!tag || valueText(tag).empty() || !command)
+            return true;
+        const std::u16string verb = nodeName(verbKey);
+        std::string commandText;
+        if ((error = menuCommand(valueText(command), commandText)) != 0)
+            return false;
+        std::string content = menuFile(menuClass, menuName(verb), commandText);
+        std::string file = menuFileName(menuClass, verb, content);
+        plan.files.emplace(std::move(file), std::move(content));
+        return true;
+    } catch (const std::range_error&) {
+        error = errorNoUnicodeTranslation; // a name or text in the file that is not UTF-8
         return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    content = text.str();
-    return true;
+    }
+}
+
+bool readSmallFile(const std::string& path, std::string& content)
+{
+    std::FILE* file = os::openCFileForReading(path);
+    if (!file)
+        return false;
+    content.clear();
+    char chunk[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        content.append(chunk, n);
+    const bool ok = !std::ferror(file);
+    std::fclose(file);
+    return ok;
 }
 
 bool isGeneratedName(const std::string& name)
@@ -112,35 +180,103 @@ bool isGeneratedName(const std::string& name)
         && name.compare(name.size() - suffix, suffix, fileSuffix) == 0;
 }
 
+bool isRegularFile(int folder, const dirent& entry)
+{
+    if (entry.d_type != DT_UNKNOWN)
+        return entry.d_type == DT_REG;
+    struct stat st {};
+    return ::fstatat(folder, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+}
+
 } // namespace
 
 std::string serviceMenuFolder()
 {
-    const std::string data = quarvel::platform::userDataDir();
+    const std::string data = os::userDataDir();
     return data.empty() ? data : data + "/kio/servicemenus";
 }
 
-void writeServiceMenus(const pugi::xml_node& registryRoot, const std::string& folder)
+std::string menuVerbOf(const pugi::xml_node& node)
 {
-    const auto menus = wantedMenus(registryRoot);
+    std::vector<pugi::xml_node> path;
+    for (pugi::xml_node up = node; up && up.parent(); up = up.parent())
+        path.insert(path.begin(), up);
+    // registry, Software, Classes, the class, shell, the verb
+    if (path.size() < 6 || !sameName(nodeName(path[1]), u"Software") || !sameName(nodeName(path[2]), u"Classes")
+        || !sameName(nodeName(path[4]), u"shell"))
+        return {};
+    for (const auto& menuClass : menuClasses)
+        if (sameName(nodeName(path[3]), menuClass.registryClass))
+            return verbKeyText(menuClass, path[5]);
+    return {};
+}
+
+SMenuPlan planServiceMenus(const pugi::xml_node& registryRoot)
+{
+    SMenuPlan plan;
+    for (const auto& menuClass : menuClasses) {
+        pugi::xml_node shellKey;
+        try {
+            shellKey = keyAt(registryRoot, {u"Software", u"Classes", menuClass.registryClass, u"shell"});
+        } catch (const std::range_error&) {
+            // A key name on the way that is not UTF-8: the verbs below cannot be found.
+            if (!plan.refusal)
+                plan.refusal = errorNoUnicodeTranslation;
+            continue;
+        }
+        for (const pugi::xml_node& verbKey : subkeys(shellKey)) {
+            std::uint32_t error = 0;
+            if (planVerb(menuClass, verbKey, plan, error))
+                continue;
+            plan.refusedVerbs.emplace(verbKeyText(menuClass, verbKey), error);
+            if (!plan.refusal)
+                plan.refusal = error;
+        }
+    }
+    return plan;
+}
+
+std::uint32_t writeServiceMenus(const SMenuPlan& plan, const std::string& folder)
+{
+    if (folder.empty())
+        return 0;
+    std::uint32_t result = plan.refusal;
+    const auto fail = [&](std::uint32_t error) {
+        if (!result)
+            result = error;
+    };
+    std::set<std::string> present;
     if (DIR* dir = ::opendir(folder.c_str())) {
         while (const dirent* entry = ::readdir(dir)) {
             const std::string name = entry->d_name;
+            if (!isGeneratedName(name))
+                continue;
+            if (plan.files.count(name)) {
+                if (isRegularFile(::dirfd(dir), *entry))
+                    present.insert(name);
+                continue;
+            }
             std::string content;
-            if (isGeneratedName(name) && !menus.count(name) && readFile(folder + "/" + name, content)
-                && content.find(std::string("\n") + generatedMark + "\n") != std::string::npos)
-                ::unlink((folder + "/" + name).c_str());
+            if (readSmallFile(folder + "/" + name, content)
+                && content.find(std::string("\n") + generatedMark + "\n") != std::string::npos
+                && ::unlink((folder + "/" + name).c_str()) != 0)
+                fail(os::errnoToWin32(errno));
         }
         ::closedir(dir);
+    } else if (errno != ENOENT) {
+        fail(os::errnoToWin32(errno));
     }
-    if (menus.empty() || !makeFolders(folder))
-        return;
-    for (const auto& [name, content] : menus) {
-        std::string existing;
-        if (readFile(folder + "/" + name, existing) && existing == content && ::access((folder + "/" + name).c_str(), X_OK) == 0)
-            continue;
-        writeFileAtomically(folder + "/" + name, content, menuMode);
+    if (plan.files.size() == present.size())
+        return result;
+    if (!makeFolders(folder)) {
+        fail(os::errnoToWin32(errno));
+        return result;
     }
+    for (const auto& [name, content] : plan.files)
+        if (!present.count(name))
+            if (const std::uint32_t rc = writeFileAtomically(folder + "/" + name, content, menuMode))
+                fail(rc);
+    return result;
 }
 
 } // namespace quarvel::shell::platform

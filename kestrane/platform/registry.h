@@ -5,6 +5,7 @@
 // tests may hand the logic any other.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace quarvel::shell::platform {
@@ -69,6 +70,19 @@ public:
     virtual std::uint32_t deleteKey(RegHandle key, const char16_t* name) = 0;
 
     virtual std::uint32_t closeKey(RegHandle key) = 0;
+
+    // Runs `body`, whose calls on this registry make one operation of the
+    // library, as one step of the registry. Where the registry is a file that
+    // processes share, it is read once for all of them under one lock
+    // (exclusive when `changes`) and saved once when `body` returns 0; when
+    // `body` fails, none of its changes is kept. Where the system keeps the
+    // registry, each call stands alone. 0, `body`'s error, or the error of
+    // reading or saving the registry.
+    virtual std::uint32_t transact(bool changes, const std::function<std::uint32_t()>& body)
+    {
+        (void)changes;
+        return body();
+    }
 };
 
 // The system's registry of the current user.

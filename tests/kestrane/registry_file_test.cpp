@@ -1,24 +1,409 @@
-// What belongs to the Linux registry file alone.
+// What belongs to the Linux registry file alone: how it is read, saved and
+// locked when the file, its lock or its folder are not what they should be.
 #include "test_files.h"
 
+#include "kestrane/context_menu.h"
 #include "kestrane/linux/registry_linux.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <dirent.h>
+#include <fcntl.h>
+#include <functional>
+#include <future>
+#include <map>
+#include <set>
+#include <sys/inotify.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace quarvel::shell;
 using namespace quarvel::shell::platform;
+using kestrane_test::makeTempFolder;
+using kestrane_test::readFile;
+using kestrane_test::writeFile;
+
+namespace {
+
+constexpr std::uint32_t errorNotSupported = 50;
+constexpr std::uint32_t errorFileTooLarge = 223;
+constexpr std::uint32_t errorBadDatabase = 1009;
+constexpr std::uint32_t errorCantResolveFilename = 1921;
+
+std::string folderOf(const std::string& path)
+{
+    return path.substr(0, path.find_last_of('/'));
+}
+
+std::set<std::string> entriesOf(const std::string& folder)
+{
+    std::set<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (const dirent* entry = readdir(dir))
+            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
+                names.insert(entry->d_name);
+        closedir(dir);
+    }
+    return names;
+}
+
+std::uint32_t createPath(IRegistry& registry, const std::u16string& path)
+{
+    RegHandle key = nullptr;
+    const std::uint32_t rc = registry.createKey(registry.currentUser(), path.c_str(), KeyAllAccess, key);
+    if (rc == RegOk)
+        registry.closeKey(key);
+    return rc;
+}
+
+// The key and its value in one change.
+std::uint32_t setBytes(IRegistry& registry, const std::u16string& keyPath, const std::vector<unsigned char>& bytes)
+{
+    return registry.transact(true, [&] {
+        RegHandle key = nullptr;
+        std::uint32_t rc = registry.createKey(registry.currentUser(), keyPath.c_str(), KeyAllAccess, key);
+        if (rc != RegOk)
+            return rc;
+        rc = registry.setValue(key, u"data", 3, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        registry.closeKey(key);
+        return rc;
+    });
+}
+
+std::u16string nested(std::size_t depth)
+{
+    std::u16string path = u"k";
+    for (std::size_t i = 1; i < depth; ++i)
+        path += u"\\k";
+    return path;
+}
+
+// A registry file with one key in it, in a folder of its own.
+std::string registryWithOneKey(const std::string& hint)
+{
+    const std::string path = makeTempFolder(hint) + "/registry.xml";
+    LinuxRegistry registry(path);
+    EXPECT_EQ(createPath(registry, u"Software\\Before"), 0u);
+    return path;
+}
+
+// The write limit of this process for one scope; writing past it fails with
+// EFBIG instead of ending the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved_ {};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+} // namespace
 
 TEST(RegistryFile, AnUnreadableFileIsNotOverwritten)
 {
-    const std::string path = kestrane_test::makeTempFolder("broken") + "/registry.xml";
-    kestrane_test::writeFile(path, "<registry><key name=");
+    const std::string path = makeTempFolder("broken") + "/registry.xml";
+    writeFile(path, "<registry><key name=");
     LinuxRegistry broken(path);
     RegHandle key = nullptr;
     EXPECT_EQ(broken.createKey(broken.currentUser(), u"Software", KeyAllAccess, key), 1009u);
-    EXPECT_EQ(kestrane_test::readFile(path), "<registry><key name=");
+    EXPECT_EQ(readFile(path), "<registry><key name=");
 }
 
 TEST(RegistryFile, TheRootKeyCannotBeDeleted)
 {
-    LinuxRegistry registry(kestrane_test::makeTempFolder("root") + "/registry.xml");
+    LinuxRegistry registry(makeTempFolder("root") + "/registry.xml");
     EXPECT_EQ(registry.deleteKey(registry.currentUser(), u""), RegAccessDenied);
+}
+
+TEST(RegistryFile, AFailedSaveLeavesTheOldFileAndSaysSo)
+{
+    struct Case {
+        const char* what;
+        std::uint32_t expected; // 0: any error
+        std::function<std::uint32_t(IRegistry&)> change;
+    };
+    const Case cases[] = {
+        {"the write is cut short", 0,
+            [](IRegistry& registry) {
+                const FileSizeLimit limit(32 * 1024);
+                return setBytes(registry, u"Software\\Big", std::vector<unsigned char>(64 * 1024, 0x5A));
+            }},
+        {"the text would pass the size limit", errorFileTooLarge,
+            [](IRegistry& registry) {
+                // Stored as hexadecimal: twice the bytes.
+                return setBytes(registry, u"Software\\Big",
+                    std::vector<unsigned char>(maxRegistryFileBytes / 2 + 1, 0x5A));
+            }},
+        {"the keys would nest deeper than the registry allows", errorBadDatabase,
+            [](IRegistry& registry) { return createPath(registry, nested(maxKeyDepth + 1)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = registryWithOneKey("failed-save");
+        const std::string before = readFile(path);
+        const auto entriesBefore = entriesOf(folderOf(path));
+        LinuxRegistry registry(path);
+        const std::uint32_t rc = c.change(registry);
+        if (c.expected)
+            EXPECT_EQ(rc, c.expected);
+        else
+            EXPECT_NE(rc, 0u);
+        EXPECT_EQ(readFile(path), before);
+        EXPECT_EQ(entriesOf(folderOf(path)), entriesBefore) << "no temporary file stays";
+        EXPECT_EQ(createPath(registry, u"Software\\After"), 0u) << "the next change goes through";
+    }
+}
+
+TEST(RegistryFile, OnlyARegularFileIsRead)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& path)> make;
+        std::uint32_t expected;
+    };
+    const Case cases[] = {
+        {"a FIFO without a writer", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
+            errorNotSupported},
+        {"a link to an endless device",
+            [](const std::string& path) { ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0); }, errorNotSupported},
+        {"a folder", [](const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0700), 0); }, RegAccessDenied},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = makeTempFolder("special") + "/registry.xml";
+        c.make(path);
+        struct stat before {};
+        lstat(path.c_str(), &before);
+        auto call = std::async(std::launch::async, [&] {
+            LinuxRegistry registry(path);
+            return std::make_pair(createPath(registry, u"Software"),
+                existsContextMenuVerb<char>(registry, "*", "verb"));
+        });
+        if (call.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            ADD_FAILURE() << "the call waits on the file";
+            // Give a waiting open its writer, so the test can end.
+            close(open(path.c_str(), O_WRONLY | O_NONBLOCK));
+        }
+        const auto [created, exists] = call.get();
+        EXPECT_EQ(created, c.expected);
+        EXPECT_FALSE(exists);
+        struct stat after {};
+        lstat(path.c_str(), &after);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "left in place";
+        EXPECT_EQ(after.st_mode, before.st_mode);
+    }
+}
+
+TEST(RegistryFile, AFileOverTheSizeLimitIsRefused)
+{
+    const std::string folder = makeTempFolder("large");
+    const std::string atLimit = folder + "/at-limit.xml";
+    const std::string overLimit = folder + "/over-limit.xml";
+    const std::string head = "<registry><!--";
+    const std::string tail = "--></registry>";
+    writeFile(atLimit, head + std::string(maxRegistryFileBytes - head.size() - tail.size(), 'x') + tail);
+    writeFile(overLimit, "");
+    ASSERT_EQ(truncate(overLimit.c_str(), static_cast<off_t>(maxRegistryFileBytes + 1)), 0);
+
+    LinuxRegistry fits(atLimit);
+    RegHandle key = nullptr;
+    EXPECT_EQ(fits.openKey(fits.currentUser(), u"Software", KeyRead, key), RegFileNotFound) << "read, no such key";
+    LinuxRegistry tooLarge(overLimit);
+    EXPECT_EQ(tooLarge.openKey(tooLarge.currentUser(), u"Software", KeyRead, key), errorFileTooLarge);
+    EXPECT_EQ(createPath(tooLarge, u"Software"), errorFileTooLarge);
+    struct stat st {};
+    stat(overLimit.c_str(), &st);
+    EXPECT_EQ(static_cast<std::uint64_t>(st.st_size), maxRegistryFileBytes + 1);
+}
+
+TEST(RegistryFile, SavedSizeGrowsWithTheContentAlone)
+{
+    // Indented by depth, 500 nested keys took about half a megabyte.
+    constexpr std::size_t keys = 500;
+    const std::string deepPath = makeTempFolder("deep") + "/registry.xml";
+    LinuxRegistry deep(deepPath);
+    ASSERT_EQ(createPath(deep, nested(keys)), 0u);
+    EXPECT_LT(readFile(deepPath).size(), keys * 64);
+
+    // At the depth limit a file is read; past it, refused and left alone.
+    ASSERT_EQ(createPath(deep, nested(maxKeyDepth)), 0u);
+    RegHandle key = nullptr;
+    EXPECT_EQ(deep.openKey(deep.currentUser(), nested(maxKeyDepth).c_str(), KeyRead, key), 0u);
+    deep.closeKey(key);
+    const std::string tooDeepPath = makeTempFolder("too-deep") + "/registry.xml";
+    std::string text = "<registry>";
+    for (unsigned i = 0; i <= maxKeyDepth; ++i)
+        text += "<key name=\"k\" id=\"" + std::to_string(i + 1) + "\">";
+    for (unsigned i = 0; i <= maxKeyDepth; ++i)
+        text += "</key>";
+    writeFile(tooDeepPath, text + "</registry>");
+    LinuxRegistry tooDeep(tooDeepPath);
+    EXPECT_EQ(createPath(tooDeep, u"Software"), errorBadDatabase);
+    EXPECT_EQ(readFile(tooDeepPath), text + "</registry>");
+}
+
+TEST(RegistryFile, TheLockFileNeverFollowsALink)
+{
+    const std::string folder = makeTempFolder("lock-link");
+    const std::string existing = folder + "/existing";
+    writeFile(existing, "someone's file");
+    for (const std::string& target : {folder + "/missing", existing}) {
+        SCOPED_TRACE(target);
+        const std::string path = makeTempFolder("lock") + "/registry.xml";
+        ASSERT_EQ(symlink(target.c_str(), (path + ".lock").c_str()), 0);
+        LinuxRegistry registry(path);
+        EXPECT_EQ(createPath(registry, u"Software"), errorCantResolveFilename);
+        EXPECT_FALSE(existsContextMenuVerb<char>(registry, "*", "verb"));
+    }
+    EXPECT_EQ(entriesOf(folder), std::set<std::string>{"existing"}) << "no link target made";
+    EXPECT_EQ(readFile(existing), "someone's file");
+}
+
+TEST(RegistryFile, ALinkAtTheFileIsWrittenThrough)
+{
+    const std::string targetFolder = makeTempFolder("link-target");
+    const std::string target = targetFolder + "/kept-elsewhere.xml";
+    LinuxRegistry direct(target);
+    ASSERT_EQ(createPath(direct, u"Software\\Before"), 0u);
+
+    const std::string path = makeTempFolder("linked") + "/registry.xml";
+    ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
+    LinuxRegistry linked(path);
+    ASSERT_EQ(createPath(linked, u"Software\\After"), 0u);
+    struct stat st {};
+    ASSERT_EQ(lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays";
+    RegHandle key = nullptr;
+    EXPECT_EQ(direct.openKey(direct.currentUser(), u"Software\\After", KeyRead, key), 0u) << "the target changed";
+    direct.closeKey(key);
+    EXPECT_EQ(entriesOf(targetFolder), (std::set<std::string>{"kept-elsewhere.xml", "kept-elsewhere.xml.lock"}));
+
+    // A link to nothing: its target is not made.
+    const std::string dangling = makeTempFolder("dangling") + "/registry.xml";
+    const std::string nowhere = targetFolder + "/never-made.xml";
+    ASSERT_EQ(symlink(nowhere.c_str(), dangling.c_str()), 0);
+    LinuxRegistry toNothing(dangling);
+    EXPECT_EQ(createPath(toNothing, u"Software"), RegFileNotFound);
+    EXPECT_NE(access(nowhere.c_str(), F_OK), 0);
+}
+
+TEST(RegistryFile, APlantedTemporaryNameIsLeftAlone)
+{
+    const std::string outside = makeTempFolder("outside") + "/file";
+    writeFile(outside, "outside");
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& planted)> plant;
+    };
+    const Case cases[] = {
+        {"a file", [](const std::string& planted) { writeFile(planted, "planted"); }},
+        {"a folder", [](const std::string& planted) { ASSERT_EQ(mkdir(planted.c_str(), 0700), 0); }},
+        {"a link", [&](const std::string& planted) { ASSERT_EQ(symlink(outside.c_str(), planted.c_str()), 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = registryWithOneKey("planted");
+        const std::string planted = path + ".kestrane-new";
+        c.plant(planted);
+        LinuxRegistry registry(path);
+        for (const char16_t* key : {u"Software\\One", u"Software\\Two"})
+            EXPECT_EQ(createPath(registry, key), 0u);
+        EXPECT_EQ(entriesOf(folderOf(path)),
+            (std::set<std::string>{"registry.xml", "registry.xml.lock", "registry.xml.kestrane-new"}));
+    }
+    EXPECT_EQ(readFile(outside), "outside");
+}
+
+TEST(RegistryFile, TheNextSaveRemovesWhatAKilledWriterLeft)
+{
+    const std::string path = registryWithOneKey("leftover");
+    writeFile(path + ".kestrane-new-Ab12Cd", "<registry");
+    LinuxRegistry registry(path);
+    EXPECT_EQ(createPath(registry, u"Software\\After"), 0u);
+    EXPECT_EQ(entriesOf(folderOf(path)), (std::set<std::string>{"registry.xml", "registry.xml.lock"}));
+}
+
+// Counts the opens of each file in a folder while it lives.
+class OpenCounter {
+public:
+    explicit OpenCounter(const std::string& folder)
+        : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        EXPECT_GE(inotify_add_watch(fd_, folder.c_str(), IN_OPEN), 0);
+    }
+    ~OpenCounter() { close(fd_); }
+    OpenCounter(const OpenCounter&) = delete;
+    OpenCounter& operator=(const OpenCounter&) = delete;
+
+    // The opens since the last call, by file name.
+    std::map<std::string, int> take()
+    {
+        std::map<std::string, int> opens;
+        alignas(inotify_event) char buffer[65536];
+        ssize_t n = 0;
+        while ((n = read(fd_, buffer, sizeof buffer)) > 0)
+            for (char* p = buffer; p < buffer + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(p);
+                if (event->len)
+                    ++opens[event->name];
+                p += sizeof(inotify_event) + event->len;
+            }
+        return opens;
+    }
+
+private:
+    int fd_;
+};
+
+TEST(RegistryFile, EachVerbCallReadsAndLocksTheFileOnce)
+{
+    const std::string path = makeTempFolder("once") + "/registry.xml";
+    LinuxRegistry registry(path);
+    for (int i = 0; i < 200; ++i) {
+        const std::string verb = "verb-" + std::to_string(i);
+        ASSERT_EQ(createContextMenuVerb<char>(registry, "once", verb.c_str(), "cmd", ("{" + verb + "}").c_str()).code,
+            0u);
+    }
+    OpenCounter opens(folderOf(path));
+    struct Case {
+        const char* what;
+        std::function<bool()> call;
+    };
+    const Case cases[] = {
+        {"create", [&] { return createContextMenuVerb<char>(registry, "once", "new", "cmd", "{new}").code == 0; }},
+        {"exists", [&] { return existsContextMenuVerb<char>(registry, "once", "verb-150"); }},
+        {"removal by id", [&] { return removeContextMenuVerb<char>(registry, "once", "x", "{verb-199}").code == 0; }},
+        {"removal by name",
+            [&] { return removeContextMenuVerb<char16_t>(registry, u"once", u"VERB-100", u"").code == 0; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        opens.take();
+        EXPECT_TRUE(c.call());
+        const auto counted = opens.take();
+        EXPECT_EQ(counted.count("registry.xml") ? counted.at("registry.xml") : 0, 1);
+        EXPECT_EQ(counted.count("registry.xml.lock") ? counted.at("registry.xml.lock") : 0, 1);
+    }
+    EXPECT_FALSE(existsContextMenuVerb<char>(registry, "once", "verb-199"));
+    EXPECT_FALSE(existsContextMenuVerb<char>(registry, "once", "verb-100"));
+    EXPECT_TRUE(existsContextMenuVerb<char>(registry, "once", "verb-198"));
 }

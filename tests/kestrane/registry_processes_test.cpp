@@ -1,13 +1,16 @@
-// Two programs writing verbs into the one registry file at the same time:
-// every verb of both arrives, and so does every generated menu.
+// Several programs writing verbs into the one registry file at the same time:
+// every call succeeds (waiters queue for the lock, none gives up), and every
+// verb arrives whole, with its command, its id and its menu; removals by id
+// at the same time take each away whole.
 #include "desktop_session.h"
+#include "menu_files.h"
 #include "verb_forms.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <dirent.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -16,12 +19,12 @@ extern char** environ;
 
 namespace {
 
-pid_t startWriter(const std::string& fileClass, const std::string& prefix, int count)
+pid_t startWriter(const std::string& fileClass, const std::string& prefix, int count, bool removing = false)
 {
     const std::string library = KESTRANE_LIBRARY_PATH;
     const std::string number = std::to_string(count);
     const char* argv[] = {KESTRANE_VERB_WRITER, library.c_str(), fileClass.c_str(), prefix.c_str(), number.c_str(),
-        nullptr};
+        removing ? "remove" : nullptr, nullptr};
     pid_t pid = -1;
     if (posix_spawn(&pid, KESTRANE_VERB_WRITER, nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
         return -1;
@@ -44,45 +47,43 @@ int waitForWriter(pid_t pid, std::chrono::seconds limit)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::size_t generatedMenus()
+// Every writer started at once; each must end with success.
+void runWriters(const std::vector<std::string>& prefixes, int perWriter, bool removing)
 {
-    std::size_t count = 0;
-    const std::string folder = std::string(std::getenv("XDG_DATA_HOME")) + "/kio/servicemenus";
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (const dirent* entry = readdir(dir))
-            count += std::string(entry->d_name).rfind("kestrane-", 0) == 0;
-        closedir(dir);
+    std::vector<pid_t> writers;
+    for (const auto& prefix : prefixes) {
+        writers.push_back(startWriter("*", prefix, perWriter, removing));
+        ASSERT_GT(writers.back(), 0);
     }
-    return count;
+    for (std::size_t i = 0; i < writers.size(); ++i)
+        EXPECT_EQ(waitForWriter(writers[i], std::chrono::seconds(120)), 0) << prefixes[i];
 }
 
 } // namespace
 
-TEST(RegistryProcesses, TwoWritersAtOnceLoseNothing)
+TEST(RegistryProcesses, WritersAtOnceLoseNothingAndLeaveNothingHalfMade)
 {
-    constexpr int perWriter = 40;
-    const std::size_t menusBefore = generatedMenus();
-    const pid_t first = startWriter("*", "first", perWriter);
-    const pid_t second = startWriter("*", "second", perWriter);
-    ASSERT_GT(first, 0);
-    ASSERT_GT(second, 0);
-    EXPECT_EQ(waitForWriter(first, std::chrono::seconds(120)), 0);
-    EXPECT_EQ(waitForWriter(second, std::chrono::seconds(120)), 0);
+    constexpr int perWriter = 50;
+    const std::vector<std::string> prefixes = {"first", "second", "third", "fourth"};
+    const std::size_t menusBefore = kestrane_test::generatedMenuCount();
+    runWriters(prefixes, perWriter, false);
 
     const auto verbs = kestrane_test::subkeysOf("Software\\Classes\\*\\shell");
-    for (const char* prefix : {"first", "second"})
+    for (const auto& prefix : prefixes)
         for (int i = 0; i < perWriter; ++i) {
-            const std::string verb = std::string(prefix) + "-" + std::to_string(i);
+            const std::string verb = prefix + "-" + std::to_string(i);
+            const std::string key = "Software\\Classes\\*\\shell\\" + verb;
             EXPECT_NE(std::find(verbs.begin(), verbs.end(), verb), verbs.end()) << verb;
-            EXPECT_EQ(kestrane_test::readValue("Software\\Classes\\*\\shell\\" + verb, "ApplicationId", false).text,
-                "{" + verb + "}");
+            EXPECT_EQ(kestrane_test::readValue(key, "ApplicationId", false).text, "{" + verb + "}");
+            EXPECT_EQ(kestrane_test::readValue(key + "\\command", "", false).text,
+                "\"/usr/bin/" + verb + "\" -ifile \"%L\"");
         }
-    EXPECT_EQ(generatedMenus(), menusBefore + 2 * perWriter);
+    EXPECT_EQ(kestrane_test::generatedMenuCount(), menusBefore + prefixes.size() * perWriter);
 
-    for (const char* prefix : {"first", "second"})
-        for (int i = 0; i < perWriter; ++i) {
-            const std::string verb = std::string(prefix) + "-" + std::to_string(i);
-            kestrane_test::removeVerb(kestrane_test::Form::Narrow, "*", verb.c_str(), "");
-        }
-    EXPECT_EQ(generatedMenus(), menusBefore);
+    runWriters(prefixes, perWriter, true);
+    const auto left = kestrane_test::subkeysOf("Software\\Classes\\*\\shell");
+    for (const auto& prefix : prefixes)
+        for (const auto& verb : left)
+            EXPECT_NE(verb.rfind(prefix + "-", 0), 0u) << verb << " stayed";
+    EXPECT_EQ(kestrane_test::generatedMenuCount(), menusBefore);
 }

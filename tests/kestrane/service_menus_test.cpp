@@ -2,15 +2,19 @@
 // the file manager's per-user service menus, and go with them. The Exec lines
 // are read back with GLib's own desktop-entry and shell-quoting parsers.
 #include "desktop_session.h"
+#include "menu_files.h"
 #include "verb_forms.h"
 
 #include "kestrane/linux/command_line.h"
+#include "kestrane/linux/registry_file.h"
+#include "support/scoped_environment.h"
 
 #include <gtest/gtest.h>
 
 #include <glib.h>
 
 #include <dirent.h>
+#include <map>
 #include <sys/stat.h>
 
 using namespace kestrane_test;
@@ -64,6 +68,41 @@ std::vector<SMenu> menusFor(const std::string& verb)
     }
     closedir(dir);
     return menus;
+}
+
+// Every generated menu file by name, with its content.
+std::map<std::string, std::string> generatedFiles()
+{
+    std::map<std::string, std::string> files;
+    if (DIR* dir = opendir(menuFolder().c_str())) {
+        while (const dirent* entry = readdir(dir))
+            if (std::string(entry->d_name).rfind("kestrane-", 0) == 0)
+                files[entry->d_name] = readFile(menuFolder() + "/" + entry->d_name);
+        closedir(dir);
+    }
+    return files;
+}
+
+// The registry and the menus of a test of its own.
+class PrivateFolders {
+public:
+    PrivateFolders()
+    {
+        const std::string folder = makeTempFolder("menus");
+        environment_.set("XDG_CONFIG_HOME", folder + "/config");
+        environment_.set("XDG_DATA_HOME", folder + "/data");
+    }
+    std::string registryPath() const { return quarvel::shell::platform::registryFilePath(); }
+
+private:
+    brevinor::test::ScopedEnvironment environment_;
+};
+
+SShellError createWide(const std::u16string& verb, const std::u16string& command)
+{
+    SShellError out = untouched();
+    kestrane().createVerbW(&out, u"*", verb.c_str(), command.c_str(), u"{wide}");
+    return out;
 }
 
 } // namespace
@@ -165,4 +204,82 @@ TEST(ServiceMenus, ExecLinesParseBackToTheArguments)
         const std::string line = desktopExecLine(arguments);
         EXPECT_EQ(launcherArguments(line), expected) << line;
     }
+}
+
+TEST(ServiceMenus, EveryMenuIsAValidDesktopEntryOrNoneIsMade)
+{
+    struct Case {
+        const char* what;
+        std::u16string verb;
+        std::u16string command;
+        SShellError expected;
+        const char* name; // null: neither verb nor menu
+        std::vector<std::string> exec;
+    };
+    const Case cases[] = {
+        {"a lone surrogate in the name", u"Hash \xD800 it", u"/usr/bin/x \"%1\"", {0, 0}, "Hash \xEF\xBF\xBD it",
+            {"/usr/bin/x", "%f"}},
+        {"a control character in the name", u"Hash\x01" u"it", u"/usr/bin/x %1", {0, 0}, "Hash\xEF\xBF\xBDit",
+            {"/usr/bin/x", "%f"}},
+        {"line breaks and tabs in the name and a quoted argument", u"two\nlines\tand tab",
+            u"/usr/bin/x \"a\nb\" %1", {0, 0}, "two\nlines\tand tab", {"/usr/bin/x", "a\nb", "%f"}},
+        {"a lone surrogate in the command", u"Bad path", u"/usr/bin/x \"\xDC00\" %1", {1, 1113}, nullptr, {}},
+        {"a control character in the command", u"Bad argument", u"/usr/bin/x \x01 %1", {1, 13}, nullptr, {}},
+    };
+    const PrivateFolders folders;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto filesBefore = generatedFiles();
+        EXPECT_EQ(createWide(c.verb, c.command), c.expected);
+        for (const auto& [file, content] : generatedFiles())
+            EXPECT_TRUE(isValidDesktopEntry(content)) << file;
+        if (!c.name) {
+            EXPECT_EQ(generatedFiles(), filesBefore);
+            bool exists = kestrane().existsVerbW(u"*", c.verb.c_str());
+            EXPECT_FALSE(exists) << "a refused verb is not saved either";
+            continue;
+        }
+        const auto menus = menusFor(c.name);
+        ASSERT_EQ(menus.size(), 1u);
+        EXPECT_EQ(menus[0].exec, c.exec);
+    }
+}
+
+TEST(ServiceMenus, AVerbTheFileHoldsBadlyIsReportedAndTheOthersStillGetMenus)
+{
+    const PrivateFolders folders;
+    ASSERT_EQ(createVerb(Form::Narrow, "*", "planted", "PLANTED-COMMAND", "{planted}"), SShellError({0, 0}));
+    ASSERT_EQ(menusFor("planted").size(), 1u);
+    std::string text = readFile(folders.registryPath());
+    text.replace(text.find("PLANTED-COMMAND"), 15, "bad \xff text");
+    writeFile(folders.registryPath(), text, 0600);
+
+    // The new verb is made whole and gets its menu; the call says that one
+    // verb has none.
+    EXPECT_EQ(createVerb(Form::Narrow, "*", "good", "/usr/bin/good %1", "{good}"), SShellError({1, 1113}));
+    EXPECT_EQ(readValue("Software\\Classes\\*\\shell\\good\\command", "", false).text, "/usr/bin/good %1");
+    EXPECT_EQ(readValue("Software\\Classes\\*\\shell\\good", "ApplicationId", false).text, "{good}");
+    ASSERT_EQ(menusFor("good").size(), 1u);
+    EXPECT_EQ(menusFor("good")[0].exec, (std::vector<std::string>{"/usr/bin/good", "%f"}));
+    EXPECT_TRUE(menusFor("planted").empty()) << "no menu with a command the registry does not hold";
+
+    EXPECT_EQ(removeVerb(Form::Narrow, "*", "planted", ""), SShellError({1, 0}));
+    EXPECT_EQ(createVerb(Form::Narrow, "*", "after", "/usr/bin/after", "{after}"), SShellError({0, 0}));
+    EXPECT_EQ(generatedFiles().size(), 2u);
+}
+
+TEST(ServiceMenus, AMenuThatCannotBeWrittenIsReported)
+{
+    const PrivateFolders folders;
+    const std::string data = std::getenv("XDG_DATA_HOME");
+    ASSERT_EQ(createVerb(Form::Narrow, "*", "first", "/usr/bin/first", ""), SShellError({0, 0}));
+    ASSERT_EQ(mkdir(data.c_str(), 0700), 0);
+    writeFile(data + "/kio", "a file where the folder belongs");
+    const SShellError blocked = createVerb(Form::Narrow, "*", "menu", "/usr/bin/menu %1", "{menu}");
+    EXPECT_EQ(blocked.category, 1u);
+    EXPECT_NE(blocked.code, 0u);
+
+    ASSERT_EQ(std::remove((data + "/kio").c_str()), 0);
+    EXPECT_EQ(removeVerb(Form::Narrow, "*", "first", ""), SShellError({1, 0}));
+    ASSERT_EQ(menusFor("menu").size(), 1u) << "a call that succeeds brings the menus in line";
 }

@@ -1,6 +1,7 @@
 // Writes COUNT tagged verbs named PREFIX-0 .. PREFIX-(COUNT-1) into class
-// CLASS through the library's exported entry point; exits non-zero at the
-// first call that fails.
+// CLASS through the library's exported entry point, or with "remove" removes
+// them again by their application ids; exits non-zero at the first call that
+// fails.
 #include "kestrane/kestrane.h"
 
 #include <dlfcn.h>
@@ -11,8 +12,9 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: %s LIBRARY CLASS PREFIX COUNT\n", argv[0]);
+    const bool removing = argc == 6 && std::string(argv[5]) == "remove";
+    if (argc != 5 && !removing) {
+        std::fprintf(stderr, "usage: %s LIBRARY CLASS PREFIX COUNT [remove]\n", argv[0]);
         return 2;
     }
     void* library = dlopen(argv[1], RTLD_NOW);
@@ -22,14 +24,20 @@ int main(int argc, char** argv)
     }
     auto create = reinterpret_cast<kestr_createShellContextMenuForUser_fn>(
         dlsym(library, "kestr_createShellContextMenuForUser"));
-    if (!create)
+    auto remove = reinterpret_cast<kestr_removeShellContextMenuForUser_fn>(
+        dlsym(library, "kestr_removeShellContextMenuForUser"));
+    if (!create || !remove)
         return 2;
     const int count = std::atoi(argv[4]);
     for (int i = 0; i < count; ++i) {
         const std::string verb = std::string(argv[3]) + "-" + std::to_string(i);
         const std::string command = "\"/usr/bin/" + verb + "\" -ifile \"%L\"";
+        const std::string applicationId = "{" + verb + "}";
         SShellError out {9, 9};
-        create(&out, argv[2], verb.c_str(), command.c_str(), ("{" + verb + "}").c_str());
+        if (removing)
+            remove(&out, argv[2], "another name", applicationId.c_str());
+        else
+            create(&out, argv[2], verb.c_str(), command.c_str(), applicationId.c_str());
         if (out.code != 0) {
             std::fprintf(stderr, "%s: {%u, %u}\n", verb.c_str(), out.category, out.code);
             return 1;
