@@ -4,12 +4,15 @@
 #include "app/resources_init.h"
 #include "app/startup.h"
 #include "i18n/app_translator.h"
+#include "platform/gui/file_names.h"
 
 #include <QApplication>
 #include <QIcon>
 
 int main(int argc, char** argv)
 {
+    // Before any file name (arguments, settings and log paths) is decoded.
+    quarvel::platform::useLosslessFileNames();
     quarvel::applyStartupIdentity();
     quarvel::loadStartupLanguage();
 

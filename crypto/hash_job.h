@@ -13,7 +13,7 @@ namespace thisapp {
 
 struct SHashData {
     SHashAlgId id;        // {0, 0} until a job is set
-    std::string path;     // UTF-8
+    std::string path;     // the file system's name: bytes, UTF-8 by custom only
     std::uint32_t kind = 1; // every job the program makes is of kind 1; nothing reads it yet
     float percent = 0.0f; // 0 to 100
     std::uint64_t processed = 0;

@@ -4,9 +4,7 @@
 #include "crypto/skein_hash_factory.h"
 #include "foundation/io/file_streams.h"
 #include "foundation/log/logger.h"
-#include "foundation/text/strings.h"
 
-#include <stdexcept>
 #include <string>
 
 namespace quarvel::crypto {
@@ -25,21 +23,14 @@ std::shared_ptr<IHash> createWith(IHashFactoryBase& factory, std::int32_t librar
     return std::shared_ptr<IHash>(made);
 }
 
-// A path that is not valid UTF-8 names no file the wide-path stream can open:
-// it fails as an unusable path instead of throwing out of the worker. So does
-// one with a NUL inside, which the system would cut short and so open (and
-// hash) another file.
-SErrorCode openPath(io::internal::IStreamFile<char16_t>& stream, const std::string& utf8Path)
+// The path is the file system's name, bytes that need not be UTF-8. One with
+// a NUL inside fails as an unusable path: the system would cut it short and so
+// open (and hash) another file.
+SErrorCode openPath(io::internal::IStreamFile<char16_t>& stream, const std::string& path)
 {
-    if (utf8Path.find('\0') != std::string::npos)
+    if (path.find('\0') != std::string::npos)
         return err::libError(err::InvalidArgument);
-    std::u16string widePath;
-    try {
-        widePath = util::utf8ToWide(utf8Path);
-    } catch (const std::range_error&) {
-        return err::libError(err::InvalidArgument);
-    }
-    return stream.open(widePath.c_str());
+    return stream.openFileSystemPath(path);
 }
 
 } // namespace

@@ -19,8 +19,8 @@ std::shared_ptr<IHash> getHashCalculator(std::int32_t libraryType, std::int32_t 
 
 // Hashes the file at job.path on the calling thread, in 32768-byte blocks with
 // progress every 400 ms through the callback (which may be null). {5, 4006} no
-// calculator, {5, 200} empty path, {5, 5} a path that is not UTF-8 or holds a
-// NUL, {1, n} the file did not open (no callback in these cases), else the
+// calculator, {5, 200} empty path, {5, 5} a path that holds a NUL (the path is
+// the file system's bytes, UTF-8 or not), {1, n} the file did not open (no callback in these cases), else the
 // calculator's result. The file is closed before it returns.
 SError calculateHash(const thisapp::SHashData& job, std::shared_ptr<IHash> calculator, IHashCallback* callback);
 

@@ -1,5 +1,6 @@
 #include "app/main_window/command_line.h"
 
+#include "app/main_window/input_rules.h"
 #include "foundation/text/strings.h"
 
 #include <QFileInfo>
@@ -27,7 +28,7 @@ SCommandLine parseCommandLine(const QStringList& arguments)
     SCommandLine result;
     if (arguments.size() == 1) {
         const QString path = arguments[0].trimmed();
-        if (!path.isEmpty() && QFileInfo::exists(path))
+        if (!path.isEmpty() && QFileInfo::exists(fileSystemPath(path)))
             result.inputFile = path;
         return result;
     }

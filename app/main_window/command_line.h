@@ -20,10 +20,12 @@ struct SCommandLine {
 // False when either is null or the argument is empty.
 bool isSwitch(const char* argument, const char* name);
 
-// The arguments after the program name. A single argument is the input file
-// when, trimmed, it names an existing file or folder; switches count only
-// when there are two or more arguments: "-ifile PATH", "-a"/"-alg"/"-algorithm
-// NAME" and "-start". A value that begins with "-" is not taken; anything else
+// The arguments after the program name, decoded as file names are (so a name
+// that is not UTF-8 keeps its bytes). A single argument is the input file
+// when, trimmed, it names an existing file or folder (taken from the current
+// folder unless it begins with "/", never a compiled-in resource); switches
+// count only when there are two or more arguments: "-ifile PATH",
+// "-a"/"-alg"/"-algorithm NAME" and "-start". A value that begins with "-" is not taken; anything else
 // is ignored; a later switch overrides an earlier one.
 SCommandLine parseCommandLine(const QStringList& arguments);
 

@@ -1,6 +1,7 @@
 #include "app/main_window/input_rules.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace thisapp {
@@ -30,14 +31,35 @@ EWindowKeyAction windowKeyAction(Qt::KeyboardModifiers modifiers, int key)
     }
 }
 
+QString localFilePath(const QUrl& url)
+{
+    if (!url.isLocalFile() || !url.userInfo().isEmpty() || url.port() != -1)
+        return QString();
+    const QString host = url.host();
+    if (!host.isEmpty() && host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0)
+        return QString();
+    // The encoded form keeps bytes that are not UTF-8 as they were sent.
+    const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    if (!bytes.startsWith('/') || bytes.contains('\0'))
+        return QString();
+    return QFile::decodeName(bytes);
+}
+
 QString droppedInputPath(std::uint32_t sourceId, const QList<QUrl>& urls)
 {
     if ((sourceId != dropSourceFileArea && sourceId != dropSourceFileField) || urls.isEmpty())
         return QString();
-    if (!urls.first().isLocalFile())
-        return QString();
-    const QString local = urls.first().toLocalFile();
-    return local.isEmpty() ? QString() : QFileInfo(local).absoluteFilePath();
+    return localFilePath(urls.first());
+}
+
+QString fileSystemPath(const QString& path)
+{
+    if (path.isEmpty() || path.startsWith(QLatin1Char('/')))
+        return path;
+    QString folder = QDir::currentPath();
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder + path;
 }
 
 QUrl inputFolderUrl(const QString& fieldText)
@@ -45,7 +67,7 @@ QUrl inputFolderUrl(const QString& fieldText)
     const QString path = fieldText.trimmed();
     if (path.isEmpty())
         return QUrl();
-    const QString folder = QFileInfo(path).absolutePath();
+    const QString folder = QFileInfo(fileSystemPath(path)).absolutePath();
     if (!QDir(folder).exists())
         return QUrl();
     return QUrl::fromLocalFile(folder);

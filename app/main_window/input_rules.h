@@ -21,10 +21,24 @@ EWindowKeyAction windowKeyAction(Qt::KeyboardModifiers modifiers, int key);
 constexpr std::uint32_t dropSourceFileArea = 1;
 constexpr std::uint32_t dropSourceFileField = 100;
 
-// The absolute local path of the first dropped URL; empty for another source,
-// an empty list, or a first URL that is not a local file (a web link must not
-// empty the field). Further URLs are ignored.
+// The path a dropped file URL names on this machine, by its exact bytes: the
+// URL's path percent-decoded and then decoded as file names are (so names that
+// are not UTF-8 keep their bytes). Empty unless the scheme is "file", the host
+// is empty or "localhost" (no user or port), and the path is absolute and holds
+// no NUL: a URL such as "file::/x" names a compiled-in resource to Qt, and a
+// "file://host/x" names another machine.
+QString localFilePath(const QUrl& url);
+
+// localFilePath of the first dropped URL; empty for another source, an empty
+// list, or a first URL that names no local file (a web link must not empty the
+// field). Further URLs are ignored.
 QString droppedInputPath(std::uint32_t sourceId, const QList<QUrl>& urls);
+
+// The form of an input path that QFileInfo and QFile must see: a path that
+// does not begin with "/" is taken from the current folder. Qt reads a path
+// beginning with ":" as a compiled-in resource, and an input never names one.
+// Empty stays empty.
+QString fileSystemPath(const QString& path);
 
 // The folder that holds the (trimmed) input path, relative names taken from
 // the current folder, as a file URL; an empty URL when the field is empty or

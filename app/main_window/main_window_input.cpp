@@ -8,6 +8,7 @@
 #include "app/frames/drop_targets.h"
 #include "app/main_window/ui_main_window.h"
 
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -52,7 +53,7 @@ void CMainWindow::onFilesDropped(std::uint32_t sourceId, const QList<QUrl>& urls
 
 void CMainWindow::updateFileDetails()
 {
-    const QString path = ui->lineEditInput->text().trimmed();
+    const QString path = thisapp::fileSystemPath(ui->lineEditInput->text().trimmed());
     QTextEdit* box = ui->textEditInputFileDetails;
     if (path.isEmpty()) {
         box->clear();
@@ -70,8 +71,9 @@ bool CMainWindow::isInputFileChanged()
     const std::string jobPath = hashData.get().path;
     if (jobPath.empty())
         return true;
-    // Exact comparison: file names differ by letter case here.
-    return QString::fromStdString(jobPath).compare(ui->lineEditInput->text().trimmed(), Qt::CaseSensitive) != 0;
+    // Exact comparison of the bytes: file names differ by letter case here,
+    // and need not be UTF-8.
+    return QFile::encodeName(ui->lineEditInput->text().trimmed()) != QByteArray(jobPath.c_str());
 }
 
 void CMainWindow::clearForNewInputFile()

@@ -5,6 +5,7 @@
 #include "app/frames/drop_targets.h"
 #include "app/frames/progress_bar_frame.h"
 #include "app/frames/select_alg_frame.h"
+#include "app/main_window/input_rules.h"
 #include "app/main_window/msg_dispatcher.h"
 #include "app/main_window/ui_main_window.h"
 #include "app/settings/app_settings.h"
@@ -76,8 +77,9 @@ void CMainWindow::onUiStartHashCalculation()
     {
         thisapp::SHashData job;
         job.id = id;
-        // Up to the first NUL, as the file layer takes the path.
-        job.path = std::string(path.toUtf8().constData());
+        // The name's bytes, whatever their encoding, up to the first NUL, as
+        // the file layer takes the path.
+        job.path = std::string(QFile::encodeName(path).constData());
         ScopedLock guard(&hashData);
         hashData.value() = job;
     }
@@ -91,7 +93,7 @@ void CMainWindow::onUiStartHashCalculation()
         showErrorMessage(QString::fromStdString(userMessage(tr("Failed to start the hash calculation."), asError)));
         return;
     }
-    remainingTime.reset(static_cast<std::uint64_t>(QFileInfo(path).size()));
+    remainingTime.reset(static_cast<std::uint64_t>(QFileInfo(thisapp::fileSystemPath(path)).size()));
 }
 
 void CMainWindow::endCurrentRun()
@@ -132,7 +134,7 @@ bool CMainWindow::checkStart(SHashAlgId& id, QString& path)
         return false;
     }
 
-    const QFileInfo info(path);
+    const QFileInfo info(thisapp::fileSystemPath(path));
     if (!info.exists()) {
         showErrorMessage(tr("File to calculate hash is not found."));
         return false;

@@ -34,12 +34,20 @@ SErrorCode IStreamFile<PathChar>::open(const PathChar* path)
 {
     if (!path || !*path)
         return err::libError(err::InvalidArgument);
+    return openFileSystemPath(util::wideToUtf8(path));
+}
+
+template <typename PathChar>
+SErrorCode IStreamFile<PathChar>::openFileSystemPath(const std::string& path)
+{
+    if (path.empty())
+        return err::libError(err::InvalidArgument);
     if (hasHandle())
         return err::libError(err::AlreadyOpen);
     m_lastError.set(err::ok());
 
     platform::FileHandle handle = platform::InvalidFileHandle;
-    const std::uint32_t openError = platform::openFileForReading(util::wideToUtf8(path), &handle);
+    const std::uint32_t openError = platform::openFileForReading(path, &handle);
     if (openError != 0)
         return {err::Win32, static_cast<std::int32_t>(openError)};
     std::int64_t fileSize = 0;

@@ -9,14 +9,15 @@
 #include "platform/file.h"
 
 #include <cstdio>
+#include <string>
 
 namespace quarvel::io {
 
 namespace internal {
 
-// Reads the file named by a UTF-16 path, straight into the caller's buffer
-// with no buffering of its own. Opened read-only; other readers and writers
-// stay allowed. Only the char16_t form exists.
+// Reads the file named by a UTF-16 path, or by the bytes of its name, straight
+// into the caller's buffer with no buffering of its own. Opened read-only;
+// other readers and writers stay allowed. Only the char16_t form exists.
 template <typename PathChar>
 class IStreamFile : public IIStream<char> {
 public:
@@ -34,6 +35,9 @@ public:
     // (2 missing file, 3 missing folder, 5 a folder or no access, 50 not a
     // regular file, or a pseudo-file whose size is not its content).
     SErrorCode open(const PathChar* path);
+    // The same by the file system's own name: a Linux file name is bytes, not
+    // always UTF-8, and UTF-16 cannot carry the bytes that are not.
+    SErrorCode openFileSystemPath(const std::string& path);
     void close();
 
     bool isAtBegin() const override;

@@ -1,6 +1,7 @@
 // The command line: which arguments become the input file, the algorithm and
 // the start request. Relative names are made in a temporary working folder.
 #include "app/main_window/command_line.h"
+#include "app/resources_init.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +18,11 @@ protected:
         ASSERT_TRUE(folder.isValid());
         previous = QDir::currentPath();
         ASSERT_TRUE(QDir::setCurrent(folder.path()));
-        for (const char* name : {"a.txt", "b.txt", "mit Leerzeichen äöü.txt"}) {
-            QFile file(QString::fromUtf8(name));
+        // The compiled-in images exist under ":/brevinor/" to Qt's file classes.
+        quarvel::initResources();
+        for (const char* name : {"a.txt", "b.txt", "mit Leerzeichen äöü.txt", ":abc"}) {
+            // "./" keeps Qt from reading ":abc" as a resource.
+            QFile file(QStringLiteral("./") + QString::fromUtf8(name));
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         }
     }
@@ -66,6 +70,9 @@ TEST_F(CommandLineTest, ArgumentsGiveFileAlgorithmAndStart)
         {"nothing", {}, {}, none, false},
         {"single existing file, trimmed", {QStringLiteral(" a.txt ")}, QStringLiteral("a.txt"), none, false},
         {"single missing file", {QStringLiteral("missing.txt")}, {}, none, false},
+        {"single file whose name begins with a colon", {QStringLiteral(":abc")}, QStringLiteral(":abc"), none,
+         false},
+        {"single compiled-in resource", {QStringLiteral(":/brevinor/main.ico")}, {}, none, false},
         {"single switch is a file name", {QStringLiteral("-start")}, {}, none, false},
         {"single blank", {QStringLiteral("  ")}, {}, none, false},
         {"mixed-case switches, lower-case name",

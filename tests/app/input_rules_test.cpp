@@ -1,5 +1,6 @@
 // Keys, drops and the input folder as the main window reads them.
 #include "app/main_window/input_rules.h"
+#include "support/lossless_file_names_scope.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ TEST(WindowKeys, CtrlChoosesAndOpensPlainFunctionKeysStartAndStop)
             << int(row.modifiers) << " " << row.key;
 }
 
-TEST(DroppedInput, FirstLocalFileOfAKnownSourceMadeAbsolute)
+TEST(DroppedInput, FirstLocalFileOfAKnownSource)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -67,6 +68,86 @@ TEST(DroppedInput, FirstLocalFileOfAKnownSourceMadeAbsolute)
     };
     for (const auto& row : rows)
         EXPECT_EQ(thisapp::droppedInputPath(row.source, row.urls), row.expected) << row.what;
+}
+
+TEST(DroppedInput, OnlyAbsolutePathsOnThisMachine)
+{
+    const struct {
+        const char* url;
+        QString expected;
+    } rows[] = {
+        {"file:///tmp/a%20b", QStringLiteral("/tmp/a b")},
+        {"file:/tmp/x", QStringLiteral("/tmp/x")},
+        {"file://localhost/tmp/x", QStringLiteral("/tmp/x")},
+        {"file://LocalHost/tmp/x", QStringLiteral("/tmp/x")},
+        {"file:///:abc", QStringLiteral("/:abc")},
+        {"file:///tmp/%C3%A4", QStringLiteral("/tmp/\u00E4")},
+        // A compiled-in resource to Qt, and relative paths.
+        {"file::/brevinor/main.ico", QString()},
+        {"file::abc", QString()},
+        {"file:tmp/x", QString()},
+        {"file:", QString()},
+        // Another machine, or an address that is more than a host.
+        {"file://server/tmp/x", QString()},
+        {"file://127.0.0.1/tmp/x", QString()},
+        {"file://localhost.example.org/tmp/x", QString()},
+        {"file://user@localhost/tmp/x", QString()},
+        {"file://localhost:21/tmp/x", QString()},
+        // A NUL would cut the path short at the file layer.
+        {"file:///tmp/x%00y", QString()},
+        {"file:///tmp/x%00", QString()},
+        {"FILE:///tmp/x", QStringLiteral("/tmp/x")},
+        {"files:///tmp/x", QString()},
+    };
+    for (const auto& row : rows) {
+        const QUrl url(QString::fromLatin1(row.url));
+        EXPECT_EQ(thisapp::localFilePath(url), row.expected) << row.url;
+        EXPECT_EQ(thisapp::droppedInputPath(thisapp::dropSourceFileArea, {url}), row.expected) << row.url;
+    }
+}
+
+TEST(DroppedInput, NamesThatAreNotUtf8KeepTheirBytes)
+{
+    const brevinor::test::LosslessFileNamesScope scope;
+    ASSERT_TRUE(scope.installed());
+    const struct {
+        const char* url;
+        QByteArray bytes;
+    } rows[] = {
+        {"file:///tmp/a%FFb", QByteArray("/tmp/a\xFF" "b")},
+        {"file:///tmp/%C3(", QByteArray("/tmp/\xC3(")},
+        {"file://localhost/tmp/%ED%A0%80%E2%82", QByteArray("/tmp/\xED\xA0\x80\xE2\x82")},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(QFile::encodeName(thisapp::localFilePath(QUrl(QString::fromLatin1(row.url)))), row.bytes)
+            << row.url;
+}
+
+TEST(InputPaths, FileSystemFormIsAbsoluteAndNeverAResource)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString previous = QDir::currentPath();
+    const QString here = QDir(folder.path()).canonicalPath();
+    const struct {
+        const char* what;
+        QString current;
+        QString path;
+        QString expected;
+    } rows[] = {
+        {"empty", here, QString(), QString()},
+        {"absolute", here, QStringLiteral("/etc/hosts"), QStringLiteral("/etc/hosts")},
+        {"relative", here, QStringLiteral("a/b.txt"), here + QStringLiteral("/a/b.txt")},
+        {"colon name", here, QStringLiteral(":abc"), here + QStringLiteral("/:abc")},
+        {"resource form", here, QStringLiteral(":/brevinor/main.ico"), here + QStringLiteral("/:/brevinor/main.ico")},
+        {"dot names stay", here, QStringLiteral("../x"), here + QStringLiteral("/../x")},
+        {"from the root", QStringLiteral("/"), QStringLiteral(":abc"), QStringLiteral("/:abc")},
+    };
+    for (const auto& row : rows) {
+        ASSERT_TRUE(QDir::setCurrent(row.current)) << row.what;
+        EXPECT_EQ(thisapp::fileSystemPath(row.path), row.expected) << row.what;
+    }
+    QDir::setCurrent(previous);
 }
 
 TEST(InputFolder, TrimmedPathsFolderAsAFileUrl)

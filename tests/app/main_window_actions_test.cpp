@@ -4,11 +4,14 @@
 #include "app/frames/colors.h"
 #include "app/frames/select_alg_frame.h"
 #include "app/product_texts.h"
+#include "app/resources_init.h"
+#include "app/startup.h"
 #include "app/settings/settings_keys.h"
 #include "drag_drop.h"
 #include "main_window_fixture.h"
 #include "modal_watch.h"
 #include "qt_printers.h"
+#include "support/lossless_file_names_scope.h"
 #include "url_capture.h"
 #include "worker_hold.h"
 
@@ -27,7 +30,11 @@
 #include <QToolBar>
 #include <QUrlQuery>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -122,6 +129,114 @@ TEST_F(MainWindowActionsTest, CommandLineStartWithAMissingFileShowsWhy)
     EXPECT_EQ(field()->text(), dir.filePath(QStringLiteral("gone.bin")));
     EXPECT_EQ(message(), QStringLiteral("File to calculate hash is not found."));
     EXPECT_EQ(details()->toPlainText(), QStringLiteral("File not found"));
+}
+
+// Names that are not UTF-8 from the command line, as main() gets them: the
+// window must reach each file by its bytes and show the digest sha256sum
+// gives for the same content under a plain name.
+TEST_F(MainWindowActionsTest, CommandLineNamesThatAreNotUtf8ReachTheirFile)
+{
+    const brevinor::test::LosslessFileNamesScope codec;
+    ASSERT_TRUE(codec.installed());
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    const QByteArray folder = QFile::encodeName(dir.path()) + '/';
+    const struct {
+        const char* what;
+        QByteArray name;
+        bool absolute;
+        bool single; // the one-argument form
+    } rows[] = {
+        {"byte 0xFF", QByteArray("\xFF.bin"), true, false},
+        {"byte 0xFF, relative", QByteArray("\xFF.bin"), false, false},
+        {"Latin-1 letter, single argument", QByteArray("caf\xE9.bin"), true, true},
+        {"lead byte before ASCII", QByteArray("\xC3(.bin"), true, false},
+        {"cut three-byte sequence", QByteArray("a\xE2\x82.bin"), true, false},
+        {"encoded surrogate and overlong slash", QByteArray("\xED\xA0\x80\xC0\xAF.bin"), false, false},
+        {"above U+10FFFF", QByteArray("\xF4\x90\x80\x80.bin"), true, false},
+    };
+    int index = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QByteArray content = QByteArray("not UTF-8 ") + QByteArray::number(++index);
+        const QByteArray path = (row.absolute ? folder : QByteArray()) + row.name;
+        // Made and removed by their bytes: Qt's folder listing passes over such names.
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, content.constData(), content.size()), content.size());
+        ::close(fd);
+        const QString expected = toolDigest("sha256sum", writeFile(QStringLiteral("plain.bin"), content));
+        ASSERT_EQ(expected.size(), 64);
+
+        std::vector<const char*> argv{"brevinor"};
+        if (!row.single)
+            argv.push_back("-ifile");
+        argv.push_back(path.constData());
+        if (!row.single)
+            argv.push_back("-start");
+        const QStringList arguments = quarvel::programArguments(static_cast<int>(argv.size()), argv.data());
+        openWindowWith(arguments);
+        EXPECT_EQ(QFile::encodeName(field()->text()), path);
+        EXPECT_TRUE(details()->toPlainText().contains(QStringLiteral("File size:"))) << details()->toPlainText().toStdString();
+        if (row.single) {
+            window->findChild<CSelectAlgFrame*>()->selectAlgorithm({1, 11});
+            start();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(hexField(), expected, waitMs);
+        EXPECT_EQ(message(), QStringLiteral("Hash was calculated successfully"));
+        EXPECT_EQ(caption(), QStringLiteral("Calculated hash for the file (SHA-256)"));
+        window.reset();
+        ::unlink(path.constData());
+    }
+    QDir::setCurrent(previous);
+}
+
+// Qt reads a path beginning with ":" as a compiled-in resource; an input
+// always names the file system, from the command line, the field or a drop.
+TEST_F(MainWindowActionsTest, ColonPathsNameTheFileSystem)
+{
+    quarvel::initResources();
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    // QDir::filePath would take ":abc" for an absolute resource path.
+    const QString colon = dir.path() + QStringLiteral("/:abc");
+    QFile colonFile(colon);
+    ASSERT_TRUE(colonFile.open(QIODevice::WriteOnly));
+    colonFile.write("colon");
+    colonFile.close();
+    const QString expected = toolDigest("sha256sum", colon);
+    const QString resource = QStringLiteral(":/brevinor/main.ico");
+    ASSERT_TRUE(QFileInfo::exists(resource));
+
+    openWindowWith({QStringLiteral(":abc")});
+    EXPECT_EQ(field()->text(), QStringLiteral(":abc"));
+    EXPECT_TRUE(details()->toPlainText().contains(QStringLiteral("File size:")));
+    window->findChild<CSelectAlgFrame*>()->selectAlgorithm({1, 11});
+    start();
+    QTRY_COMPARE_WITH_TIMEOUT(hexField(), expected, waitMs);
+    EXPECT_EQ(caption(), QStringLiteral("Calculated hash for the file (SHA-256)"));
+    window.reset();
+
+    openWindowWith({resource});
+    EXPECT_TRUE(field()->text().isEmpty());
+    window.reset();
+
+    openWindowWith({QStringLiteral("-ifile"), resource, QStringLiteral("-start")});
+    EXPECT_EQ(details()->toPlainText(), QStringLiteral("File not found"));
+    EXPECT_EQ(message(), QStringLiteral("File to calculate hash is not found."));
+    EXPECT_TRUE(hexField().isEmpty());
+
+    setInput(QStringLiteral(":abc"));
+    QMimeData drop;
+    drop.setUrls({QUrl(QStringLiteral("file:") + resource)});
+    dragAndDrop(child<QWidget>("frameInputFile"), drop);
+    EXPECT_EQ(field()->text(), QStringLiteral(":abc"));
+    QMimeData localhost;
+    localhost.setUrls({QUrl(QStringLiteral("file://localhost") + QUrl::fromLocalFile(colon).path())});
+    dragAndDrop(child<QWidget>("lineEditInput"), localhost);
+    EXPECT_EQ(field()->text(), colon);
+    EXPECT_TRUE(details()->toPlainText().contains(QStringLiteral("File size:")));
+    QDir::setCurrent(previous);
 }
 
 TEST_F(MainWindowActionsTest, FileKeysOpenTheFileDialogAndAltF5DoesNothing)

@@ -174,7 +174,7 @@ TEST_F(HashSelection, FilesThatDoNotOpen)
         {(dir / "no-folder" / "missing.bin").u8string(), "1/3/0/0"},
         {folder, "1/5/0/0"},
         {unreadable, "1/5/0/0"},
-        {std::string("/tmp/\xC3\x28.bin"), "5/5/0/0"}, // not UTF-8
+        {(dir / "missing-\xC3\x28.bin").u8string(), "1/2/0/0"}, // not UTF-8, and missing
         // The system would read the name only up to the NUL and open the file before it.
         {writeFile("present.bin", 10) + std::string("\0.gone", 6), "5/5/0/0"},
     };
@@ -222,6 +222,9 @@ TEST_F(HashSelection, RealFilesEndToEnd)
         {"block-and-one.bin", 32769},
         {"few-mib.bin", 3 * 1024 * 1024 + 12345},
         {"d\xC3\xA9j\xC3\xA0-\xF0\x9D\x84\x9E-\xF0\x9F\x98\x80.bin", 32769}, // déjà-𝄞-😀: astral characters
+        // Names that are not UTF-8: a Linux file name is bytes.
+        {"\xFF.bin", 1},
+        {"a\xC3\x28\xED\xA0\x80\xC0\xAF\xE2\x82.bin", 32769},
     };
     for (const Case& c : cases) {
         const std::string path = writeFile(c.name, c.size);
