@@ -1,0 +1,59 @@
+// The command line as main() gets it: the input split at NUL bytes is the
+// argument vector, decoded as file names, then parsed and logged. Decoding
+// must keep every argument's bytes (encoding it again gives them back), and
+// the parser must take only what it says it takes.
+#include "app/main_window/command_line.h"
+#include "app/startup.h"
+#include "program_file_names.h"
+
+#include <QByteArray>
+#include <QFile>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// Far more than a shell or file manager hands over, few enough to stay fast.
+constexpr std::size_t maxArguments = 64;
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    std::vector<QByteArray> pieces{QByteArray("brevinor")};
+    QByteArray current;
+    for (std::size_t i = 0; i < size && pieces.size() <= maxArguments; ++i) {
+        if (data[i] == 0) {
+            pieces.push_back(current);
+            current.clear();
+        } else {
+            current.append(static_cast<char>(data[i]));
+        }
+    }
+    if (pieces.size() <= maxArguments)
+        pieces.push_back(current);
+    std::vector<const char*> argv;
+    for (const QByteArray& piece : pieces)
+        argv.push_back(piece.constData());
+
+    const QStringList arguments = quarvel::programArguments(static_cast<int>(argv.size()), argv.data());
+    if (arguments.size() + 1 != static_cast<int>(argv.size()))
+        std::abort();
+    for (int i = 0; i < arguments.size(); ++i) {
+        if (QFile::encodeName(arguments[i]) != pieces[static_cast<std::size_t>(i) + 1])
+            std::abort();
+    }
+
+    const thisapp::SCommandLine parsed = thisapp::parseCommandLine(arguments);
+    if (parsed.inputFile != parsed.inputFile.trimmed())
+        std::abort();
+    if (!parsed.inputFile.isEmpty() && !arguments.join(QChar(0)).contains(parsed.inputFile))
+        std::abort();
+    if ((parsed.algorithm.libraryType == 0) != (parsed.algorithm.algorithmId == 0))
+        std::abort();
+    (void)thisapp::commandLineLogText(arguments);
+    return 0;
+}
