@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -77,6 +78,15 @@ double msSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// The process's processor time: on a busy machine the wall time also holds
+// the waits for a processor.
+double cpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -111,12 +121,14 @@ void tableRow(const std::string& base, int verbs, int rounds)
         });
     }
     const std::string last = verbName("verb", verbs - 1);
-    std::vector<double> removals, creates, exists;
+    std::vector<double> removals, removalsCpu, creates, exists;
     for (int round = 0; round < rounds; ++round) {
         SShellError out {9, 9};
+        const double cpuStart = cpuMs();
         auto start = Clock::now();
         kestr_removeShellContextMenuForUser(&out, "*", "Some other name", idOf(last).c_str());
         removals.push_back(msSince(start));
+        removalsCpu.push_back(cpuMs() - cpuStart);
         if (out.code != 0 || kestr_existsShellContextMenuForUser("*", last.c_str())) {
             std::fprintf(stderr, "removal failed: {%u, %u}\n", out.category, out.code);
             std::exit(1);
@@ -132,10 +144,11 @@ void tableRow(const std::string& base, int verbs, int rounds)
         exists.push_back(msSince(start));
     }
     const double removal = median(removals);
-    std::printf("| %6d | %8zu | %9.2f | %9.2f | %9.2f | %9.2f | %9.2f | %9.2f | %6zu |\n", verbs,
+    std::printf("| %6d | %8zu | %9.2f | %9.2f | %9.2f | %9.2f | %9.2f | %9.2f | %9.2f | %6zu |\n", verbs,
         fileSize(std::string(std::getenv("XDG_CONFIG_HOME")) + "/kestrane/registry.xml") / 1024, removal,
         *std::min_element(removals.begin(), removals.end()), *std::max_element(removals.begin(), removals.end()),
-        removal * 1000.0 / verbs, median(creates), median(exists), kestrane_test::generatedMenuCount());
+        median(removalsCpu), median(removalsCpu) * 1000.0 / verbs, median(creates), median(exists),
+        kestrane_test::generatedMenuCount());
     std::fflush(stdout);
     std::filesystem::remove_all(folder);
 }
@@ -221,9 +234,11 @@ int main(int argc, char** argv)
         counts.push_back(std::atoi(arg.c_str()));
     if (counts.empty())
         counts = {100, 1000, 5000};
-    std::printf("registry in %s, %d rounds; times in ms (median, min, max of the removal)\n", base.c_str(), rounds);
-    std::printf("|  verbs | file KiB |    remove |       min |       max | us a verb |    create |    exists |  menus |\n");
-    std::printf("|-------:|---------:|----------:|----------:|----------:|----------:|----------:|----------:|-------:|\n");
+    std::printf("registry in %s, %d rounds; times in ms: the removal's median, min and max wall time and its\n"
+                "median processor time (also per verb, in us); the median wall time of a create and an exists test\n",
+        base.c_str(), rounds);
+    std::printf("|  verbs | file KiB |    remove |       min |       max |       cpu | us a verb |    create |    exists |  menus |\n");
+    std::printf("|-------:|---------:|----------:|----------:|----------:|----------:|----------:|----------:|----------:|-------:|\n");
     for (int verbs : counts)
         if (verbs > 0)
             tableRow(base, verbs, rounds);
