@@ -15,10 +15,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <set>
-#include <vector>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace quarvel::shell::platform {
 

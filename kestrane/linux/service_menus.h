@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <map>
-#include <set>
 #include <string>
 
 namespace quarvel::shell::platform {
@@ -38,9 +37,9 @@ std::string menuVerbOf(const pugi::xml_node& node);
 
 SMenuPlan planServiceMenus(const pugi::xml_node& registryRoot);
 
-// Writes the planned menus that are missing or differ and removes the
-// generated ones the plan lacks. 0, or the first failure met (a refused verb
-// counts); everything else is still done.
+// Writes the planned menus the folder lacks (a file's name holds its
+// content) and removes the generated ones the plan lacks. 0, or the first
+// failure met (a refused verb counts); everything else is still done.
 std::uint32_t writeServiceMenus(const SMenuPlan& plan, const std::string& folder);
 
 } // namespace quarvel::shell::platform
