@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <dirent.h>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -41,6 +42,9 @@ const std::string& workFolder()
         setenv("XDG_DATA_HOME", (path + "/data").c_str(), 1);
         return path;
     }();
+    // Memory is what this folder takes, so it goes when the run ends.
+    static const bool removedAtExit = std::atexit([] { std::filesystem::remove_all(workFolder()); }) == 0;
+    (void)removedAtExit;
     return folder;
 }
 
