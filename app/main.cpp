@@ -7,7 +7,6 @@
 #include "platform/gui/file_names.h"
 
 #include <QApplication>
-#include <QIcon>
 
 int main(int argc, char** argv)
 {
@@ -16,6 +15,10 @@ int main(int argc, char** argv)
     quarvel::applyStartupIdentity();
     quarvel::loadStartupLanguage();
 
+    // Nothing in the program draws with OpenGL. Without this, the first window
+    // is made GL-capable, which loads the GL driver stack (Mesa's DRI driver
+    // and LLVM below it) before the window can be mapped.
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
     MyTranslator translator;
     int qtArgc = argc;
     QApplication application(qtArgc, argv);
@@ -25,7 +28,7 @@ int main(int argc, char** argv)
     quarvel::initResources();
 
     CMainWindow window;
-    window.setWindowIcon(QIcon(QStringLiteral(":/brevinor/main.ico")));
+    window.setWindowIcon(quarvel::compiledIcon(QStringLiteral(":/brevinor/main.ico")));
     window.setCommandLineArguments(arguments);
     window.show();
     return application.exec();

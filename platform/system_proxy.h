@@ -17,8 +17,9 @@ bool environmentProxy(std::string& entry);
 // and their configuration script, evaluated by libproxy. `entry` is the first
 // HTTP proxy of the answer, reduced to its host and port, or empty when the
 // answer is a direct connection (or offers no HTTP proxy). Returns 0, or 8
-// when the query cannot be set up and 87 when the address is not accepted;
-// `entry` is written only on success.
+// when the query cannot be set up, 87 when the address is not accepted and
+// 126 or 127 when the system's libproxy.so.1 cannot be loaded (it is loaded at
+// the first query); `entry` is written only on success.
 std::uint32_t userProxyForUrl(const std::string& url, std::string& entry);
 
 // A proxy address such as "http://user:secret@proxy:3128/" reduced to

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Renders the drawings under resources/src into the images the program compiles
-# in (resources/brevinor/) and the main icon's sizes for the desktop entry
+# in (resources/brevinor/: each icon file and a PNG copy of each of its images
+# in icons/NAME/SIZE.png, which the program shows so that it needs no image
+# plugin for them) and the main icon's sizes for the desktop entry
 # (resources/hicolor/). The results are committed, so a build needs neither
 # librsvg2-bin (rsvg-convert) nor icoutils (icotool); run this after changing a
 # drawing.
@@ -9,8 +11,6 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 src=$root/resources/src
 out=$root/resources/brevinor
 hicolor=$root/resources/hicolor
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
 render() { # drawing, width, height, target
     rsvg-convert --width "$2" --height "$3" --format png "$src/$1.svg" --output "$4"
@@ -36,8 +36,10 @@ declare -A icons=(
 mkdir -p "$out"
 for name in "${!icons[@]}"; do
     images=()
+    rm -rf "${out:?}/icons/$name"
+    mkdir -p "$out/icons/$name"
     for size in ${icons[$name]}; do
-        png=$work/$name-$size.png
+        png=$out/icons/$name/$size.png
         render "$name" "$size" "$size" "$png"
         # A 256-pixel image is kept as PNG inside the icon, as Windows expects.
         if [ "$size" -ge 256 ]; then images+=("--raw=$png"); else images+=("$png"); fi

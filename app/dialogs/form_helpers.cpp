@@ -1,5 +1,7 @@
 #include "app/dialogs/form_helpers.h"
 
+#include "app/resources_init.h"
+
 #include <QIcon>
 #include <QLocale>
 #include <QWidget>
@@ -33,9 +35,7 @@ void setupDialogFrame(QWidget* dialog, const char* name, QSize size, QSize minim
         dialog->setObjectName(QString::fromLatin1(name));
     dialog->resize(size);
     dialog->setMinimumSize(minimum);
-    QIcon icon;
-    icon.addFile(QStringLiteral(":/brevinor/main.ico"), QSize(), QIcon::Normal, QIcon::Off);
-    dialog->setWindowIcon(icon);
+    dialog->setWindowIcon(quarvel::compiledIcon(QStringLiteral(":/brevinor/main.ico")));
     dialog->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/dialogs/about_blocks.h"
 #include "app/dialogs/form_helpers.h"
+#include "app/resources_init.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -28,7 +29,7 @@ void CAboutDialog::setupUi(QDialog* dialog)
     labelIcon->setObjectName(QStringLiteral("labelIcon"));
     labelIcon->setMinimumSize(QSize(64, 64));
     labelIcon->setMaximumSize(QSize(64, 64));
-    labelIcon->setPixmap(QPixmap(QStringLiteral(":/brevinor/main.ico")));
+    labelIcon->setPixmap(quarvel::compiledPicture(QStringLiteral(":/brevinor/main.ico")));
     labelIcon->setScaledContents(true);
     verticalLayoutIcon->addWidget(labelIcon);
     verticalSpacerIcon = verticalSpacer(40);

@@ -3,6 +3,7 @@
 #include "app/dialogs/ui_options_dialog.h"
 
 #include "app/dialogs/form_helpers.h"
+#include "app/resources_init.h"
 
 #include <QPixmap>
 
@@ -197,7 +198,7 @@ void COptionsDialog::setupAboutPage()
     labelAppIcon->setMinimumSize(QSize(64, 64));
     labelAppIcon->setMaximumSize(QSize(64, 64));
     labelAppIcon->setTextFormat(Qt::AutoText);
-    labelAppIcon->setPixmap(QPixmap(QStringLiteral(":/brevinor/main.ico")));
+    labelAppIcon->setPixmap(quarvel::compiledPicture(QStringLiteral(":/brevinor/main.ico")));
     labelAppIcon->setScaledContents(true);
     labelAppIcon->setAlignment(Qt::AlignCenter);
     verticalSpacerAppIcon = verticalSpacer(214);

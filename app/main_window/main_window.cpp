@@ -90,7 +90,6 @@ CMainWindow::CMainWindow(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags(
     ui->statusBar->addWidget(progressBarFrame, 1);
     ui->toolBar->insertWidget(ui->actionHash_Stop, selectAlgFrame);
 
-    shellIntegration.init();
     setUpFonts();
     connectUi();
     loadProxySettings();
@@ -168,8 +167,10 @@ void CMainWindow::showEvent(QShowEvent* event)
     setWindowTitle(applicationTitle());
     selectAlgFrame->selectAlgorithm(initialAlgorithm());
     setUpTaskbar();
-    applyContextMenuSetting();
-    applySendToSetting();
+    // The file-manager integration maps its library and GIO below it, and
+    // nothing of it shows in the window: it runs once the window is on the
+    // screen instead of holding it back.
+    QMetaObject::invokeMethod(this, &CMainWindow::applyShellSettingsAtStart, Qt::QueuedConnection);
     const QStringList arguments = commandLineArgs;
     commandLineArgs.clear();
     processCommandLine(arguments);

@@ -126,6 +126,9 @@ private:
     void setUpFonts();
     void connectUi();
     void setUpTaskbar();
+    void applyShellSettingsAtStart();
+    // The integration with its library bound, at the first use.
+    CShellIntegration& boundShell();
     // The stored default when it names an offered algorithm, else the program's default.
     SHashAlgId initialAlgorithm();
 
@@ -182,4 +185,5 @@ private:
     quarvel::platform::TaskbarButton* taskbarButton = nullptr;
     quarvel::platform::TaskbarProgress* taskbarProgress = nullptr;
     CShellIntegration shellIntegration;
+    bool shellInitialised = false;
 };

@@ -3,17 +3,32 @@
 
 #include "app/shell/shell_appliers.h"
 
+CShellIntegration& CMainWindow::boundShell()
+{
+    if (!shellInitialised) {
+        shellIntegration.init();
+        shellInitialised = true;
+    }
+    return shellIntegration;
+}
+
+void CMainWindow::applyShellSettingsAtStart()
+{
+    applyContextMenuSetting();
+    applySendToSetting();
+}
+
 void CMainWindow::applyContextMenuSetting()
 {
-    quarvel::shell::applyContextMenuSetting(shellIntegration);
+    quarvel::shell::applyContextMenuSetting(boundShell());
 }
 
 void CMainWindow::applySendToSetting()
 {
-    quarvel::shell::applySendToSetting(shellIntegration);
+    quarvel::shell::applySendToSetting(boundShell());
 }
 
 void CMainWindow::applyShellLanguage()
 {
-    shellIntegration.onLanguageChanged();
+    boundShell().onLanguageChanged();
 }

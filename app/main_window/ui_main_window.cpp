@@ -2,6 +2,7 @@
 
 #include "app/dialogs/form_helpers.h"
 #include "app/frames/drop_targets.h"
+#include "app/resources_init.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -34,9 +35,7 @@ QString name(const char* text)
 
 QIcon iconOf(const char* path)
 {
-    QIcon icon;
-    icon.addFile(name(path), QSize(), QIcon::Normal, QIcon::Off);
-    return icon;
+    return quarvel::compiledIcon(name(path));
 }
 
 QAction* makeAction(QMainWindow* window, const char* objectName, const QIcon& icon)

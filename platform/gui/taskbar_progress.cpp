@@ -76,7 +76,6 @@ void TaskbarProgress::publish()
 TaskbarButton::TaskbarButton(QObject* parent)
     : QObject(parent),
       m_progress(new TaskbarProgress(this)),
-      m_connectionName(connectSessionBus()),
       m_objectPath(QStringLiteral("/com/canonical/unity/launcherentry/%1").arg(QCoreApplication::applicationPid()))
 {
 }
@@ -109,6 +108,10 @@ QString TaskbarButton::applicationUri()
 
 void TaskbarButton::sendUpdate(double progress, bool visible)
 {
+    if (!m_connectionTried) {
+        m_connectionName = connectSessionBus();
+        m_connectionTried = true;
+    }
     if (m_connectionName.isEmpty())
         return;
     QDBusMessage message =

@@ -62,6 +62,9 @@ private:
 
     QPointer<QWindow> m_window;
     TaskbarProgress* m_progress;
+    // Made at the first update, not with the button: the window creates its
+    // button before it is mapped, and most runs never show progress.
+    bool m_connectionTried = false;
     QString m_connectionName; // empty: no session bus
     QString m_objectPath;
 };

@@ -1,5 +1,6 @@
 #include "platform/system_proxy.h"
 
+#include "platform/dynamic_library.h"
 #include "platform/errors.h"
 
 #include <proxy.h>
@@ -11,13 +12,46 @@ namespace quarvel::platform {
 
 namespace {
 
-struct FactoryDeleter {
-    void operator()(pxProxyFactory* factory) const { px_proxy_factory_free(factory); }
+// libproxy is loaded at the first query instead of with the program: most runs
+// never ask for the desktop's proxy, and a linked library would be mapped and
+// relocated before the first window could show. It stays loaded from then on.
+struct ProxyApi {
+    decltype(&px_proxy_factory_new) factoryNew = nullptr;
+    decltype(&px_proxy_factory_get_proxies) getProxies = nullptr;
+    decltype(&px_proxy_factory_free_proxies) freeProxies = nullptr;
+    decltype(&px_proxy_factory_free) factoryFree = nullptr;
+    std::uint32_t error = ErrorSuccess;
 };
 
-struct ProxyListDeleter {
-    void operator()(char** list) const { px_proxy_factory_free_proxies(list); }
-};
+ProxyApi loadProxyApi()
+{
+    ProxyApi api;
+    const std::string path = systemLibraryPath("libproxy.so.1");
+    if (path.empty()) {
+        api.error = ErrorModNotFound;
+        return api;
+    }
+    LibraryHandle library = loadLibrary(path, &api.error);
+    if (!library)
+        return api;
+    const bool all = resolveFunction(library, "px_proxy_factory_new", api.factoryNew, api.error)
+        && resolveFunction(library, "px_proxy_factory_get_proxies", api.getProxies, api.error)
+        && resolveFunction(library, "px_proxy_factory_free_proxies", api.freeProxies, api.error)
+        && resolveFunction(library, "px_proxy_factory_free", api.factoryFree, api.error);
+    if (!all) {
+        freeLibrary(library);
+        const std::uint32_t error = api.error;
+        api = ProxyApi();
+        api.error = error;
+    }
+    return api;
+}
+
+const ProxyApi& proxyApi()
+{
+    static const ProxyApi api = loadProxyApi();
+    return api;
+}
 
 bool startsWith(const std::string& text, const char* prefix)
 {
@@ -41,10 +75,15 @@ bool environmentProxy(std::string& entry)
 
 std::uint32_t userProxyForUrl(const std::string& url, std::string& entry)
 {
-    std::unique_ptr<pxProxyFactory, FactoryDeleter> factory(px_proxy_factory_new());
+    const ProxyApi& api = proxyApi();
+    if (api.error != ErrorSuccess)
+        return api.error;
+    const auto freeFactory = [&api](pxProxyFactory* factory) { api.factoryFree(factory); };
+    const auto freeProxies = [&api](char** list) { api.freeProxies(list); };
+    std::unique_ptr<pxProxyFactory, decltype(freeFactory)> factory(api.factoryNew(), freeFactory);
     if (!factory)
         return ErrorNotEnoughMemory;
-    std::unique_ptr<char*, ProxyListDeleter> proxies(px_proxy_factory_get_proxies(factory.get(), url.c_str()));
+    std::unique_ptr<char*, decltype(freeProxies)> proxies(api.getProxies(factory.get(), url.c_str()), freeProxies);
     if (!proxies)
         return ErrorInvalidParameter;
     std::string found;

@@ -153,7 +153,10 @@ protected:
         window = std::make_unique<CountingWindow>();
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        // The first show brings the integration in line once; the tests count what follows.
+        // The first show brings the integration in line once, right after the
+        // window is on the screen; the tests count what follows.
+        QTRY_COMPARE(window->appliers, std::string("menu;sendto;"));
+        window->appliers.clear();
         window->contextMenuCalls = window->sendToCalls = window->shellLanguageCalls = 0;
         testBundle().loads = 0;
     }

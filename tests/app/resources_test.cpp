@@ -77,6 +77,13 @@ TEST_P(CompiledResources, LoadsWithItsSizes)
             EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size))) << size;
             EXPECT_EQ(icon.pixmap(size, size).size(), QSize(size, size)) << size;
         }
+        // The program shows the PNG copies in place of the file: the same
+        // images, pixel for pixel, and the largest one as the file's picture.
+        const QIcon copies = quarvel::compiledIcon(c.path);
+        EXPECT_EQ(copies.availableSizes(), icon.availableSizes());
+        for (int size : c.sizes)
+            EXPECT_EQ(copies.pixmap(size, size).toImage(), icon.pixmap(size, size).toImage()) << size;
+        EXPECT_EQ(quarvel::compiledPicture(c.path).toImage(), QPixmap(c.path).toImage());
     } else {
         const QPixmap picture(c.path);
         ASSERT_FALSE(picture.isNull());

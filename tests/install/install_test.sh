@@ -45,10 +45,12 @@ pid=$!
 trap 'kill "$pid" 2>/dev/null || true' EXIT
 
 menus=$XDG_DATA_HOME/kio/servicemenus
+sendto=$XDG_DATA_HOME/Thunar/sendto/Brevinor.desktop
 window=$(find_window)
 [[ -n $window ]] || fail "no window titled \"$title\" within 10 s"
+# The entries are made once the window is on the screen.
 for _ in $(seq 100); do
-  compgen -G "$menus/*.desktop" >/dev/null && break
+  compgen -G "$menus/*.desktop" >/dev/null && [[ -f $sendto ]] && break
   sleep 0.1
 done
 menu=$(compgen -G "$menus/*.desktop" | head -1 || true)
@@ -58,7 +60,6 @@ name=$("$entry_tool" "$menu" "Desktop Action kestraneVerb" Name)
 [[ $name == "Отправить в Brevinor" ]] || fail "the entry's caption is \"$name\": the translations were not found"
 mapfile -t exec < <("$entry_tool" "$menu" "Desktop Action kestraneVerb" Exec --argv)
 [[ ${exec[0]} == "$PREFIX/lib/brevinor/brevinor" ]] || fail "the entry starts ${exec[0]}"
-sendto=$XDG_DATA_HOME/Thunar/sendto/Brevinor.desktop
 [[ $("$entry_tool" "$sendto" "Desktop Entry" Exec --argv | head -1) == "$PREFIX/lib/brevinor/brevinor" ]] \
   || fail "no Send To entry for the installed program"
 echo "entry \"$name\" starts ${exec[*]}"
