@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
-# Installs what Brevinor needs (the same script as the tests), builds the
-# program (Release) and starts it with the given arguments:
+# Installs what building and running Brevinor needs, builds the program
+# (Release) and starts it with the given arguments:
 #
 #   ./brevinor.sh [-ifile FILE] [-alg NAME] [-start]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
-if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} && -z ${QT_QPA_PLATFORM:-} ]]; then
-  echo "brevinor.sh: no display to show the window on; start it from a desktop session, or without one: xvfb-run ./brevinor.sh" >&2
-  exit 1
-fi
-
 "$here/scripts/install-deps.sh"
 build=${BREVINOR_RELEASE_DIR:-$here/build-release}
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBREVINOR_TESTS=OFF -DBREVINOR_BENCH=OFF
 cmake --build "$build" --target brevinor --parallel "$(nproc)"
+
+# Checked after the set-up, which installs xvfb: the hint then works as given.
+if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} && -z ${QT_QPA_PLATFORM:-} ]]; then
+  echo "brevinor.sh: no display to show the window on; start it from a desktop session, or without one: xvfb-run ./brevinor.sh" >&2
+  exit 1
+fi
 exec "$build/app/brevinor" "$@"

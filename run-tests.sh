@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what the project needs, builds everything and runs every test.
+# Installs what the project needs for building, testing and benchmarking,
+# builds everything and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")"
-./scripts/install-deps.sh
+./scripts/install-deps.sh --test
 build=${BREVINOR_BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBREVINOR_TESTS=ON
 cmake --build "$build" --parallel "$(nproc)"

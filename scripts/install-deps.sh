@@ -1,35 +1,68 @@
 #!/usr/bin/env bash
-# Installs every Debian package Brevinor needs to build, run, test and benchmark.
-# Run as root (or through sudo). Safe to run again.
+# Installs the Debian packages Brevinor needs. Safe to run again: it checks
+# first and asks for root (through sudo) only when a package is missing,
+# naming the missing ones.
+#
+#   scripts/install-deps.sh          building and running the program (./brevinor.sh)
+#   scripts/install-deps.sh --test   that, and what the tests, benchmarks and
+#                                    data tools use too (./run-tests.sh)
 set -euo pipefail
 
-packages=(
+# Building and running: compilers and build tools, the libraries the program
+# links or loads (libcurl and libproxy at run time; their -dev packages bring
+# the headers and the libraries), and a virtual display for running it where
+# there is no desktop (xvfb-run ./brevinor.sh).
+run_packages=(
   build-essential cmake pkg-config ninja-build
-  qtbase5-dev qttools5-dev-tools libqt5svg5-dev
-  libcrypto++-dev libcrypto++-utils
+  qtbase5-dev
+  libcrypto++-dev
   libpugixml-dev
   libcurl4-openssl-dev
   libproxy-dev
-  libgtest-dev libgmock-dev
-  libdbus-1-dev dbus-daemon
-  libglib2.0-dev libglib2.0-bin
-  xvfb xauth x11-utils xdotool imagemagick xclip
-  librsvg2-bin icoutils binutils-mingw-w64-x86-64 desktop-file-utils
-  g++-mingw-w64-x86-64-posix wine64 googletest
-  rhash botan openssl python3 libnettle8 python3-cryptography
+  libglib2.0-dev
+  xvfb xauth
 )
 
-if [ "$(id -u)" -ne 0 ]; then
-  exec sudo "$0" "$@"
-fi
+# Tests, benchmarks and the tools that regenerate committed data: GoogleTest,
+# a private session bus, X tools that drive the real program, lupdate, the
+# MinGW compilers and Wine for Kestrane.dll, independent hash tools for the
+# expected digests, GtkHash and the X headers for the start-up benchmark, clang
+# with its libFuzzer and sanitizer runtimes for tools/run-fuzzers.sh.
+test_packages=(
+  libgtest-dev libgmock-dev googletest
+  dbus-daemon libglib2.0-bin
+  x11-utils xdotool imagemagick xclip
+  qttools5-dev-tools
+  librsvg2-bin icoutils desktop-file-utils
+  binutils-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix wine64
+  libcrypto++-utils rhash botan openssl python3 libnettle8 python3-cryptography
+  gtkhash libxcb1-dev
+  clang libclang-rt-14-dev
+)
 
-# Skip apt entirely when everything is already there (fast re-runs).
+packages=("${run_packages[@]}")
+case ${1:-} in
+  --test) packages+=("${test_packages[@]}") ;;
+  "") ;;
+  *) sed -n '2,8p' "$0" >&2; exit 2 ;;
+esac
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ "${#missing[@]}" -eq 0 ]; then
   exit 0
+fi
+echo "install-deps.sh: missing Debian packages: ${missing[*]}" >&2
+
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null; then
+    echo "install-deps.sh: installing them needs root; as root, run: $0 $*" >&2
+    exit 1
+  fi
+  echo "install-deps.sh: installing them needs root: asking sudo" >&2
+  exec sudo "$(cd "$(dirname "$0")" && pwd)/$(basename "$0")" "$@"
 fi
 
 export DEBIAN_FRONTEND=noninteractive

@@ -5,7 +5,9 @@
 # non-ASCII letters, as a file manager expands it (gio launch), and the
 # program it starts must hold exactly that file in its input field: F5 hashes
 # the field's file, and the digest copied to the clipboard (read with xclip)
-# must be the one sha256sum gives for that file. Every wait has an end.
+# must be the one sha256sum gives for that file. Every program started must
+# exit with status 0 once its window is closed (a crash or a sanitizer report
+# at exit fails the test). Every wait has an end.
 #
 #   tests/shell/entries_e2e.sh PATH_TO_BREVINOR DESKTOP_ENTRY_TOOL
 set -euo pipefail
@@ -39,6 +41,9 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 close_window "$window" "$pid"
+status=0
+wait "$pid" || status=$?
+[[ $status -eq 0 ]] || fail "the program exited with status $status"
 menu=$(compgen -G "$menus/*.desktop" | head -1 || true)
 [[ -n $menu ]] || fail "no service-menu entry in $menus"
 [[ -f $sendto ]] || fail "no Send To entry $sendto"
@@ -47,6 +52,10 @@ menu=$(compgen -G "$menus/*.desktop" | head -1 || true)
 chosen="$SANDBOX/files/a file  ü ж [x] \$HOME 'q'.bin"
 head -c 200000 /dev/urandom >"$chosen"
 expected=$(sha256sum "$chosen" | cut -d' ' -f1 | tr 'a-f' 'A-F')
+# The launched program runs under record_exit.sh, whose exit-status file is read
+# after the close; its path goes into the Exec line between double quotes.
+recorder="$x_helpers_dir/record_exit.sh"
+[[ $recorder$SANDBOX != *[\\\"\`\$%]* ]] || fail "the test paths hold a character an Exec line would need escaped"
 
 for entry in "$menu|Desktop Action kestraneVerb" "$sendto|Desktop Entry"; do
   file=${entry%%|*}
@@ -54,7 +63,9 @@ for entry in "$menu|Desktop Action kestraneVerb" "$sendto|Desktop Entry"; do
   exec_line=$("$entry_tool" "$file" "$group" Exec --raw) || fail "no Exec in $file"
   echo "$group: Exec=$exec_line"
   launcher=$SANDBOX/launch.desktop
-  printf '[Desktop Entry]\nType=Application\nName=Launch\nExec=%s\n' "$exec_line" >"$launcher"
+  status_file=$SANDBOX/status-${group// /-}
+  printf '[Desktop Entry]\nType=Application\nName=Launch\nExec="%s" "%s" %s\n' "$recorder" "$status_file" \
+    "$exec_line" >"$launcher"
   gio launch "$launcher" "$chosen" || fail "gio launch"
 
   window=$(find_window)
@@ -66,4 +77,10 @@ for entry in "$menu|Desktop Action kestraneVerb" "$sendto|Desktop Entry"; do
   [[ $clipboard == "$expected" ]] || { kill "$pid"; fail "clipboard holds \"$clipboard\", sha256sum gives $expected"; }
   echo "$group: the program hashed the chosen file ($clipboard)"
   close_window "$window" "$pid"
+  for _ in $(seq 100); do
+    [[ -f $status_file ]] && break
+    sleep 0.1
+  done
+  [[ -f $status_file ]] || fail "no exit status from the program the $group entry started"
+  [[ $(cat "$status_file") == 0 ]] || fail "the program the $group entry started exited with status $(cat "$status_file")"
 done
