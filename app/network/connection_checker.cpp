@@ -3,6 +3,8 @@
 #include "app/app_identity.h"
 #include "foundation/product/product.h"
 
+#include <algorithm>
+
 namespace thisapp {
 
 using quarvel::err::libError;
@@ -49,6 +51,8 @@ void CConnectionChecker::check(SErrorChain& result, std::uint32_t* httpCode, con
             status = static_cast<std::uint32_t>(response);
             if (code != CURLE_OK)
                 chain = {{quarvel::err::Curl, static_cast<std::int32_t>(code)}, {}, {}};
+            else if (!isProxyEmpty(*proxy) && isProxyFailureStatus(status))
+                chain = {{quarvel::err::Http, static_cast<std::int32_t>(status)}, {}, {}};
         }
         api->curl_easy_cleanup(handle);
     }
@@ -100,8 +104,12 @@ bool CConnectionChecker::append(quarvel::sync::internal::SafeData<std::vector<ch
         return false;
     if (!data || length == 0)
         return true;
+    // The peer decides how much it sends: past the kept prefix the bytes are
+    // taken and dropped.
     quarvel::sync::ScopedLock guard(&buffer);
-    buffer.value().insert(buffer.value().end(), data, data + length);
+    std::vector<char>& kept = buffer.value();
+    const std::size_t room = kept.size() < keptBytes ? keptBytes - kept.size() : 0;
+    kept.insert(kept.end(), data, data + std::min(room, length));
     return true;
 }
 
@@ -143,6 +151,11 @@ std::string CConnectionChecker::userAgent()
     return agent;
 }
 
+bool isProxyFailureStatus(std::uint32_t status)
+{
+    return status == 407 || status == 502 || status == 504;
+}
+
 void appendDecimal(std::string& text, std::uint32_t value)
 {
     text += std::to_string(static_cast<std::int32_t>(value));
@@ -156,18 +169,10 @@ SErrorCode setCurlProxyOptions(const CurlApi& api, CURL* handle, const NetProxyA
         return libError(quarvel::err::LibraryNotAvailable);
     if (isProxyEmpty(proxy))
         return {};
-    std::string address = proxy.host;
-    if (address.find(':') == std::string::npos) {
-        address += ":";
-        if (static_cast<std::int32_t>(proxy.port) >= 1)
-            appendDecimal(address, proxy.port);
-        else
-            address += "80";
-    }
     const auto set = [&](CURLoption option, const std::string& value) {
         return api.curl_easy_setopt(handle, option, value.c_str());
     };
-    CURLcode code = set(CURLOPT_PROXY, address);
+    CURLcode code = set(CURLOPT_PROXY, proxyAddress(proxy));
     // The user's chosen proxy serves every address, whatever no_proxy says.
     if (code == CURLE_OK)
         code = set(CURLOPT_NOPROXY, "");

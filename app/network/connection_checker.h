@@ -1,7 +1,8 @@
 #pragma once
 // One HTTP request through libcurl that shows whether the network, and the
 // proxy the fields name, can be reached (the options dialog's second worker
-// task). Any request libcurl completes counts, whatever its HTTP status.
+// task). Any request libcurl completes counts, whatever the site answers;
+// through a proxy, the statuses that are the proxy's own failures do not.
 
 #include "app/network/curl_api.h"
 #include "app/network/proxy_entry.h"
@@ -23,6 +24,9 @@ public:
     // must not hold the dialog's close.
     static constexpr long defaultConnectTimeoutMs = 15000;
     static constexpr long defaultTotalTimeoutMs = 30000;
+    // What is kept of the response's head and of its body, each: nothing
+    // reads them, and the peer must not decide how much memory they take.
+    static constexpr std::size_t keptBytes = 16 * 1024;
 
     CConnectionChecker();
     CConnectionChecker(const CConnectionChecker&) = delete;
@@ -32,7 +36,8 @@ public:
     // that is empty). `*httpCode` gets the HTTP status, 0 when none was read.
     // {5, 5} without `api`, {5, 90} when it is not bound, {5, 8} while another
     // request of this checker runs, {5, 3000} without a request handle, {50, n}
-    // when libcurl fails (42 after a cancel).
+    // when libcurl fails (42 after a cancel), {51, status} when a proxy answers
+    // with one of its failures (isProxyFailureStatus).
     void check(SErrorChain& result, std::uint32_t* httpCode, const CurlApi* api, const NetProxyA* proxy);
 
     // Ends the running request at its next callback and every later one at
@@ -64,12 +69,16 @@ private:
     quarvel::sync::LockedValue<long> m_totalTimeoutMs{defaultTotalTimeoutMs};
 };
 
+// 407 (the proxy refused the credentials or wants some), 502 and 504 (it
+// could not reach the site): through a proxy these are the proxy's failures,
+// not an answer of the site.
+bool isProxyFailureStatus(std::uint32_t status);
+
 // Appends `value` read as a signed 32-bit number, in decimal.
 void appendDecimal(std::string& text, std::uint32_t value);
 
-// The proxy options of a request: the address as "host:port" (port 80 for a
-// port below 1; a host that holds ':' goes unchanged and the port is not
-// used), and the credentials when a user name is given. {5, 6} without a
+// The proxy options of a request: the address (proxyAddress) and the
+// credentials when a user name is given. {5, 6} without a
 // handle, {5, 90} when `api` is not bound, {0, 0} with nothing set for an
 // empty proxy, {50, n} for the first option libcurl refuses.
 SErrorCode setCurlProxyOptions(const CurlApi& api, CURL* handle, const NetProxyA& proxy);

@@ -11,41 +11,38 @@ namespace thisapp {
 
 namespace {
 
-// Shared by the waiting caller and the query's thread; whoever goes last
+// Shared by the waiting caller and the body's thread; whoever goes last
 // frees it.
-struct SQueryState {
+struct SDoneState {
     std::mutex mutex;
     std::condition_variable done;
     bool finished = false;
+};
+
+struct SQueryOutcome {
     quarvel::web::internal::NetProxy<char> proxy;
     SErrorCode error;
 };
 
 } // namespace
 
-bool runDetachedQuery(const ProxyQuery& query, quarvel::web::internal::NetProxy<char>& proxy, SErrorCode& error,
-                      const std::function<bool()>& stop, unsigned pollMs)
+bool runDetached(const std::function<void()>& body, const std::function<bool()>& stop, unsigned pollMs)
 {
-    auto state = std::make_shared<SQueryState>();
-    const auto body = [state, query] {
-        quarvel::web::internal::NetProxy<char> found;
-        SErrorCode outcome;
+    auto state = std::make_shared<SDoneState>();
+    const auto run = [state, body] {
         try {
-            outcome = query(found);
+            body();
         } catch (...) {
-            outcome = quarvel::err::libError(quarvel::err::ThreadBodyRaised);
         }
         std::lock_guard<std::mutex> guard(state->mutex);
-        state->proxy = found;
-        state->error = outcome;
         state->finished = true;
         state->done.notify_all();
     };
     try {
-        std::thread(body).detach();
+        std::thread(run).detach();
     } catch (const std::system_error&) {
-        // No thread to spare: the query runs here, and the wait is its own.
-        body();
+        // No thread to spare: the body runs here, and the wait is its own.
+        run();
     }
 
     std::unique_lock<std::mutex> guard(state->mutex);
@@ -54,8 +51,24 @@ bool runDetachedQuery(const ProxyQuery& query, quarvel::web::internal::NetProxy<
             return false;
         state->done.wait_for(guard, std::chrono::milliseconds(pollMs));
     }
-    proxy = state->proxy;
-    error = state->error;
+    return true;
+}
+
+bool runDetachedQuery(const ProxyQuery& query, quarvel::web::internal::NetProxy<char>& proxy, SErrorCode& error,
+                      const std::function<bool()>& stop, unsigned pollMs)
+{
+    auto outcome = std::make_shared<SQueryOutcome>();
+    const auto body = [outcome, query] {
+        try {
+            outcome->error = query(outcome->proxy);
+        } catch (...) {
+            outcome->error = quarvel::err::libError(quarvel::err::ThreadBodyRaised);
+        }
+    };
+    if (!runDetached(body, stop, pollMs))
+        return false;
+    proxy = outcome->proxy;
+    error = outcome->error;
     return true;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
-// A blocking query that the caller may stop waiting for. The system's proxy
+// Blocking work that the caller may stop waiting for. The system's proxy
 // discovery can evaluate a configuration script fetched from the network and
-// has no time limit of its own; closing the dialog must not wait for it.
+// has no time limit of its own, and libcurl joins a name lookup that hangs
+// before it lets a cancelled request go: closing the dialog must wait for
+// neither.
 
 #include "app/settings/net_proxy.h"
 #include "foundation/errors/error_records.h"
@@ -12,10 +14,16 @@ namespace thisapp {
 
 using ProxyQuery = std::function<SErrorCode(quarvel::web::internal::NetProxy<char>&)>;
 
-// Runs `query` on a thread of its own and waits for it, looking at `stop`
-// every `pollMs` milliseconds. True with the query's outcome in `proxy` and
-// `error` when it ended first; false when `stop` answered true first: the
-// query then finishes alone and its outcome is dropped.
+// Runs `body` on a thread of its own and waits for it, looking at `stop`
+// every `pollMs` milliseconds. True when the body ended first: what it wrote
+// is then the caller's to read. False when `stop` answered true first: the
+// body then finishes alone, so everything it touches must be owned by what it
+// captured. An exception thrown by the body ends it.
+bool runDetached(const std::function<void()>& body, const std::function<bool()>& stop, unsigned pollMs = 50);
+
+// runDetached for a proxy query: true with the query's outcome in `proxy`
+// and `error` when it ended first; false when `stop` answered true first, and
+// the query's outcome is dropped.
 bool runDetachedQuery(const ProxyQuery& query, quarvel::web::internal::NetProxy<char>& proxy, SErrorCode& error,
                       const std::function<bool()>& stop, unsigned pollMs = 50);
 

@@ -64,32 +64,62 @@ void CNetworkOptions::runSystemProxyQuery()
         emit notifyQuerySystemProxySettingsFinished();
 }
 
+namespace {
+
+// What the request's own thread hands back.
+struct SCheckOutcome {
+    std::string curlPath;
+    SErrorCode loadError;
+    SErrorChain chain;
+    std::uint32_t httpCode = 0;
+};
+
+// The request's thread: binds libcurl on first use and sends the request.
+// It may outlive the dialog (libcurl finishes a name lookup that hangs even
+// after a cancel), so it works only on what it owns a share of.
+void checkOnOwnThread(CurlApi& curl, CConnectionChecker& checker, const NetProxyA& request, SCheckOutcome& outcome)
+{
+    if (!curl.isLoaded()) {
+        outcome.loadError = curl.load(outcome.curlPath.c_str());
+        outcome.chain = {outcome.loadError, {}, {}};
+    }
+    if (curl.isLoaded())
+        checker.check(outcome.chain, &outcome.httpCode, &curl, &request);
+    else if (quarvel::err::isOk(outcome.chain))
+        outcome.chain.first = quarvel::err::libError(quarvel::err::LibraryNotAvailable);
+}
+
+} // namespace
+
 void CNetworkOptions::runConnectionCheck()
 {
     if (!m_closing.get())
         emit notifyCheckNetworkConnectionStarted();
     SErrorChain chain;
     if (!m_closing.get()) {
-        if (!m_curl.isLoaded()) {
-            const std::string path = m_curlPath.get();
-            chain = {m_curl.load(path.c_str()), {}, {}};
-            if (chain.first.code != 0 && errorLogEnabled()) {
-                quarvel::logger::logError(logTag) << "Failed to load cURL library. Error: "
-                                                  << quarvel::err::errorText(chain) << ". Path: '" << path << "'.";
+        auto outcome = std::make_shared<SCheckOutcome>();
+        outcome->curlPath = m_curlPath.get();
+        const NetProxyA request = m_check.get().proxy;
+        const auto body = [outcome, request, curl = m_curl, checker = m_checker] {
+            checkOnOwnThread(*curl, *checker, request, *outcome);
+        };
+        if (runDetached(body, [this] { return m_closing.get(); })) {
+            chain = outcome->chain;
+            if (errorLogEnabled()) {
+                if (outcome->loadError.code != 0) {
+                    quarvel::logger::logError(logTag) << "Failed to load cURL library. Error: "
+                                                      << quarvel::err::errorText(chain) << ". Path: '"
+                                                      << outcome->curlPath << "'.";
+                } else if (!quarvel::err::isOk(chain)) {
+                    quarvel::logger::logError(logTag) << "Failed to check connection. Error: "
+                                                      << quarvel::err::errorText(chain) << ". HTTP code: '"
+                                                      << std::to_string(outcome->httpCode) << "'.";
+                }
             }
+        } else {
+            // Closed while the request still runs: it ends on its own thread.
+            chain.first = quarvel::err::libError(quarvel::err::Canceled);
         }
-        if (m_curl.isLoaded()) {
-            const NetProxyA request = m_check.get().proxy;
-            std::uint32_t httpCode = 0;
-            m_checker.check(chain, &httpCode, &m_curl, &request);
-            if (!quarvel::err::isOk(chain) && errorLogEnabled()) {
-                quarvel::logger::logError(logTag) << "Failed to check connection. Error: "
-                                                  << quarvel::err::errorText(chain) << ". HTTP code: '"
-                                                  << std::to_string(httpCode) << "'.";
-            }
-        }
-        if (!m_curl.isLoaded() && quarvel::err::isOk(chain))
-            chain.first = quarvel::err::libError(quarvel::err::LibraryNotAvailable);
     }
     {
         quarvel::sync::ScopedLock guard(&m_check);
@@ -137,7 +167,7 @@ CNetworkOptions::SCheckNetworkConnection CNetworkOptions::connectionCheckResult(
 void CNetworkOptions::close()
 {
     m_closing.set(true);
-    m_checker.cancel();
+    m_checker->cancel();
     m_queryThread.wait();
     m_checkThread.wait();
 }

@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
 #include <string>
 
 class QComboBox;
@@ -52,14 +53,16 @@ public:
         NetProxyA proxy;
         SErrorCode error;
     };
-    // Task 2's request (the fields' proxy, type 0) and its outcome.
+    // Task 2's request (the fields' proxy, type 0; empty, so direct, in mode
+    // 0) and its outcome.
     struct SCheckNetworkConnection {
         NetProxyA proxy;
         SErrorChain error;
     };
 
     explicit CNetworkOptions(QObject* parent = nullptr);
-    // Closes (see close()); the binding then releases libcurl as it goes.
+    // Closes (see close()); libcurl is released once no thread of a request
+    // is left in it.
     ~CNetworkOptions() override;
 
     // Takes the tab's widgets: connects the mode combo and the two buttons to
@@ -80,10 +83,13 @@ public:
     SGetSystemProxySettings systemProxyResult();
     SCheckNetworkConnection connectionCheckResult();
 
-    // Sets the closing and cancel flags (for good) and waits for both tasks.
-    // A running request ends at its next progress report, within about a
-    // second; a system query still running is left to finish on its own and
-    // its outcome dropped. Nothing is emitted by a task after this.
+    // Sets the closing and cancel flags (for good) and waits for both tasks,
+    // which return within a poll interval: neither waits for the request or
+    // the system query it started, which run on threads of their own. A
+    // running request ends at its next progress report, or when libcurl
+    // gives up a hanging name lookup; its result reads {5, 1004} and a
+    // system query's outcome is dropped. Nothing is emitted by a task after
+    // this.
     void close();
 
     // The mode of the combo's current item; false when there is none or its
@@ -96,7 +102,8 @@ public:
     void readProxyFields(NetProxyA& proxy) const;
     void showCheckSucceeded(const QString& text);
 
-    // The result texts, translated in the dialog's context.
+    // The result texts, translated in the dialog's context; a proxy's own
+    // failure ({51, 407 / 502 / 504}) has a text of its own.
     static QString systemProxyFailureText(const SErrorCode& error);
     static QString checkFailureText(const SErrorChain& error);
     static QString checkSucceededText();
@@ -106,7 +113,7 @@ public:
     // limits.
     void setCurlLibraryPath(const std::string& path);
     void setSystemProxyQuery(const ProxyQuery& query);
-    CConnectionChecker& checker() { return m_checker; }
+    CConnectionChecker& checker() { return *m_checker; }
 
 signals:
     void notifyQuerySystemProxySettingsStarted();
@@ -132,8 +139,10 @@ private:
     quarvel::sync::LockedFlag m_closing{false};
     quarvel::sync::internal::SafeData<std::string> m_curlPath;
     quarvel::sync::internal::SafeData<ProxyQuery> m_query;
-    CurlApi m_curl;
-    CConnectionChecker m_checker;
+    // Shared with the request's own thread, which may outlive this object:
+    // libcurl stays bound until that thread has left it.
+    std::shared_ptr<CurlApi> m_curl = std::make_shared<CurlApi>();
+    std::shared_ptr<CConnectionChecker> m_checker = std::make_shared<CConnectionChecker>();
     QPalette m_resultPalette;
     quarvel::sync::internal::SafeData<SGetSystemProxySettings> m_systemProxy;
     quarvel::sync::internal::SafeData<SCheckNetworkConnection> m_check;

@@ -127,6 +127,20 @@ QString CNetworkOptions::systemProxyFailureText(const SErrorCode& error)
 
 QString CNetworkOptions::checkFailureText(const SErrorChain& error)
 {
+    if (error.first.type == quarvel::err::Http) {
+        switch (error.first.code) {
+        case 407:
+            return QCoreApplication::translate("COptionsDialog",
+                                               "The proxy did not accept the user name and password (HTTP 407).");
+        case 502:
+            return QCoreApplication::translate("COptionsDialog", "The proxy could not reach the site (HTTP 502).");
+        case 504:
+            return QCoreApplication::translate("COptionsDialog",
+                                               "The proxy got no answer from the site in time (HTTP 504).");
+        default:
+            break;
+        }
+    }
     return failureText(QCoreApplication::translate("COptionsDialog", "Failed to check network connection."),
                        quarvel::err::errorText(error));
 }
@@ -148,8 +162,13 @@ void CNetworkOptions::onUiCheckNetworkConnection()
 {
     if (isConnectionCheckRunning())
         return;
+    // In "No proxy" mode the program goes direct, and so does its test: the
+    // fields of the proxy the user switched off, credentials above all, stay
+    // here.
     NetProxyA request;
-    readProxyFields(request);
+    quarvel::web::EProxySelectType mode = quarvel::web::ProxyNone;
+    if (readProxySelectType(mode) && mode != quarvel::web::ProxyNone)
+        readProxyFields(request);
     startConnectionCheck(request);
 }
 

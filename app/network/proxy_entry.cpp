@@ -31,9 +31,18 @@ std::int32_t leadingNumber(const std::string& text)
 
 bool parseProxyEntry(std::string& host, std::uint32_t& port, const std::string& entry)
 {
-    const auto colon = entry.find(':');
-    if (colon == std::string::npos)
-        return false;
+    std::size_t colon = 0;
+    if (!entry.empty() && entry.front() == '[') {
+        // An IPv6 address holds colons of its own: the port follows the bracket.
+        colon = entry.find(']');
+        if (colon == std::string::npos || colon + 1 >= entry.size() || entry[colon + 1] != ':')
+            return false;
+        ++colon;
+    } else {
+        colon = entry.find(':');
+        if (colon == std::string::npos)
+            return false;
+    }
     host = entry.substr(0, colon);
     port = static_cast<std::uint32_t>(leadingNumber(entry.substr(colon + 1)));
     return true;
@@ -45,6 +54,21 @@ void splitProxyEntry(std::string& host, std::uint32_t& port, const std::string& 
         host = entry;
         port = 80;
     }
+}
+
+bool isBracketedHost(const std::string& host)
+{
+    return host.size() >= 2 && host.front() == '[' && host.back() == ']';
+}
+
+std::string proxyAddress(const quarvel::web::internal::NetProxy<char>& proxy)
+{
+    std::string address = proxy.host;
+    if (isBracketedHost(address) || address.find(':') == std::string::npos) {
+        address += ":";
+        address += std::to_string(static_cast<std::int32_t>(proxy.port) >= 1 ? proxy.port : 80u);
+    }
+    return address;
 }
 
 bool isProxyEmpty(const quarvel::web::internal::NetProxy<char>& proxy)

@@ -44,6 +44,7 @@ enum EErrorType : std::int32_t {
     CRuntime = 3, // C runtime errno from a failed file open
     Library = 5,  // the program's own codes (ELibError)
     Curl = 50,    // libcurl result code
+    Http = 51,    // HTTP status that a request counts as its failure
     CryptoPP = 53,// Crypto++ exception error type (0..6)
     Skein = 54,   // non-zero Skein status
 };

@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cstdarg>
 #include <dlfcn.h>
+#include <fstream>
 #include <optional>
 #include <thread>
 
@@ -34,7 +38,7 @@ NetProxyA loopbackProxy(const LoopbackHttpServer& server, const std::string& log
 
 } // namespace
 
-TEST(ConnectionCheck, ThroughALoopbackProxyAnyStatusIsSuccess)
+TEST(ConnectionCheck, ThroughALoopbackProxyItsOwnFailuresFailAndEveryOtherStatusCounts)
 {
     brevinor::test::SystemCurl curl;
     ASSERT_TRUE(curl.isLoaded());
@@ -45,13 +49,20 @@ TEST(ConnectionCheck, ThroughALoopbackProxyAnyStatusIsSuccess)
         const char* login;
         const char* password;
         const char* authorization; // expected Proxy-Authorization, null for none
+        SErrorChain expected;
     };
     // The Basic credentials were encoded with base64(1).
     const Case cases[] = {
-        {200, "", "", nullptr},
-        {404, "user", "secret", "Basic dXNlcjpzZWNyZXQ="},
-        {500, "", "secret", nullptr},
-        {200, "proxy user", "pa ss", "Basic cHJveHkgdXNlcjpwYSBzcw=="},
+        {200, "", "", nullptr, {}},
+        {404, "user", "secret", "Basic dXNlcjpzZWNyZXQ=", {}},
+        {500, "", "secret", nullptr, {}},
+        {200, "proxy user", "pa ss", "Basic cHJveHkgdXNlcjpwYSBzcw==", {}},
+        // Credentials refused, or none given where the proxy wants some.
+        {407, "user", "secret", "Basic dXNlcjpzZWNyZXQ=", {{51, 407}, {}, {}}},
+        {407, "", "", nullptr, {{51, 407}, {}, {}}},
+        // The proxy could not reach the site, or not in time.
+        {502, "", "", nullptr, {{51, 502}, {}, {}}},
+        {504, "user", "secret", "Basic dXNlcjpzZWNyZXQ=", {{51, 504}, {}, {}}},
     };
     for (const auto& c : cases) {
         LoopbackHttpServer proxyServer(LoopbackHttpServer::Answer, c.status);
@@ -60,7 +71,7 @@ TEST(ConnectionCheck, ThroughALoopbackProxyAnyStatusIsSuccess)
         SErrorChain result{{9, 9}, {9, 9}, {9, 9}};
         std::uint32_t httpCode = 1;
         checker.check(result, &httpCode, &curl, &proxy);
-        EXPECT_EQ(result, SErrorChain()) << c.status;
+        EXPECT_EQ(result, c.expected) << c.status;
         EXPECT_EQ(httpCode, static_cast<std::uint32_t>(c.status));
 
         const auto requests = proxyServer.requests();
@@ -77,28 +88,93 @@ TEST(ConnectionCheck, ThroughALoopbackProxyAnyStatusIsSuccess)
     }
 }
 
-TEST(ConnectionCheck, WithoutAProxyTheEnvironmentsProxyIsNotUsed)
+TEST(ConnectionCheck, WithoutAProxyTheEnvironmentsProxyIsNotUsedAndAnyStatusCounts)
 {
     brevinor::test::SystemCurl curl;
     ASSERT_TRUE(curl.isLoaded());
     LoopbackHttpServer environmentProxy(LoopbackHttpServer::Answer, 200);
-    LoopbackHttpServer target(LoopbackHttpServer::Answer, 204);
     ScopedEnvironment env;
     env.proxyFromEnvironmentOnly();
     env.set("http_proxy", environmentProxy.url());
     env.set("HTTP_PROXY", environmentProxy.url());
 
+    // Without a proxy these are the site's own answers: the site was reached.
+    for (int status : {204, 407, 502, 504}) {
+        LoopbackHttpServer target(LoopbackHttpServer::Answer, status);
+        CConnectionChecker checker;
+        checker.setUrl(target.url());
+        const NetProxyA none;
+        SErrorChain result;
+        std::uint32_t httpCode = 0;
+        checker.check(result, &httpCode, &curl, &none);
+        EXPECT_EQ(result, SErrorChain()) << status;
+        EXPECT_EQ(httpCode, static_cast<std::uint32_t>(status));
+        ASSERT_EQ(target.requests().size(), 1u) << status;
+        EXPECT_EQ(requestLine(target.requests().front()), "POST / HTTP/1.1");
+    }
+    EXPECT_TRUE(environmentProxy.requests().empty());
+}
+
+TEST(ConnectionCheck, IPv6ProxyIsReachedAtItsPort)
+{
+    brevinor::test::SystemCurl curl;
+    ASSERT_TRUE(curl.isLoaded());
+    ScopedEnvironment env;
+    env.proxyFromEnvironmentOnly();
+    LoopbackHttpServer proxyServer(LoopbackHttpServer::Answer, 200, "::1");
+    if (proxyServer.port() == 0)
+        GTEST_SKIP() << "no IPv6 loopback here";
     CConnectionChecker checker;
-    checker.setUrl(target.url());
+    NetProxyA proxy;
+    proxy.host = "[::1]";
+    proxy.port = proxyServer.port();
+    SErrorChain result{{9, 9}, {}, {}};
+    checker.check(result, nullptr, &curl, &proxy);
+    EXPECT_EQ(result, SErrorChain());
+    ASSERT_EQ(proxyServer.requests().size(), 1u);
+    EXPECT_EQ(requestLine(proxyServer.requests().front()), "POST http://example.com/ HTTP/1.1");
+}
+
+namespace {
+
+// The child's side: a request to `url` with the address space capped
+// `headroom` bytes above what the process maps before it; 0 when it
+// completed, 3 when the cap could not be set, 4 when the request failed.
+int checkWithCappedAddressSpace(const thisapp::CurlApi& curl, const std::string& url, rlim_t headroom)
+{
+    alarm(120); // a request that never ends kills the child instead
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    rlimit limit;
+    limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + headroom;
+    if (pages <= 0 || setrlimit(RLIMIT_AS, &limit) != 0)
+        return 3;
+    CConnectionChecker checker;
+    checker.setUrl(url);
+    checker.setTimeouts(10000, 100000);
     const NetProxyA none;
     SErrorChain result;
     std::uint32_t httpCode = 0;
     checker.check(result, &httpCode, &curl, &none);
-    EXPECT_EQ(result, SErrorChain());
-    EXPECT_EQ(httpCode, 204u);
-    ASSERT_EQ(target.requests().size(), 1u);
-    EXPECT_EQ(requestLine(target.requests().front()), "POST / HTTP/1.1");
-    EXPECT_TRUE(environmentProxy.requests().empty());
+    return result == SErrorChain() && httpCode == 200 ? 0 : 4;
+}
+
+} // namespace
+
+// A response body far longer than the memory the process may still take
+// must pass through without being kept (a loopback peer could otherwise
+// drive the program out of memory).
+TEST(ConnectionCheckDeathTest, EndlessBodyKeepsMemoryFlat)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    brevinor::test::SystemCurl curl;
+    ASSERT_TRUE(curl.isLoaded());
+    ScopedEnvironment env;
+    env.proxyFromEnvironmentOnly();
+    constexpr rlim_t headroom = rlim_t(256) << 20;
+    LoopbackHttpServer site(LoopbackHttpServer::Stream, 200, "127.0.0.1", 3 * headroom);
+    EXPECT_EXIT(std::_Exit(checkWithCappedAddressSpace(curl, site.url(), headroom)), ::testing::ExitedWithCode(0),
+                "");
 }
 
 TEST(ConnectionCheck, SilentPeerIsCutByTheTimeOut)
@@ -234,6 +310,11 @@ TEST_F(RecordingCurl, ProxyAddressAndCredentials)
          {{CURLOPT_PROXY, "proxy:8080"}, {CURLOPT_NOPROXY, ""}, {CURLOPT_PROXYUSERNAME, "user"},
           {CURLOPT_PROXYPASSWORD, ""}}},
         {"proxy", 8080, "", "pw", {{CURLOPT_PROXY, "proxy:8080"}, {CURLOPT_NOPROXY, ""}}},
+        // IPv6 addresses keep their brackets and get the port after them.
+        {"[::1]", 3128, "", "", {{CURLOPT_PROXY, "[::1]:3128"}, {CURLOPT_NOPROXY, ""}}},
+        {"[2001:db8::1]", 8080, "", "", {{CURLOPT_PROXY, "[2001:db8::1]:8080"}, {CURLOPT_NOPROXY, ""}}},
+        {"[2001:db8::1]", 0xFFFFFFFBu, "", "", {{CURLOPT_PROXY, "[2001:db8::1]:80"}, {CURLOPT_NOPROXY, ""}}},
+        {"[::1]:3128", 9999, "", "", {{CURLOPT_PROXY, "[::1]:3128"}, {CURLOPT_NOPROXY, ""}}},
     };
     for (const auto& c : cases) {
         recordedOptions.clear();

@@ -20,7 +20,8 @@ public:
     {
         m_server = new QTcpServer(this);
         QObject::connect(m_server, &QTcpServer::newConnection, this, [this] { onConnection(); });
-        return m_server->listen(QHostAddress::LocalHost, 0) ? m_server->serverPort() : 0;
+        const QHostAddress address(QString::fromStdString(m_owner->m_address));
+        return m_server->listen(address, 0) ? m_server->serverPort() : 0;
     }
 
     void release()
@@ -48,9 +49,10 @@ private:
                 const std::string head = buffer->left(end).toStdString();
                 buffer->clear();
                 m_owner->record(head);
-                if (m_owner->m_mode == LoopbackHttpServer::Answer || m_released)
+                const auto mode = m_owner->m_mode;
+                if (mode == LoopbackHttpServer::Answer || mode == LoopbackHttpServer::Stream || m_released)
                     answer(socket);
-                else if (m_owner->m_mode == LoopbackHttpServer::Hold)
+                else if (mode == LoopbackHttpServer::Hold)
                     m_held.push_back(socket);
             });
         }
@@ -58,10 +60,37 @@ private:
 
     void answer(QTcpSocket* socket)
     {
+        if (m_owner->m_mode == LoopbackHttpServer::Stream) {
+            stream(socket);
+            return;
+        }
         const QByteArray reply = "HTTP/1.1 " + QByteArray::number(m_owner->m_status)
             + " Loopback\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
         socket->write(reply);
         socket->disconnectFromHost();
+    }
+
+    // The body goes out in blocks as the peer takes it, so the server's own
+    // buffer stays small; the end of the connection ends the body.
+    void stream(QTcpSocket* socket)
+    {
+        socket->write("HTTP/1.1 " + QByteArray::number(m_owner->m_status) + " Loopback\r\nConnection: close\r\n\r\n");
+        auto* left = new qint64(m_owner->m_streamBytes);
+        QObject::connect(socket, &QObject::destroyed, [left] { delete left; });
+        const auto more = [socket, left] {
+            static const QByteArray block(64 * 1024, 'x');
+            while (*left > 0 && socket->bytesToWrite() < 4 * block.size()) {
+                const qint64 size = std::min<qint64>(*left, block.size());
+                socket->write(block.constData(), size);
+                *left -= size;
+            }
+            if (*left == 0) {
+                *left = -1;
+                socket->disconnectFromHost();
+            }
+        };
+        QObject::connect(socket, &QTcpSocket::bytesWritten, this, more);
+        more();
     }
 
     LoopbackHttpServer* m_owner;
@@ -70,7 +99,8 @@ private:
     bool m_released = false;
 };
 
-LoopbackHttpServer::LoopbackHttpServer(EMode mode, int status) : m_mode(mode), m_status(status)
+LoopbackHttpServer::LoopbackHttpServer(EMode mode, int status, const char* address, qint64 streamBytes)
+    : m_mode(mode), m_status(status), m_address(address), m_streamBytes(streamBytes)
 {
     m_core = new ServerCore(this);
     m_core->moveToThread(&m_thread);
@@ -85,9 +115,14 @@ LoopbackHttpServer::~LoopbackHttpServer()
     m_thread.wait();
 }
 
+std::string LoopbackHttpServer::host() const
+{
+    return m_address.find(':') == std::string::npos ? m_address : "[" + m_address + "]";
+}
+
 std::string LoopbackHttpServer::url() const
 {
-    return "http://127.0.0.1:" + std::to_string(m_port) + "/";
+    return "http://" + host() + ":" + std::to_string(m_port) + "/";
 }
 
 void LoopbackHttpServer::record(const std::string& head)

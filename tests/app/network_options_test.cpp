@@ -144,7 +144,7 @@ TEST_F(NetworkTab, SystemModeQueriesTheSystemWithTheComboDisabled)
 TEST_F(NetworkTab, CheckButtonIsDisabledWhileTheTestRuns)
 {
     LoopbackHttpServer proxy(LoopbackHttpServer::Hold, 404);
-    // Mode 0 with filled fields: the test still goes through them.
+    combo->setCurrentIndex(2);
     fillFields(" 127.0.0.1 ", QString::number(proxy.port()));
     bool buttonEnabledAtStart = true;
     QObject::connect(&options, &CNetworkOptions::notifyCheckNetworkConnectionStarted, &page,
@@ -184,6 +184,7 @@ TEST_F(NetworkTab, FailuresShowRedAndLogTheirCodes)
     LoopbackHttpServer silent(LoopbackHttpServer::Silent);
     options.setCurlLibraryPath(thisapp::curlLibraryPath());
     options.checker().setTimeouts(2000, 1000);
+    combo->setCurrentIndex(2);
     fillFields("127.0.0.1", QString::number(silent.port()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !options.isConnectionCheckRunning(); }, 10000));
     QTest::mouseClick(check, Qt::LeftButton);
@@ -195,9 +196,39 @@ TEST_F(NetworkTab, FailuresShowRedAndLogTheirCodes)
         EXPECT_EQ(line.text.find("p0"), std::string::npos) << "no password in the log";
 }
 
+TEST_F(NetworkTab, ProxyFailuresShowTheirOwnTextAndLogTheStatus)
+{
+    senderWithRecorder(quarvel::logger::Error);
+    combo->setCurrentIndex(2);
+    struct Case {
+        int status;
+        const char* text;
+    };
+    const Case cases[] = {
+        {407, "The proxy did not accept the user name and password (HTTP 407)."},
+        {502, "The proxy could not reach the site (HTTP 502)."},
+        {504, "The proxy got no answer from the site in time (HTTP 504)."},
+    };
+    for (const auto& c : cases) {
+        recorder.clear();
+        LoopbackHttpServer proxy(LoopbackHttpServer::Answer, c.status);
+        fillFields("127.0.0.1", QString::number(proxy.port()));
+        logs->clear();
+        QTest::mouseClick(check, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return check->isEnabled() && !logs->text().isEmpty(); }, 10000));
+        EXPECT_EQ(logs->text().toStdString(), c.text);
+        EXPECT_EQ(resultColour(), red);
+        ASSERT_EQ(recorder.lines().size(), 1u) << c.status;
+        const std::string code = std::to_string(c.status);
+        EXPECT_EQ(recorder.lines()[0].text,
+                  "Failed to check connection. Error: 51/" + code + ". HTTP code: '" + code + "'.");
+    }
+}
+
 TEST_F(NetworkTab, CloseEndsARunningTestWithoutAFinishedSignal)
 {
     LoopbackHttpServer silent(LoopbackHttpServer::Silent);
+    combo->setCurrentIndex(2);
     fillFields("127.0.0.1", QString::number(silent.port()));
     QSignalSpy finished(&options, &CNetworkOptions::notifyCheckNetworkConnectionFinished);
     QTest::mouseClick(check, Qt::LeftButton);
@@ -205,7 +236,11 @@ TEST_F(NetworkTab, CloseEndsARunningTestWithoutAFinishedSignal)
 
     options.close(); // the default time limits are far longer than this test may take
     EXPECT_FALSE(options.isConnectionCheckRunning());
-    EXPECT_EQ(options.connectionCheckResult().error, (SErrorChain{{50, 42}, {}, {}}));
+    // The request ends at its next progress report once cancelled; the close
+    // either sees that end or leaves the request to end alone.
+    const SErrorChain result = options.connectionCheckResult().error;
+    EXPECT_TRUE(result == (SErrorChain{{50, 42}, {}, {}}) || result == (SErrorChain{{5, 1004}, {}, {}}))
+        << result.first.type << "/" << result.first.code;
     EXPECT_EQ(finished.count(), 0);
     EXPECT_FALSE(options.startConnectionCheck(thisapp::NetProxyA())) << "nothing starts after the close";
     EXPECT_FALSE(options.startSystemProxyQuery());

@@ -4,6 +4,7 @@
 #include "app/network/network_options.h"
 
 #include "app_name_scope.h"
+#include "held_lookups.h"
 #include "loopback_http_server.h"
 #include "support/scoped_environment.h"
 
@@ -12,7 +13,11 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
+
+#include <functional>
+#include <memory>
 
 using brevinor::test::LoopbackHttpServer;
 
@@ -94,4 +99,78 @@ TEST_F(OptionsDialogNetwork, CheckButtonIsDisabledFromStartedToFinished)
     EXPECT_EQ(result->palette().color(QPalette::Active, QPalette::Text), QColor(0, 95, 0));
     EXPECT_EQ(brevinor::test::requestLine(proxy.requests().front()), "POST http://example.com/ HTTP/1.1");
     EXPECT_EQ(proxy.requests().size(), 1u);
+}
+
+TEST_F(OptionsDialogNetwork, NoProxyModeGoesDirectAndSendsNothingToTheStoredProxy)
+{
+    LoopbackHttpServer storedProxy(LoopbackHttpServer::Answer, 200);
+    LoopbackHttpServer site(LoopbackHttpServer::Answer, 200);
+    env.set("http_proxy", storedProxy.url()); // nor does the environment's proxy stand in for it
+    dialog.setProxy({0, "127.0.0.1", storedProxy.port(), "alice", "s3cret"});
+    dialog.setProxySelectType(0);
+    dialog.networkOptions().checker().setUrl(site.url());
+    auto* check = widget<QPushButton>("buttonCheckConnection");
+    auto* result = widget<QLineEdit>("lineEditNetworkLogs");
+    show();
+
+    QTest::mouseClick(check, Qt::LeftButton);
+    ASSERT_TRUE(site.waitForRequests(1, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return check->isEnabled() && !result->text().isEmpty(); }, 10000));
+    EXPECT_EQ(result->text(), "Internet connection was checked successfully");
+    EXPECT_TRUE(storedProxy.requests().empty());
+    EXPECT_EQ(brevinor::test::requestLine(site.requests().front()), "POST / HTTP/1.1");
+    EXPECT_FALSE(brevinor::test::hasHeader(site.requests().front(), "Proxy-Authorization"));
+    EXPECT_EQ(dialog.networkOptions().connectionCheckResult().proxy, thisapp::NetProxyA());
+}
+
+// Every way out of the dialog while libcurl waits in a name lookup that hangs
+// (tests/fixtures/held_lookup.c, run by the ctest app_held_lookup): the dialog
+// goes at once, and the lookup is still held when it has gone.
+TEST(OptionsDialogNetworkHeldLookup, EveryWayOutReturnsWhileTheLookupHangs)
+{
+    brevinor::test::HeldLookups held;
+    if (!held.available())
+        GTEST_SKIP() << "needs the held-lookup fixture preloaded (ctest app_held_lookup)";
+    brevinor::test::ScopedEnvironment env;
+    env.proxyFromEnvironmentOnly();
+    AppNameScope appName;
+    struct Case {
+        const char* way;
+        std::function<void(std::unique_ptr<COptionsDialog>&)> leave;
+    };
+    const auto click = [](const char* name) {
+        return [name](std::unique_ptr<COptionsDialog>& dialog) {
+            QTest::mouseClick(dialog->findChild<QPushButton*>(name), Qt::LeftButton);
+        };
+    };
+    const Case cases[] = {
+        {"OK", click("buttonOk")},
+        {"Cancel", click("buttonCancel")},
+        {"Escape", [](std::unique_ptr<COptionsDialog>& dialog) { QTest::keyClick(dialog.get(), Qt::Key_Escape); }},
+        {"the close button", [](std::unique_ptr<COptionsDialog>& dialog) { dialog->close(); }},
+        {"the dialog's end", [](std::unique_ptr<COptionsDialog>& dialog) { dialog.reset(); }},
+    };
+    for (const auto& c : cases) {
+        auto dialog = std::make_unique<COptionsDialog>(nullptr);
+        dialog->setProxy({0, "proxy.held.test", 3128, "alice", "s3cret"});
+        dialog->setProxySelectType(2);
+        QSignalSpy finished(dialog.get(), &COptionsDialog::notifyCheckNetworkConnectionFinished);
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get())) << c.way;
+        QTest::mouseClick(dialog->findChild<QPushButton*>("buttonCheckConnection"), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return held.count() == 1; }, 10000)) << c.way;
+
+        c.leave(dialog);
+        EXPECT_EQ(held.count(), 1) << c.way << ": the way out waited for the lookup";
+        if (dialog) {
+            EXPECT_FALSE(dialog->isVisible()) << c.way;
+            EXPECT_FALSE(dialog->networkOptions().isConnectionCheckRunning()) << c.way;
+            EXPECT_EQ(finished.count(), 0) << c.way;
+            dialog.reset();
+        }
+        // The abandoned request ends on its own thread once the lookup does.
+        held.release();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return held.count() == 0; }, 10000)) << c.way;
+        held.hold();
+    }
 }

@@ -9,7 +9,7 @@
 
 using brevinor::test::ScopedEnvironment;
 
-TEST(ProxyEntry, SplitsAtTheFirstColon)
+TEST(ProxyEntry, SplitsAtTheFirstColonOrAfterTheIPv6Bracket)
 {
     struct Case {
         const char* entry;
@@ -27,6 +27,11 @@ TEST(ProxyEntry, SplitsAtTheFirstColon)
         {"proxy:12x", true, "proxy", 12},
         {"proxy:-5", true, "proxy", 0xFFFFFFFBu},
         {":3128", true, "", 3128},
+        {"[::1]:3128", true, "[::1]", 3128},
+        {"[2001:db8::1]:8080", true, "[2001:db8::1]", 8080},
+        {"[::1]", false, "[::1]", 80},
+        {"[::1]8080", false, "[::1]8080", 80},
+        {"[::1:3128", false, "[::1:3128", 80},
     };
     for (const auto& c : cases) {
         std::string host = "untouched";
@@ -55,6 +60,7 @@ TEST(SystemProxyQuery, MachineWideSettingThenTheUsers)
         {std::nullopt, 0, "", 0},
         {std::string("http://user:secret@10.1.2.3:8080/"), 1, "10.1.2.3", 8080},
         {std::string("proxy.test"), 1, "proxy.test", 80},
+        {std::string("http://[::1]:3128"), 1, "[::1]", 3128},
     };
     for (const auto& c : cases) {
         ScopedEnvironment env;
@@ -80,10 +86,21 @@ TEST(SystemProxyQuery, UserSettingThroughLibproxy)
     EXPECT_EQ(thisapp::getIeProxyForCurrentUser(proxy), SErrorCode());
     EXPECT_EQ(proxy, thisapp::NetProxyA());
 
-    env.set("http_proxy", std::string("http://u:p@127.0.0.1:3129/x"));
-    EXPECT_EQ(thisapp::getIeProxyForCurrentUser(proxy), SErrorCode());
-    EXPECT_EQ(proxy.type, 1u);
-    EXPECT_EQ(proxy.host, "127.0.0.1");
-    EXPECT_EQ(proxy.port, 3129u);
-    EXPECT_EQ(proxy.login, "");
+    struct Case {
+        const char* httpProxy;
+        const char* host;
+        std::uint32_t port;
+    };
+    const Case cases[] = {
+        {"http://u:p@127.0.0.1:3129/x", "127.0.0.1", 3129},
+        {"http://[2001:db8::1]:8080", "[2001:db8::1]", 8080},
+    };
+    for (const auto& c : cases) {
+        env.set("http_proxy", std::string(c.httpProxy));
+        EXPECT_EQ(thisapp::getIeProxyForCurrentUser(proxy), SErrorCode()) << c.httpProxy;
+        EXPECT_EQ(proxy.type, 1u) << c.httpProxy;
+        EXPECT_EQ(proxy.host, c.host) << c.httpProxy;
+        EXPECT_EQ(proxy.port, c.port) << c.httpProxy;
+        EXPECT_EQ(proxy.login, "") << c.httpProxy;
+    }
 }
