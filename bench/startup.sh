@@ -45,7 +45,7 @@ fi
 count=${#names[@]}
 
 work=$(mktemp -d)
-xvfb_pid= bus_pid=
+xvfb_pid='' bus_pid=''
 cleanup() {
   [[ -n $bus_pid ]] && kill "$bus_pid" 2>/dev/null
   [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
