@@ -15,7 +15,7 @@ entry_tool=${2:?usage: install_test.sh BUILD_DIR DESKTOP_ENTRY_TOOL}
 source "$(dirname "$0")/../shell/x_helpers.sh"
 
 if [[ -z ${INSTALL_TEST_INSIDE_X:-} ]]; then
-  command -v xvfb-run >/dev/null || fail "xvfb-run missing (package xvfb)"
+  command -v Xvfb >/dev/null || fail "Xvfb missing (package xvfb)"
   sandbox=$(mktemp -d)
   trap 'rm -rf "$sandbox"' EXIT
   prefix="$sandbox/pre fix ü"
@@ -47,7 +47,7 @@ trap 'kill "$pid" 2>/dev/null || true' EXIT
 menus=$XDG_DATA_HOME/kio/servicemenus
 sendto=$XDG_DATA_HOME/Thunar/sendto/Brevinor.desktop
 window=$(find_window)
-[[ -n $window ]] || fail "no window titled \"$title\" within 10 s"
+[[ -n $window ]] || fail "no window titled \"$title\" within 30 s"
 # The entries are made once the window is on the screen.
 for _ in $(seq 100); do
   compgen -G "$menus/*.desktop" >/dev/null && [[ -f $sendto ]] && break

@@ -18,7 +18,7 @@ entry_tool=${2:?usage: entries_e2e.sh PATH_TO_BREVINOR DESKTOP_ENTRY_TOOL}
 source "$(dirname "$0")/x_helpers.sh"
 
 if [[ -z ${E2E_INSIDE_X:-} ]]; then
-  for tool in xvfb-run xdotool xclip gio sha256sum; do
+  for tool in Xvfb xdotool xclip gio sha256sum; do
     command -v "$tool" >/dev/null || fail "$tool missing"
   done
   sandbox=$(mktemp -d)

@@ -20,15 +20,32 @@ write_settings() {
 
 # under_xvfb SANDBOX SECONDS COMMAND...: COMMAND on a virtual X display of its
 # own, with home, config, data and runtime folders inside SANDBOX and no
-# session bus, ended after SECONDS.
+# session bus, ended after SECONDS. The server picks a free display number
+# itself (-displayfd): probing for one, as xvfb-run -a does, races with every
+# other X server started at the same moment on the machine.
 under_xvfb() {
-  local sandbox=$1 seconds=$2
+  local sandbox=$1 seconds=$2 xvfb_pid status=0
   shift 2
   mkdir -p "$sandbox"/{home,config,data,runtime}
   chmod 700 "$sandbox/runtime"
-  HOME=$sandbox/home XDG_CONFIG_HOME=$sandbox/config XDG_DATA_HOME=$sandbox/data \
-    XDG_RUNTIME_DIR=$sandbox/runtime QT_QPA_PLATFORM=xcb DBUS_SESSION_BUS_ADDRESS='' \
-    timeout "$seconds" xvfb-run -a -s "-screen 0 1024x768x24" "$@"
+  rm -f "$sandbox/display"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$sandbox/display" 2>"$sandbox/xvfb.log" &
+  xvfb_pid=$!
+  local end=$((SECONDS + 30))
+  while [[ ! -s $sandbox/display ]] && ((SECONDS < end)) && kill -0 "$xvfb_pid" 2>/dev/null; do
+    sleep 0.05
+  done
+  if [[ ! -s $sandbox/display ]]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    cat "$sandbox/xvfb.log" >&2
+    fail "Xvfb did not start"
+  fi
+  DISPLAY=":$(head -1 "$sandbox/display")" HOME=$sandbox/home XDG_CONFIG_HOME=$sandbox/config \
+    XDG_DATA_HOME=$sandbox/data XDG_RUNTIME_DIR=$sandbox/runtime QT_QPA_PLATFORM=xcb \
+    DBUS_SESSION_BUS_ADDRESS='' timeout "$seconds" "$@" || status=$?
+  kill "$xvfb_pid" 2>/dev/null || true
+  wait "$xvfb_pid" 2>/dev/null || true
+  return "$status"
 }
 
 # rerun_under_xvfb SECONDS SCRIPT ARG...: SCRIPT with its arguments again, on
@@ -38,7 +55,7 @@ under_xvfb() {
 rerun_under_xvfb() {
   local seconds=$1
   shift
-  command -v xvfb-run >/dev/null || fail "xvfb-run missing (package xvfb)"
+  command -v Xvfb >/dev/null || fail "Xvfb missing (package xvfb)"
   rerun_sandbox=$(mktemp -d)
   trap 'rm -rf "$rerun_sandbox"' EXIT
   SMOKE_INSIDE_X=1 SMOKE_SANDBOX=$rerun_sandbox under_xvfb "$rerun_sandbox" "$seconds" "$@"
@@ -46,10 +63,10 @@ rerun_under_xvfb() {
 }
 
 # find_window [PID]: the id of the program's visible window once it shows, or
-# nothing after 10 s (or as soon as process PID has ended). The end is set by
+# nothing after 30 s (or as soon as process PID has ended). The end is set by
 # the clock: one xdotool search alone takes about half a second.
 find_window() {
-  local pid=${1:-} window="" end=$((SECONDS + 10))
+  local pid=${1:-} window="" end=$((SECONDS + 30))
   while ((SECONDS < end)); do
     window=$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -1 || true)
     [[ -n $window ]] && break

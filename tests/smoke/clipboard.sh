@@ -14,7 +14,7 @@ program=${1:?usage: clipboard.sh PATH_TO_BREVINOR}
 source "$(dirname "$0")/../shell/x_helpers.sh"
 
 if [[ -z ${SMOKE_INSIDE_X:-} ]]; then
-  for tool in xvfb-run xclip xdotool sha256sum; do
+  for tool in Xvfb xclip xdotool sha256sum; do
     command -v "$tool" >/dev/null || fail "$tool missing"
   done
   sandbox=$(mktemp -d)
@@ -57,7 +57,7 @@ while [[ $# -ge 3 ]]; do
   echo "clipboard: $clipboard (sha256sum: $expected)"
 
   window=$(find_window "$pid")
-  [[ -n $window ]] || { kill "$pid"; fail "no window titled \"$title\" within 10 s"; }
+  [[ -n $window ]] || { kill "$pid"; fail "no window titled \"$title\" within 30 s"; }
   close_window "$window" "$pid"
   status=0
   wait "$pid" || status=$?

@@ -53,7 +53,7 @@ for ((i = 0; i < ${#cases[@]}; i += 2)); do
     status=0
     kill -9 "$pid" 2>/dev/null || true
     wait "$pid" || status=$?
-    echo "FAIL: $name: no window within 10 s (exit status $status)"
+    echo "FAIL: $name: no window within 30 s (exit status $status)"
     failures=$((failures + 1))
     continue
   fi

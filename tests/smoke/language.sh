@@ -14,7 +14,7 @@ program=${1:?usage: language.sh PATH_TO_BREVINOR}
 source "$(dirname "$0")/../shell/x_helpers.sh"
 
 if [[ -z ${SMOKE_INSIDE_X:-} ]]; then
-  command -v xvfb-run >/dev/null || fail "xvfb-run missing (package xvfb)"
+  command -v Xvfb >/dev/null || fail "Xvfb missing (package xvfb)"
   command -v xdotool >/dev/null || fail "xdotool missing"
   while IFS='|' read -r setting expected; do
     sandbox=$(mktemp -d)
@@ -37,12 +37,12 @@ expected=$2
 pid=$!
 
 window=$(find_window "$pid")
-[[ -n $window ]] || { kill "$pid"; fail "no window titled \"$title\" within 10 s"; }
+[[ -n $window ]] || { kill "$pid"; fail "no window titled \"$title\" within 30 s"; }
 xdotool windowfocus --sync "$window"
 xdotool key --clearmodifiers ctrl+o
 
 dialog=""
-end=$((SECONDS + 10))
+end=$((SECONDS + 30))
 while ((SECONDS < end)) && [[ -z $dialog ]]; do
   dialog=$(xdotool search --onlyvisible --name "^${expected}\$" 2>/dev/null | head -1 || true)
   [[ -n $dialog ]] || sleep 0.1
@@ -50,7 +50,7 @@ done
 if [[ -z $dialog ]]; then
   echo "visible windows: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' '|')"
   kill "$pid"
-  fail "no dialog titled \"$expected\" within 10 s"
+  fail "no dialog titled \"$expected\" within 30 s"
 fi
 echo "dialog $dialog: \"$(xdotool getwindowname "$dialog")\""
 

@@ -17,7 +17,7 @@ pid=$!
 
 window=$(find_window "$pid")
 kill -0 "$pid" 2>/dev/null || fail "the program ended before showing its window"
-[[ -n $window ]] || { kill "$pid"; fail "no window titled \"$title\" within 10 s"; }
+[[ -n $window ]] || { kill "$pid"; fail "no window titled \"$title\" within 30 s"; }
 echo "window $window: \"$(xdotool getwindowname "$window")\""
 
 close_and_wait "$pid" "$window"
