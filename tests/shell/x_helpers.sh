@@ -22,14 +22,16 @@ write_settings() {
 # own, with home, config, data and runtime folders inside SANDBOX and no
 # session bus, ended after SECONDS. The server picks a free display number
 # itself (-displayfd): probing for one, as xvfb-run -a does, races with every
-# other X server started at the same moment on the machine.
+# other X server started at the same moment on the machine. -noreset: a server
+# that resets when its last client leaves refuses the next one for a moment,
+# and the scripts start one program after another.
 under_xvfb() {
   local sandbox=$1 seconds=$2 xvfb_pid status=0
   shift 2
   mkdir -p "$sandbox"/{home,config,data,runtime}
   chmod 700 "$sandbox/runtime"
   rm -f "$sandbox/display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$sandbox/display" 2>"$sandbox/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$sandbox/display" 2>"$sandbox/xvfb.log" &
   xvfb_pid=$!
   local end=$((SECONDS + 30))
   while [[ ! -s $sandbox/display ]] && ((SECONDS < end)) && kill -0 "$xvfb_pid" 2>/dev/null; do
