@@ -23,6 +23,20 @@ std::string folderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// The rename is only lasting once the folder that holds the new name is on
+// the disk too.
+int flushFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const int err = ::fsync(fd) != 0 ? errno : 0;
+    ::close(fd);
+    return err;
+}
+
+} // namespace
+
 int writeAll(int fd, const std::string& content)
 {
     std::size_t done = 0;
@@ -38,20 +52,6 @@ int writeAll(int fd, const std::string& content)
     }
     return 0;
 }
-
-// The rename is only lasting once the folder that holds the new name is on
-// the disk too.
-int flushFolder(const std::string& folder)
-{
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    const int err = ::fsync(fd) != 0 ? errno : 0;
-    ::close(fd);
-    return err;
-}
-
-} // namespace
 
 std::uint32_t writeFileAtomically(const std::string& path, const std::string& content, unsigned mode)
 {

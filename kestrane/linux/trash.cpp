@@ -1,5 +1,6 @@
 #include "kestrane/linux/trash.h"
 
+#include "kestrane/linux/atomic_file.h"
 #include "kestrane/linux/safe_delete.h"
 #include "kestrane/linux/xdg_dirs.h"
 #include "platform/app_data.h"
@@ -154,19 +155,6 @@ std::string trashName(const std::string& name, int attempt)
             base.pop_back();
     }
     return base + suffix;
-}
-
-int writeAll(int fd, const std::string& text)
-{
-    for (std::size_t done = 0; done < text.size();) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return n < 0 ? errno : EIO;
-        done += static_cast<std::size_t>(n);
-    }
-    return 0;
 }
 
 // Moves the item from the folder it was checked in; an item already at the
