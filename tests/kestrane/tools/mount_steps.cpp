@@ -10,6 +10,7 @@
 //   good PATH             kestr_deleteDir for good
 //   trash PATH            kestr_deleteDir to the Trash
 #include "kestrane/kestrane.h"
+#include "tests/kestrane/tools/load_library.h"
 
 #include <dlfcn.h>
 #include <sys/mount.h>
@@ -25,11 +26,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s LIBRARY STEP...\n", argv[0]);
         return 2;
     }
-    void* library = dlopen(argv[1], RTLD_NOW);
-    if (!library) {
-        std::fprintf(stderr, "%s\n", dlerror());
+    void* library = loadLibrary(argv[1]);
+    if (!library)
         return 2;
-    }
     auto deleteDir = reinterpret_cast<kestr_deleteDir_fn>(dlsym(library, "kestr_deleteDir"));
     if (!deleteDir)
         return 2;

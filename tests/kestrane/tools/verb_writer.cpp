@@ -3,6 +3,7 @@
 // them again by their application ids; exits non-zero at the first call that
 // fails.
 #include "kestrane/kestrane.h"
+#include "tests/kestrane/tools/load_library.h"
 
 #include <dlfcn.h>
 
@@ -17,11 +18,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s LIBRARY CLASS PREFIX COUNT [remove]\n", argv[0]);
         return 2;
     }
-    void* library = dlopen(argv[1], RTLD_NOW);
-    if (!library) {
-        std::fprintf(stderr, "%s\n", dlerror());
+    void* library = loadLibrary(argv[1]);
+    if (!library)
         return 2;
-    }
     auto create = reinterpret_cast<kestr_createShellContextMenuForUser_fn>(
         dlsym(library, "kestr_createShellContextMenuForUser"));
     auto remove = reinterpret_cast<kestr_removeShellContextMenuForUser_fn>(
