@@ -18,28 +18,24 @@ bool isContinuation(unsigned char byte)
 }
 
 // The length of the sequence that `lead` begins, and the range its second
-// byte must fall in so that no overlong form, surrogate or value above
-// U+10FFFF passes; 0 for a byte that cannot begin one.
+// byte must fall in; 0 for a byte that cannot begin one.
 int sequenceLength(unsigned char lead, unsigned char& low, unsigned char& high)
 {
     low = 0x80;
     high = 0xBF;
+    switch (lead) {
+    case 0xE0: low = 0xA0; break;  // below: overlong
+    case 0xED: high = 0x9F; break; // above: a surrogate
+    case 0xF0: low = 0x90; break;  // below: overlong
+    case 0xF4: high = 0x8F; break; // above: past U+10FFFF
+    default: break;
+    }
     if (lead >= 0xC2 && lead <= 0xDF)
         return 2;
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        if (lead == 0xE0)
-            low = 0xA0;
-        else if (lead == 0xED)
-            high = 0x9F;
+    if (lead >= 0xE0 && lead <= 0xEF)
         return 3;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        if (lead == 0xF0)
-            low = 0x90;
-        else if (lead == 0xF4)
-            high = 0x8F;
+    if (lead >= 0xF0 && lead <= 0xF4)
         return 4;
-    }
     return 0;
 }
 

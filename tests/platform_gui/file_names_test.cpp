@@ -50,6 +50,7 @@ std::vector<NameRow> nameRows()
         {"cut three-byte sequence", QByteArray("\xE2\x82"), units({0xDCE2, 0xDC82})},
         {"overlong slash", QByteArray("\xC0\xAF"), units({0xDCC0, 0xDCAF})},
         {"overlong three-byte", QByteArray("\xE0\x80\xAF"), units({0xDCE0, 0xDC80, 0xDCAF})},
+        {"overlong four-byte", QByteArray("\xF0\x8F\xBF\xBF"), units({0xDCF0, 0xDC8F, 0xDCBF, 0xDCBF})},
         {"encoded surrogate", QByteArray("\xED\xA0\x80"), units({0xDCED, 0xDCA0, 0xDC80})},
         {"above U+10FFFF", QByteArray("\xF4\x90\x80\x80"), units({0xDCF4, 0xDC90, 0xDC80, 0xDC80})},
         {"Latin-1 name", QByteArray("caf\xE9"), units({'c', 'a', 'f', 0xDCE9})},
