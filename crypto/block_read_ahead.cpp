@@ -11,27 +11,39 @@ constexpr std::int32_t largestReadAheadBlock = 256 * 1024;
 // Starting the thread costs about as much as hashing a few blocks: fewer are read in line.
 constexpr std::int64_t fewestReadAheadBlocks = 16;
 
+// What is left of the announced size, or a whole block once it has been read.
 std::int32_t nextCount(std::int32_t blockSize, std::int64_t left)
 {
-    return static_cast<std::int32_t>(std::min<std::int64_t>(blockSize, left));
+    return left > 0 ? static_cast<std::int32_t>(std::min<std::int64_t>(blockSize, left)) : blockSize;
+}
+
+StreamBlock readNext(BlockStream& stream, std::uint8_t* buffer, std::int32_t blockSize, std::int64_t left)
+{
+    return readStreamBlock(stream, buffer, nextCount(blockSize, left), left <= 0);
 }
 
 } // namespace
 
-StreamBlock readStreamBlock(BlockStream& stream, std::uint8_t* buffer, std::int32_t count)
+StreamBlock readStreamBlock(BlockStream& stream, std::uint8_t* buffer, std::int32_t count, bool endAllowed)
 {
     StreamBlock block;
     block.data = buffer;
     std::uint32_t got = 0;
-    // A read that delivers nothing before the announced end (a file that
-    // shrank) would otherwise repeat forever; it counts as a failed read, and
-    // so does one that claims more than the block holds.
-    if (!stream.read(buffer, count, &got) || got == 0 || got > static_cast<std::uint32_t>(count)) {
-        block.cause = stream.lastError();
+    const bool read = stream.read(buffer, count, &got);
+    if (read && got > 0 && got <= static_cast<std::uint32_t>(count)) {
+        block.size = got;
+        block.ok = true;
         return block;
     }
-    block.size = got;
-    block.ok = true;
+    block.cause = stream.lastError();
+    // Streams answer a read at their end either way: nothing delivered, or a
+    // failure without a cause.
+    const bool atEnd = read ? got == 0 : err::isOk(block.cause);
+    // Before the announced end the same answer means the file shrank, and
+    // taking it for the end would hash the beginning as the whole; and a read
+    // that claims more than the block holds is never believed.
+    if (endAllowed && atEnd)
+        block.ok = true;
     return block;
 }
 
@@ -42,8 +54,7 @@ DirectBlocks::DirectBlocks(BlockStream& stream, std::int32_t blockSize, std::int
 
 StreamBlock DirectBlocks::next()
 {
-    const StreamBlock block =
-        readStreamBlock(m_stream, m_buffer.data(), nextCount(static_cast<std::int32_t>(m_buffer.size()), m_left));
+    const StreamBlock block = readNext(m_stream, m_buffer.data(), static_cast<std::int32_t>(m_buffer.size()), m_left);
     if (block.ok)
         m_left -= block.size;
     return block;
@@ -77,7 +88,7 @@ BlockReadAhead::~BlockReadAhead()
 void BlockReadAhead::readAll(std::int64_t size)
 {
     std::int64_t left = size;
-    for (std::uint64_t n = 0; left > 0; ++n) {
+    for (std::uint64_t n = 0;; ++n) {
         {
             std::unique_lock<std::mutex> lock(m_mutex);
             // With every slot taken, wait until half of them are free again:
@@ -95,7 +106,7 @@ void BlockReadAhead::readAll(std::int64_t size)
         StreamBlock block;
         std::exception_ptr raised;
         try {
-            block = readStreamBlock(m_stream, buffer, nextCount(static_cast<std::int32_t>(m_blockSize), left));
+            block = readNext(m_stream, buffer, static_cast<std::int32_t>(m_blockSize), left);
         } catch (...) {
             // Raised again on the caller's thread, where a read in line would have raised it.
             raised = std::current_exception();
@@ -111,7 +122,7 @@ void BlockReadAhead::readAll(std::int64_t size)
         }
         if (wakeCaller)
             m_callerWakes.notify_one();
-        if (!block.ok)
+        if (!block.ok || block.isEnd())
             break;
         left -= block.size;
     }

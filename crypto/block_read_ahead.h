@@ -6,7 +6,9 @@
 // instead of between its blocks. Both make the same reads in the same order:
 // each asks for the block size or what is left of the announced size, and a
 // read that fails, delivers nothing or claims more than it was asked for ends
-// the reading.
+// the reading. The announced size is the size when the input was opened: a
+// file may still be growing, so once it is reached the reads go on, a block
+// size each, until one finds the end of the input.
 
 #include "foundation/errors/error_records.h"
 #include "foundation/io/streams.h"
@@ -23,16 +25,21 @@ namespace quarvel::crypto::internal {
 using BlockStream = io::internal::IIStream<char>;
 
 // One read, as the stream answered it. `cause` is the stream's last error
-// when the read failed.
+// when the read failed. A block that is ok and empty is the end of the input.
 struct StreamBlock {
     const std::uint8_t* data = nullptr;
     std::uint32_t size = 0;
     bool ok = false;
     SErrorCode cause;
+
+    bool isEnd() const { return ok && size == 0; }
 };
 
-// Reads up to `count` (> 0) bytes into `buffer`.
-StreamBlock readStreamBlock(BlockStream& stream, std::uint8_t* buffer, std::int32_t count);
+// Reads up to `count` (> 0) bytes into `buffer`. With `endAllowed` (the
+// announced size has been read) a read that finds the stream at its end,
+// whether it delivers nothing or fails without a cause, gives the end block;
+// before that it is a failed read.
+StreamBlock readStreamBlock(BlockStream& stream, std::uint8_t* buffer, std::int32_t count, bool endAllowed);
 
 // One buffer, read into when the caller asks for the next block.
 class DirectBlocks {
@@ -68,8 +75,8 @@ public:
 
     // Waits for the next block in order; its data stay valid until release().
     // A read that raised an exception raises it here, in its turn. After a
-    // block that is not ok, or after the last one, every further call returns
-    // a block that is not ok at once.
+    // block that is not ok, or after the end block, every further call
+    // returns a block that is not ok at once.
     StreamBlock next();
     // Hands the block of the last next() back to be read into again.
     void release();

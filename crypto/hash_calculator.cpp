@@ -159,24 +159,10 @@ std::vector<std::uint8_t> HashCalculator::zeroDigest() const
 
 SError HashCalculator::hashStream(const SHashJob& job)
 {
-    const std::int64_t size = job.stream->size();
-    if (size < 1)
-        return hashEmptyMessage();
-    return hashBlocks(job, size);
-}
-
-SError HashCalculator::hashEmptyMessage()
-{
-    SError result = m_engine.init();
-    if (isOk(result))
-        result = m_engine.update(nullptr, 0);
-    if (isOk(result))
-        result = storeEngineDigest();
-    return result;
-}
-
-SError HashCalculator::hashBlocks(const SHashJob& job, std::int64_t size)
-{
+    // The size the input had when it was opened steers the reading and the
+    // progress only: a file that grows meanwhile, or was empty then, is still
+    // read to its end.
+    const std::int64_t size = std::max<std::int64_t>(job.stream->size(), 0);
     const SError result = m_engine.init();
     if (!isOk(result))
         return result;
@@ -199,19 +185,27 @@ SError HashCalculator::feedBlocks(const SHashJob& job, std::int64_t size, Blocks
 {
     std::int64_t processed = 0;
     SThrottle throttle;
-    while (processed < size) {
+    for (;;) {
         if (m_cancel.get())
             return libFailure(err::Canceled);
 
         const StreamBlock block = blocks.next();
         if (!block.ok)
             return {block.cause.type, block.cause.code, err::Library, err::InputStreamFailed};
+        if (block.isEnd())
+            break;
         const SError result = m_engine.update(block.data, static_cast<std::int32_t>(block.size));
         blocks.release();
         if (!isOk(result))
             return result;
         processed += block.size;
         reportProgress(job, throttle, processed, size);
+    }
+    // The empty message: one update of nothing, then the digest.
+    if (processed == 0) {
+        const SError result = m_engine.update(nullptr, 0);
+        if (!isOk(result))
+            return result;
     }
     return storeEngineDigest();
 }
@@ -240,7 +234,10 @@ void HashCalculator::reportProgress(const SHashJob& job, SThrottle& throttle, st
         return;
     throttle.reported = true;
     throttle.lastReport = now;
-    const float percent = static_cast<float>(processed) * 100.0f / static_cast<float>(size);
+    // Past the size the input had when it was opened (it grew) the work left
+    // is unknown: the progress stays at 100 %, never beyond and never back.
+    const float percent =
+        processed < size ? static_cast<float>(processed) * 100.0f / static_cast<float>(size) : 100.0f;
     job.callback->onHashProgress(processed, percent, job.user);
 }
 

@@ -56,8 +56,6 @@ protected:
 
 private:
     std::vector<std::uint8_t> zeroDigest() const;
-    SError hashEmptyMessage();
-    SError hashBlocks(const SHashJob& job, std::int64_t size);
     template <class Blocks>
     SError feedBlocks(const SHashJob& job, std::int64_t size, Blocks& blocks);
     SError storeEngineDigest();

@@ -103,17 +103,17 @@ bool IStreamFile<PathChar>::read(std::uint8_t* buffer, std::int32_t size, std::u
         m_lastError.set(err::libError(err::NotOpen));
         return false;
     }
-    if (isAtEnd())
-        return false;
-    const SFileOptions options = m_options.get();
-    const auto count = static_cast<std::uint32_t>(std::min<std::int64_t>(size, options.size - options.position));
-
+    // The size at open does not bound the read: a file that is still being
+    // written is read as far as it reaches, as the system's own tools do.
     std::uint32_t bytesRead = 0;
-    const std::uint32_t readError = platform::readFile(m_handle.get(), buffer, count, &bytesRead);
+    const std::uint32_t readError =
+        platform::readFile(m_handle.get(), buffer, static_cast<std::uint32_t>(size), &bytesRead);
     if (readError != 0) {
         m_lastError.set({err::Win32, static_cast<std::int32_t>(readError)});
         return false;
     }
+    if (bytesRead == 0 && isAtEnd())
+        return false;
     {
         sync::ScopedLock guard(&m_options);
         m_options.value().position += bytesRead;

@@ -22,7 +22,7 @@ template <typename PathChar>
 class IStreamFile : public IIStream<char> {
 public:
     struct SFileOptions {
-        std::int64_t size = 0;     // at open
+        std::int64_t size = 0;     // at open; isAtEnd and size() go by it
         std::int64_t position = 0; // bytes delivered since
     };
 
@@ -43,7 +43,9 @@ public:
     bool isAtBegin() const override;
     bool isAtEnd() const override;
     // {5, 5} null buffer, {5, 104} not open, {1, n} the system read failed. A
-    // file that shrank after open gives true with got 0 before the end.
+    // file that grew after open is read on to its new end; only a read that
+    // finds the end of the file returns false (without a code). A file that
+    // shrank after open gives true with got 0 before the size at open.
     bool read(std::uint8_t* buffer, std::int32_t size, std::uint32_t* got) override;
     std::int64_t size() const override;
     SErrorCode lastError() const override { return m_lastError.get(); }

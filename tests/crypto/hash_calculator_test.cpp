@@ -96,7 +96,7 @@ protected:
 
 using Lines = std::vector<std::string>;
 
-TEST_F(HashLoop, InputSizesAreReadInBlocksAndTheLastBlockIsTheRemainder)
+TEST_F(HashLoop, InputsAreReadInBlocksUntilAReadFindsTheirEnd)
 {
     struct Case {
         const char* name;
@@ -107,11 +107,11 @@ TEST_F(HashLoop, InputSizesAreReadInBlocksAndTheLastBlockIsTheRemainder)
         const char* digest;
     };
     const Case cases[] = {
-        {"empty", 0, {}, {"init", "update 0 null", "finish", "release"}, {"started", "finished 0/0/0/0"},
+        {"empty", 0, {8}, {"init", "update 0 null", "finish", "release"}, {"started", "finished 0/0/0/0"},
          "A5000000"},
-        {"one block", 8, {8}, {"init", "update 8", "finish", "release"},
+        {"one block", 8, {8, 8}, {"init", "update 8", "finish", "release"},
          {"started", "progress 8 100", "finished 0/0/0/0"}, "A5000008"},
-        {"block and one byte", 9, {8, 1}, {"init", "update 8", "update 1", "finish", "release"},
+        {"block and one byte", 9, {8, 1, 8}, {"init", "update 8", "update 1", "finish", "release"},
          {"started", "progress 8 88.8889", "progress 9 100", "finished 0/0/0/0"}, "A5000009"},
     };
     for (const auto& c : cases) {
@@ -137,7 +137,7 @@ TEST_F(HashLoop, DefaultOverloadsUse32KiBBlocks)
 {
     ScriptedStream stream(countingBytes(32769));
     EXPECT_EQ(describe(calculator.calculate(&stream, &callback)), "0/0/0/0");
-    EXPECT_EQ(stream.requested(), (std::vector<std::int32_t>{32768, 1}));
+    EXPECT_EQ(stream.requested(), (std::vector<std::int32_t>{32768, 1, 32768}));
     EXPECT_EQ(callback.users.front(), nullptr);
     EXPECT_EQ(hex(), "A5008001");
 }
@@ -164,6 +164,87 @@ TEST_F(HashLoop, ReadOfNothingBeforeTheAnnouncedEndFailsInsteadOfSpinning)
     stalled.deliverNothingAt(1);
     EXPECT_EQ(describe(run(stalled)), "0/0/5/60");
     EXPECT_EQ(stalled.requested().size(), 2u);
+}
+
+// The size announced at the start is the file's size when it was opened; a
+// file still being written is read on until a read finds its end, and the
+// digest is of everything read. Past the announced size the progress stays at
+// 100 %: it never goes beyond, and never back.
+TEST_F(HashLoop, AnInputThatGrowsIsReadToItsEnd)
+{
+    struct Case {
+        const char* name;
+        std::size_t size;        // bytes there when reading starts
+        std::int64_t announced;  // the size at open
+        std::size_t growAtRead;  // the read before which 20 bytes are appended
+        std::vector<std::int32_t> reads;
+        Lines progress;          // empty: only their order is checked
+        const char* digest;
+    };
+    const std::vector<std::int32_t> ahead(16, 8); // 128 bytes: read ahead
+    auto aheadAnd = [&](std::vector<std::int32_t> more) {
+        std::vector<std::int32_t> reads = ahead;
+        reads.insert(reads.end(), more.begin(), more.end());
+        return reads;
+    };
+    const Case cases[] = {
+        {"grew between the open and the first read", 12, 8, 99, {8, 8, 8}, {"progress 8 100", "progress 12 100"},
+         "A500000C"},
+        {"grows as the announced end is reached", 16, 16, 2, {8, 8, 8, 8, 8, 8},
+         {"progress 8 50", "progress 16 100", "progress 24 100", "progress 32 100", "progress 36 100"}, "A5000024"},
+        {"grows before the last block", 12, 12, 1, {8, 4, 8, 8, 8, 8},
+         {"progress 8 66.6667", "progress 12 100", "progress 20 100", "progress 28 100", "progress 32 100"},
+         "A5000020"},
+        {"was empty when opened", 0, 0, 0, {8, 8, 8, 8}, {"progress 8 100", "progress 16 100", "progress 20 100"},
+         "A5000014"},
+        {"grows while read ahead", 128, 128, 16, aheadAnd({8, 8, 8, 8}), {}, "A5000094"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingEngine freshEngine;
+        TestCalculator fresh(freshEngine, clock);
+        RecordingCallback heard;
+        ScriptedStream stream(countingBytes(c.size), c.announced);
+        stream.beforeRead = [&](std::size_t index) {
+            if (index == c.growAtRead)
+                stream.append(std::vector<std::uint8_t>(20, 0x5A));
+        };
+        EXPECT_EQ(describe(fresh.calculate(&stream, 8, 0, &heard)), "0/0/0/0");
+        EXPECT_EQ(stream.requested(), c.reads);
+        std::string text;
+        fresh.getHash(text);
+        EXPECT_EQ(text, c.digest);
+        const Lines progress(heard.events.begin() + 1, heard.events.end() - 1);
+        if (!c.progress.empty()) {
+            EXPECT_EQ(progress, c.progress);
+        }
+        float previous = 0.0f;
+        for (const std::string& line : progress) {
+            const float percent = std::stof(line.substr(line.rfind(' ') + 1));
+            EXPECT_GE(percent, previous) << line;
+            EXPECT_LE(percent, 100.0f) << line;
+            previous = percent;
+        }
+        EXPECT_EQ(progress.back().substr(progress.back().rfind(' ')), " 100");
+        EXPECT_EQ(heard.events.back(), "finished 0/0/0/0");
+    }
+}
+
+// Past the announced size a read that finds the end may say so either way:
+// by delivering nothing, or by failing without a cause, as the file and
+// memory streams do. A failure with a cause is still a failure.
+TEST_F(HashLoop, TheReadPastTheAnnouncedSizeEndsOrFailsAsTheStreamSays)
+{
+    ScriptedStream quiet(countingBytes(16));
+    quiet.failRead(2, {0, 0});
+    EXPECT_EQ(describe(run(quiet)), "0/0/0/0");
+    EXPECT_EQ(hex(), "A5000010");
+
+    ScriptedStream broken(countingBytes(16));
+    broken.failRead(2, {1, 5});
+    EXPECT_EQ(describe(run(broken)), "1/5/5/60");
+    EXPECT_EQ(hex(), "00000000");
+    EXPECT_EQ(callback.events.back(), "finished 1/5/5/60");
 }
 
 TEST_F(HashLoop, ReadThatClaimsMoreThanAskedFailsBeforeTheEngineSeesIt)
@@ -202,11 +283,12 @@ TEST_F(HashLoop, CancelTakesEffectOnlyBeforeABlockIsRead)
         const char* digest;
         std::size_t reads;
     };
-    // 24 bytes in blocks of 8: three reads.
+    // 24 bytes in blocks of 8: three reads, and a fourth that finds the end.
     const Case cases[] = {
         {"before the last block", -1, 16, "5/1004/0/0", "finished canceled 5/1004/0/0", "00000000", 2},
-        {"during the last block", 2, 0, "0/0/0/0", "finished canceled 0/0/0/0", "A5000018", 3},
-        {"after the last block", -1, 24, "0/0/0/0", "finished canceled 0/0/0/0", "A5000018", 3},
+        {"during the last block", 2, 0, "5/1004/0/0", "finished canceled 5/1004/0/0", "00000000", 3},
+        {"after the last block", -1, 24, "5/1004/0/0", "finished canceled 5/1004/0/0", "00000000", 3},
+        {"during the read that finds the end", 3, 0, "0/0/0/0", "finished canceled 0/0/0/0", "A5000018", 4},
         {"before the first block", 0, 0, "5/1004/0/0", "finished canceled 5/1004/0/0", "00000000", 1},
     };
     for (const auto& c : cases) {
@@ -431,6 +513,7 @@ TEST_F(HashLoop, LongInputsAreReadAheadInTheSameBlocksAndFedInOrder)
         std::vector<std::int32_t> reads(size / 8, 8);
         if (size % 8)
             reads.push_back(static_cast<std::int32_t>(size % 8));
+        reads.push_back(8); // finds the end
         EXPECT_EQ(stream.requested(), reads);
         EXPECT_EQ(freshEngine.calls, updatesOf(size, 8));
         EXPECT_EQ(freshEngine.fed, data);
@@ -549,6 +632,8 @@ TEST(BlockReadAhead, ReadsAtMostItsSlotsAheadAndDeliversEveryBlockInOrder)
             ++released;
             blocks.release();
         }
+        EXPECT_TRUE(blocks.next().isEnd());
+        blocks.release();
         EXPECT_FALSE(blocks.next().ok);
     }
     EXPECT_EQ(delivered, data);

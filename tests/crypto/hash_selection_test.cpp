@@ -5,11 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <condition_variable>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 
 using quarvel::crypto::calculateHash;
@@ -280,31 +285,90 @@ TEST_F(HashSelection, ProgressReportsWholeBlocks)
     EXPECT_EQ(callback.events.back(), "finished 0/0/0/0");
 }
 
+// The file's SHA-256 as sha256sum computes it, in upper case.
+std::string sha256sumOf(const std::string& path)
+{
+    std::string digest;
+    if (FILE* tool = ::popen(("sha256sum < '" + path + "'").c_str(), "r")) {
+        char text[65] = {};
+        if (std::fread(text, 1, 64, tool) == 64)
+            digest = text;
+        ::pclose(tool);
+    }
+    std::transform(digest.begin(), digest.end(), digest.begin(), [](unsigned char c) { return std::toupper(c); });
+    return digest;
+}
+
+// A writer thread appends to the file once its first block has been hashed;
+// the reads are then at most a few blocks ahead, far from the size at open.
+// The digest is that of the whole final file, and the progress never passes
+// 100 % or goes back.
+TEST_F(HashSelection, AFileThatGrowsWhileItIsReadIsHashedToItsEnd)
+{
+    const std::size_t sizeAtOpen = 4 * 1024 * 1024 + 3;
+    const std::size_t appended = 1024 * 1024 + 5;
+    const std::string path = writeFile("growing.bin", sizeAtOpen);
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool asked = false;
+    bool written = false;
+    std::thread writer([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return asked; });
+        std::ofstream(path, std::ios::binary | std::ios::app) << std::string(appended, 'g');
+        written = true;
+        changed.notify_all();
+    });
+    auto askForMore = [&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (asked)
+            return;
+        asked = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return written; });
+    };
+
+    const auto calculator = getHashCalculator(1, 11);
+    hashtest::RecordingCallback callback;
+    callback.onProgress = [&](std::int64_t) { askForMore(); };
+    const SError result = calculateHash(jobFor(path), calculator, &callback);
+    askForMore(); // lets the writer end should no report have come
+    writer.join();
+
+    EXPECT_EQ(describe(result), describe(ok));
+    ASSERT_EQ(fs::file_size(path), sizeAtOpen + appended);
+    EXPECT_EQ(hexOf(*calculator), sha256sumOf(path));
+    float previous = 0.0f;
+    for (std::size_t i = 1; i + 1 < callback.events.size(); ++i) {
+        const std::string& line = callback.events[i];
+        const float percent = std::stof(line.substr(line.rfind(' ') + 1));
+        EXPECT_GE(percent, previous) << line;
+        EXPECT_LE(percent, 100.0f) << line;
+        previous = percent;
+    }
+}
+
 TEST_F(HashSelection, CancelFromTheProgressCallback)
 {
-    struct Case {
-        std::size_t size;
-        std::string finished;
-        std::string digest; // empty: zeros
-    };
-    const Case cases[] = {
+    const std::size_t sizes[] = {
         // Canceled with blocks left: the calculation stops before the next block.
-        {3 * 1024 * 1024 + 12345, "finished canceled 5/1004/0/0", ""},
-        // Canceled after the last block was read: success, digest kept, flag delivered.
-        {32768, "finished canceled 0/0/0/0", fileDigests(32768)["Skein512-512"]},
+        3 * 1024 * 1024 + 12345,
+        // Canceled after the last block of the size at open: the file may have
+        // grown, so the read that would find its end is a block like any other.
+        32768,
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.size);
-        const std::string path = writeFile("cancel.bin", c.size);
+    for (const std::size_t size : sizes) {
+        SCOPED_TRACE(size);
+        const std::string path = writeFile("cancel.bin", size);
         const auto calculator = getHashCalculator(300, 105);
         hashtest::RecordingCallback callback;
         callback.onProgress = [&](std::int64_t) { calculator->cancel(); };
         const SError result = calculateHash(jobFor(path), calculator, &callback);
-        EXPECT_EQ("finished canceled " + describe(result), c.finished);
+        EXPECT_EQ(describe(result), "5/1004/0/0");
         ASSERT_EQ(callback.events.size(), 3u);
         EXPECT_EQ(callback.events[1].substr(0, 15), "progress 32768 ");
-        EXPECT_EQ(callback.events[2], c.finished);
-        EXPECT_EQ(hexOf(*calculator), c.digest.empty() ? std::string(128, '0') : c.digest);
+        EXPECT_EQ(callback.events[2], "finished canceled 5/1004/0/0");
+        EXPECT_EQ(hexOf(*calculator), std::string(128, '0'));
         EXPECT_FALSE(calculator->isRunning());
     }
 }

@@ -15,8 +15,9 @@ namespace hashtest {
 
 std::string describe(const SError& e);
 
-// Delivers `data` in the sizes asked for, announcing `announcedSize`. Single reads
-// can be scripted to fail or to deliver nothing, and a hook runs before each read.
+// Delivers `data` in the sizes asked for, announcing `announcedSize`, and then
+// reads of nothing. Single reads can be scripted to fail or to deliver
+// nothing, and a hook runs before each read.
 class ScriptedStream : public quarvel::io::internal::IIStream<char> {
 public:
     explicit ScriptedStream(std::vector<std::uint8_t> data);
@@ -26,6 +27,9 @@ public:
     void deliverNothingAt(std::size_t index) { m_empty[index] = true; }
     // The read delivers what it can but claims `extra` bytes more than it was asked for.
     void overstateAt(std::size_t index, std::uint32_t extra) { m_overstated[index] = extra; }
+    // More data at the end, as a file that is still being written gets; the
+    // announced size stays. Call from beforeRead, on the reading thread.
+    void append(const std::vector<std::uint8_t>& more) { m_data.insert(m_data.end(), more.begin(), more.end()); }
     std::function<void(std::size_t index)> beforeRead;
 
     // The sizes asked for, one entry per read.

@@ -174,14 +174,21 @@ TEST_F(FileStreamTest, NullCountIsRefusedByBothFileStreams)
     }
 }
 
-TEST_F(FileStreamTest, SizeIsTakenAtOpen)
+// The size is the one at open; the content is what the file holds when it is
+// read, so a file that is still being written is read on to its new end.
+TEST_F(FileStreamTest, SizeIsTakenAtOpenAndAGrownFileIsReadToItsEnd)
 {
     const std::string path = write("changing.bin", "abcdef");
     {
         FileStream grown;
         ASSERT_EQ(grown.open(wide(path).c_str()), SErrorCode{});
         std::ofstream(path, std::ios::binary | std::ios::app) << "ghi";
-        EXPECT_EQ(drain(grown, 64), "abcdef");
+        std::vector<std::uint32_t> pieces;
+        EXPECT_EQ(drain(grown, 4, &pieces), "abcdefghi");
+        EXPECT_EQ(pieces, (std::vector<std::uint32_t>{4, 4, 1}));
+        EXPECT_EQ(grown.lastError(), SErrorCode{});
+        EXPECT_EQ(grown.size(), 6);
+        EXPECT_TRUE(grown.isAtEnd());
     }
     FileStream shrunk;
     ASSERT_EQ(shrunk.open(wide(path).c_str()), SErrorCode{});
