@@ -27,7 +27,7 @@ SCommandLine parseCommandLine(const QStringList& arguments)
 {
     SCommandLine result;
     if (arguments.size() == 1) {
-        const QString path = arguments[0].trimmed();
+        const QString path = usedInputPath(arguments[0]);
         if (!path.isEmpty() && QFileInfo::exists(fileSystemPath(path)))
             result.inputFile = path;
         return result;
@@ -37,7 +37,7 @@ SCommandLine parseCommandLine(const QStringList& arguments)
         const QByteArray argument = arguments[i].toUtf8();
         if (isSwitch(argument.constData(), "ifile")) {
             if (isValue(arguments, i + 1))
-                result.inputFile = arguments[++i].trimmed();
+                result.inputFile = usedInputPath(arguments[++i]);
         } else if (isSwitch(argument.constData(), "a") || isSwitch(argument.constData(), "alg")
                    || isSwitch(argument.constData(), "algorithm")) {
             if (isValue(arguments, i + 1))

@@ -11,7 +11,7 @@
 namespace thisapp {
 
 struct SCommandLine {
-    QString inputFile;      // trimmed; empty when none was taken
+    QString inputFile;      // as usedInputPath takes it; empty when none was taken
     SHashAlgId algorithm{}; // {0, 0} when no known algorithm was named
     bool start = false;     // acts only together with an input file
 };
@@ -21,8 +21,9 @@ struct SCommandLine {
 bool isSwitch(const char* argument, const char* name);
 
 // The arguments after the program name, decoded as file names are (so a name
-// that is not UTF-8 keeps its bytes). A single argument is the input file
-// when, trimmed, it names an existing file or folder (taken from the current
+// that is not UTF-8 keeps its bytes). A path is taken as usedInputPath takes
+// it: as given when it names an existing item, else trimmed. A single argument is the input file
+// when it so names an existing file or folder (taken from the current
 // folder unless it begins with "/", never a compiled-in resource); switches
 // count only when there are two or more arguments: "-ifile PATH",
 // "-a"/"-alg"/"-algorithm NAME" and "-start". A value that begins with "-" is not taken; anything else

@@ -62,9 +62,19 @@ QString fileSystemPath(const QString& path)
     return folder + path;
 }
 
+QString usedInputPath(const QString& text)
+{
+    if (text.isEmpty())
+        return text;
+    const QFileInfo exact(fileSystemPath(text));
+    if (exact.exists() || exact.isSymLink())
+        return text;
+    return text.trimmed();
+}
+
 QUrl inputFolderUrl(const QString& fieldText)
 {
-    const QString path = fieldText.trimmed();
+    const QString path = usedInputPath(fieldText);
     if (path.isEmpty())
         return QUrl();
     const QString folder = QFileInfo(fileSystemPath(path)).absolutePath();

@@ -40,9 +40,17 @@ QString droppedInputPath(std::uint32_t sourceId, const QList<QUrl>& urls);
 // Empty stays empty.
 QString fileSystemPath(const QString& path);
 
-// The folder that holds the (trimmed) input path, relative names taken from
-// the current folder, as a file URL; an empty URL when the field is empty or
-// the folder does not exist.
+// The file a path text given by the user names. A Linux file name may begin or
+// end with blanks, tabs, line feeds or U+00A0, so the text is taken byte for
+// byte when it names an existing item (a link that leads nowhere included);
+// only when it names nothing is its trimmed form taken, so that a pasted path
+// with a stray line feed still works. Relative names are taken from the
+// current folder, as fileSystemPath does. Empty stays empty.
+QString usedInputPath(const QString& text);
+
+// The folder that holds the input path (usedInputPath of the field), relative
+// names taken from the current folder, as a file URL; an empty URL when the
+// field is empty or the folder does not exist.
 QUrl inputFolderUrl(const QString& fieldText);
 
 } // namespace thisapp

@@ -43,7 +43,7 @@ void CMainWindow::onFilesDropped(std::uint32_t sourceId, const QList<QUrl>& urls
     // The running calculation would show its digest under the dropped name.
     if (calculationActive)
         return;
-    const QString path = thisapp::droppedInputPath(sourceId, urls);
+    const QString path = thisapp::usedInputPath(thisapp::droppedInputPath(sourceId, urls));
     if (path.isEmpty())
         return;
     ui->lineEditInput->setText(path);
@@ -53,7 +53,7 @@ void CMainWindow::onFilesDropped(std::uint32_t sourceId, const QList<QUrl>& urls
 
 void CMainWindow::updateFileDetails()
 {
-    const QString path = thisapp::fileSystemPath(ui->lineEditInput->text().trimmed());
+    const QString path = thisapp::fileSystemPath(thisapp::usedInputPath(ui->lineEditInput->text()));
     QTextEdit* box = ui->textEditInputFileDetails;
     if (path.isEmpty()) {
         box->clear();
@@ -73,7 +73,7 @@ bool CMainWindow::isInputFileChanged()
         return true;
     // Exact comparison of the bytes: file names differ by letter case here,
     // and need not be UTF-8.
-    return QFile::encodeName(ui->lineEditInput->text().trimmed()) != QByteArray(jobPath.c_str());
+    return QFile::encodeName(thisapp::usedInputPath(ui->lineEditInput->text())) != QByteArray(jobPath.c_str());
 }
 
 void CMainWindow::clearForNewInputFile()

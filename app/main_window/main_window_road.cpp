@@ -121,12 +121,12 @@ bool CMainWindow::checkStart(SHashAlgId& id, QString& path)
         return false;
     }
 
-    path = ui->lineEditInput->text().trimmed();
+    path = thisapp::usedInputPath(ui->lineEditInput->text());
     if (path.isEmpty()) {
         const QString chosen = askForInputFile(tr("Select file to calculate hash"));
         if (!chosen.isEmpty()) {
             ui->lineEditInput->setText(chosen);
-            path = ui->lineEditInput->text().trimmed();
+            path = thisapp::usedInputPath(ui->lineEditInput->text());
         }
     }
     if (path.isEmpty()) {
@@ -145,6 +145,10 @@ bool CMainWindow::checkStart(SHashAlgId& id, QString& path)
         showErrorMessage(tr("File to calculate hash is not a regular file."));
         return false;
     }
+    // A pasted name whose stray blanks were dropped: the field shows the file
+    // that is hashed, and the caption and later edits compare with it.
+    if (ui->lineEditInput->text() != path)
+        ui->lineEditInput->setText(path);
     return true;
 }
 

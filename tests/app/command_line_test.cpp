@@ -20,7 +20,8 @@ protected:
         ASSERT_TRUE(QDir::setCurrent(folder.path()));
         // The compiled-in images exist under ":/brevinor/" to Qt's file classes.
         quarvel::initResources();
-        for (const char* name : {"a.txt", "b.txt", "mit Leerzeichen äöü.txt", ":abc"}) {
+        // "a.txt " and "a.txt" followed by U+00A0 lie beside their trimmed twin.
+        for (const char* name : {"a.txt", "b.txt", "mit Leerzeichen äöü.txt", ":abc", "a.txt ", "a.txt\u00A0"}) {
             // "./" keeps Qt from reading ":abc" as a resource.
             QFile file(QStringLiteral("./") + QString::fromUtf8(name));
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -69,6 +70,8 @@ TEST_F(CommandLineTest, ArgumentsGiveFileAlgorithmAndStart)
     } rows[] = {
         {"nothing", {}, {}, none, false},
         {"single existing file, trimmed", {QStringLiteral(" a.txt ")}, QStringLiteral("a.txt"), none, false},
+        {"single name with a trailing blank, beside its twin", {QStringLiteral("a.txt ")}, QStringLiteral("a.txt "),
+         none, false},
         {"single missing file", {QStringLiteral("missing.txt")}, {}, none, false},
         {"single file whose name begins with a colon", {QStringLiteral(":abc")}, QStringLiteral(":abc"), none,
          false},
@@ -104,6 +107,11 @@ TEST_F(CommandLineTest, ArgumentsGiveFileAlgorithmAndStart)
         {"switch without value at the end", {QStringLiteral("-start"), QStringLiteral("-ifile")}, {}, none, true},
         {"empty value counts as a value",
          {QStringLiteral("-ifile"), QString(), QStringLiteral("-start")}, {}, none, true},
+        {"-ifile with a name ending in U+00A0, beside its twin",
+         {QStringLiteral("-ifile"), QStringLiteral("a.txt\u00A0"), QStringLiteral("-start")},
+         QStringLiteral("a.txt\u00A0"), none, true},
+        {"-ifile with a pasted name and a stray line feed", {QStringLiteral("-ifile"), QStringLiteral("b.txt\n")},
+         QStringLiteral("b.txt"), none, false},
         {"missing file after -ifile is still taken",
          {QStringLiteral("-ifile"), QStringLiteral("missing.txt"), QStringLiteral("-start")},
          QStringLiteral("missing.txt"), none, true},

@@ -150,6 +150,50 @@ TEST(InputPaths, FileSystemFormIsAbsoluteAndNeverAResource)
     QDir::setCurrent(previous);
 }
 
+// A Linux name may begin or end with blanks, tabs, line feeds or U+00A0: a
+// text that names an existing item is taken as it stands, even beside a
+// trimmed twin; only a text that names nothing is trimmed.
+TEST(InputPaths, AnExistingNameIsTakenAsGivenAndOnlyOtherwiseTrimmed)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder.path()));
+    const QString nbsp(QChar(0x00A0));
+    for (const QString& name : {QStringLiteral("x"), QStringLiteral("x "), QStringLiteral(" x"), QStringLiteral("x\t"),
+                                QStringLiteral("x\n"), QStringLiteral("x") + nbsp, QStringLiteral("y")}) {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << name.toStdString();
+    }
+    ASSERT_TRUE(QDir().mkdir(QStringLiteral("d ")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("nowhere"), QStringLiteral("z ")));
+    const QString absolute = QDir::current().filePath(QStringLiteral("x "));
+
+    const struct {
+        const char* what;
+        QString text;
+        QString used;
+    } rows[] = {
+        {"trailing blank beside its twin", QStringLiteral("x "), QStringLiteral("x ")},
+        {"leading blank beside its twin", QStringLiteral(" x"), QStringLiteral(" x")},
+        {"trailing tab", QStringLiteral("x\t"), QStringLiteral("x\t")},
+        {"trailing line feed", QStringLiteral("x\n"), QStringLiteral("x\n")},
+        {"trailing U+00A0", QStringLiteral("x") + nbsp, QStringLiteral("x") + nbsp},
+        {"absolute, trailing blank", absolute, absolute},
+        {"folder with a trailing blank", QStringLiteral("d "), QStringLiteral("d ")},
+        {"link that leads nowhere", QStringLiteral("z "), QStringLiteral("z ")},
+        {"pasted with a stray line feed", QStringLiteral("y\n"), QStringLiteral("y")},
+        {"blanks of every kind around a name", QStringLiteral(" \ty") + nbsp + QStringLiteral("\r\n"),
+         QStringLiteral("y")},
+        {"neither names anything", QStringLiteral(" missing\n"), QStringLiteral("missing")},
+        {"blanks only", QStringLiteral("  \t"), QString()},
+        {"empty", QString(), QString()},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(thisapp::usedInputPath(row.text), row.used) << row.what;
+    QDir::setCurrent(previous);
+}
+
 TEST(InputFolder, TrimmedPathsFolderAsAFileUrl)
 {
     QTemporaryDir folder;

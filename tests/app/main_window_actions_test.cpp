@@ -12,6 +12,7 @@
 #include "modal_watch.h"
 #include "qt_printers.h"
 #include "support/lossless_file_names_scope.h"
+#include "tool_digest.h"
 #include "url_capture.h"
 #include "worker_hold.h"
 
@@ -24,7 +25,6 @@
 #include <QFileDialog>
 #include <QListWidget>
 #include <QMimeData>
-#include <QProcess>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QToolBar>
@@ -62,16 +62,6 @@ protected:
         return *window;
     }
 };
-
-// The hex digest as an independent tool prints it, in upper case.
-QString toolDigest(const char* tool, const QString& path)
-{
-    QProcess process;
-    process.start(QString::fromLatin1(tool), {path});
-    if (!process.waitForFinished(20000))
-        return QString();
-    return QString::fromLatin1(process.readAllStandardOutput()).section(QLatin1Char(' '), 0, 0).toUpper();
-}
 
 } // namespace
 
@@ -236,6 +226,79 @@ TEST_F(MainWindowActionsTest, ColonPathsNameTheFileSystem)
     dragAndDrop(child<QWidget>("lineEditInput"), localhost);
     EXPECT_EQ(field()->text(), colon);
     EXPECT_TRUE(details()->toPlainText().contains(QStringLiteral("File size:")));
+    QDir::setCurrent(previous);
+}
+
+// A name may begin or end with blanks, tabs, line feeds or U+00A0. Beside its
+// trimmed twin, every road (the command line in both forms, the field, a
+// drop) hashes the file named, as sha256sum reads it, and the field, the
+// details and the caption show that name. A name that exists only trimmed
+// (pasted with a stray line feed) is taken trimmed.
+TEST_F(MainWindowActionsTest, BlankNamesBesideTheirTrimmedTwinHashTheFileNamed)
+{
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    writeFile(QStringLiteral("x"), QByteArray("WRONG\n"));
+    writeFile(QStringLiteral("y"), QByteArray("only trimmed\n"));
+    const QString nbsp(QChar(0x00A0));
+    const struct {
+        QString given;
+        QString used;
+    } names[] = {
+        {QStringLiteral("x "), QStringLiteral("x ")},
+        {QStringLiteral(" x"), QStringLiteral(" x")},
+        {QStringLiteral("x\t"), QStringLiteral("x\t")},
+        {QStringLiteral("x\n"), QStringLiteral("x\n")},
+        {QStringLiteral("x") + nbsp, QStringLiteral("x") + nbsp},
+        {QStringLiteral("y\n"), QStringLiteral("y")},
+    };
+    int sizeOfX = 7;
+    for (const auto& name : names) {
+        if (name.used != QStringLiteral("y"))
+            writeFile(name.used, QByteArray(sizeOfX++, 'R')); // a size of its own, unlike the twin's 6
+    }
+    enum class Road { SwitchAndStart, SingleArgument, Field, Drop };
+    for (const Road road : {Road::SwitchAndStart, Road::SingleArgument, Road::Field, Road::Drop}) {
+        for (const auto& name : names) {
+            SCOPED_TRACE(QStringLiteral("road %1, name \"%2\"").arg(int(road)).arg(name.given).toStdString());
+            const QString expected = toolDigest("sha256sum", dir.filePath(name.used));
+            ASSERT_EQ(expected.size(), 64);
+            // The command line names it as a shell passes it, from the current folder.
+            QString shown = dir.filePath(name.used);
+            switch (road) {
+            case Road::SwitchAndStart:
+                openWindowWith({QStringLiteral("-ifile"), name.given, QStringLiteral("-start")});
+                shown = name.used;
+                break;
+            case Road::SingleArgument:
+                openWindowWith({name.given});
+                shown = name.used;
+                start();
+                break;
+            case Road::Field:
+                openWindow();
+                setInput(dir.filePath(name.given));
+                start();
+                break;
+            case Road::Drop: {
+                openWindow();
+                QMimeData drop;
+                const QByteArray encoded = QUrl::toPercentEncoding(dir.filePath(name.given), "/");
+                drop.setUrls({QUrl(QStringLiteral("file://") + QString::fromLatin1(encoded))});
+                dragAndDrop(child<QWidget>("frameInputFile"), drop);
+                start();
+                break;
+            }
+            }
+            QTRY_COMPARE_WITH_TIMEOUT(hexField(), expected, waitMs);
+            EXPECT_EQ(field()->text(), shown);
+            const qint64 size = QFileInfo(dir.filePath(name.used)).size();
+            EXPECT_TRUE(details()->toPlainText().startsWith(QStringLiteral("File size: %1B\n").arg(size)))
+                << details()->toPlainText().toStdString();
+            EXPECT_EQ(caption(), QStringLiteral("Calculated hash for the file (SHA-256)"));
+            window.reset();
+        }
+    }
     QDir::setCurrent(previous);
 }
 
