@@ -270,6 +270,9 @@ void CMainWindow::onUiHashCalculationFinished(quint64 run)
         taskbarProgress->setValue(0);
     }
     setInputControlsEnabled(true);
+    // The file may have grown while it was read (it was read to its end): the
+    // details show the size it has now, not the one it had at the start.
+    updateFileDetails();
 
     if (job.canceled) {
         logger::logInformation(logTag) << "Hash calculation was canceled";

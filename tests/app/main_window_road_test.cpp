@@ -6,6 +6,7 @@
 #include "main_window_fixture.h"
 #include "modal_watch.h"
 #include "qt_printers.h"
+#include "tool_digest.h"
 #include "worker_hold.h"
 
 #include <gtest/gtest.h>
@@ -16,8 +17,13 @@
 #include <QFileDialog>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTextEdit>
 
 #include <sys/stat.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -74,6 +80,57 @@ TEST_F(MainWindowRoadTest, DigestsInHexAndBase64MatchAnIndependentTool)
         EXPECT_EQ(caption(), c.size == 0 ? QStringLiteral("Calculated hash for the file")
                                          : QStringLiteral("Calculated hash for the file (%1)").arg(name));
     }
+}
+
+// A writer thread appends to the file when the worker reports its first
+// block (the worker waits for it there, while the reads are still far from
+// the size at open). The digest is that of the whole final file as sha256sum
+// reads it, the details show its final size, and the progress ends at 100 %.
+TEST_F(MainWindowRoadTest, AFileThatGrowsWhileItIsHashedIsHashedToItsEnd)
+{
+    const QString path = writeFile(QStringLiteral("growing.bin"), pattern(4 * 1024 * 1024 + 3));
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool asked = false;
+    bool written = false;
+    std::thread writer([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return asked; });
+        QFile file(path);
+        if (file.open(QIODevice::Append))
+            file.write(QByteArray(1024 * 1024 + 5, 'g'));
+        written = true;
+        changed.notify_all();
+    });
+    auto askForMore = [&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (asked)
+            return;
+        asked = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return written; });
+    };
+
+    openWindow();
+    setInput(path);
+    EXPECT_TRUE(child<QTextEdit>("textEditInputFileDetails")->toPlainText().startsWith(
+        QStringLiteral("File size: 4MB 0KB 3B\n")));
+    auto* dispatcher = window->findChild<CMsgDispatcher*>();
+    const QMetaObject::Connection onWorker = QObject::connect(
+        dispatcher, &CMsgDispatcher::notifyHashCalculationProgress, dispatcher, [&](quint64) { askForMore(); },
+        Qt::DirectConnection);
+    start();
+    QTRY_COMPARE_WITH_TIMEOUT(message(), successText, waitMs);
+    QObject::disconnect(onWorker);
+    askForMore(); // lets the writer end should no report have come
+    writer.join();
+
+    EXPECT_EQ(QFileInfo(path).size(), 5 * 1024 * 1024 + 8);
+    EXPECT_EQ(hexField(), toolDigest("sha256sum", path));
+    EXPECT_TRUE(child<QTextEdit>("textEditInputFileDetails")->toPlainText().startsWith(
+        QStringLiteral("File size: 5MB 0KB 8B\n")));
+    EXPECT_EQ(messageFrame()->progressValue(), 1000);
+    EXPECT_EQ(caption(), QStringLiteral("Calculated hash for the file (SHA-256)"));
 }
 
 TEST_F(MainWindowRoadTest, WhatCopyToClipboardDecidesWhatIsCopied)
