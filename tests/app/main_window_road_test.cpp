@@ -6,6 +6,7 @@
 #include "main_window_fixture.h"
 #include "modal_watch.h"
 #include "qt_printers.h"
+#include "support/file_writer_thread.h"
 #include "tool_digest.h"
 #include "worker_hold.h"
 
@@ -20,10 +21,6 @@
 #include <QTextEdit>
 
 #include <sys/stat.h>
-
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
 namespace {
 
@@ -89,41 +86,19 @@ TEST_F(MainWindowRoadTest, DigestsInHexAndBase64MatchAnIndependentTool)
 TEST_F(MainWindowRoadTest, AFileThatGrowsWhileItIsHashedIsHashedToItsEnd)
 {
     const QString path = writeFile(QStringLiteral("growing.bin"), pattern(4 * 1024 * 1024 + 3));
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool asked = false;
-    bool written = false;
-    std::thread writer([&] {
-        std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [&] { return asked; });
-        QFile file(path);
-        if (file.open(QIODevice::Append))
-            file.write(QByteArray(1024 * 1024 + 5, 'g'));
-        written = true;
-        changed.notify_all();
-    });
-    auto askForMore = [&] {
-        std::unique_lock<std::mutex> lock(mutex);
-        if (asked)
-            return;
-        asked = true;
-        changed.notify_all();
-        changed.wait(lock, [&] { return written; });
-    };
-
     openWindow();
     setInput(path);
     EXPECT_TRUE(child<QTextEdit>("textEditInputFileDetails")->toPlainText().startsWith(
         QStringLiteral("File size: 4MB 0KB 3B\n")));
-    auto* dispatcher = window->findChild<CMsgDispatcher*>();
-    const QMetaObject::Connection onWorker = QObject::connect(
-        dispatcher, &CMsgDispatcher::notifyHashCalculationProgress, dispatcher, [&](quint64) { askForMore(); },
-        Qt::DirectConnection);
-    start();
-    QTRY_COMPARE_WITH_TIMEOUT(message(), successText, waitMs);
-    QObject::disconnect(onWorker);
-    askForMore(); // lets the writer end should no report have come
-    writer.join();
+    {
+        testsupport::FileWriterThread writer(QFile::encodeName(path).toStdString(), std::string(1024 * 1024 + 5, 'g'));
+        QObject connectedWhileTheWriterLives;
+        QObject::connect(
+            window->findChild<CMsgDispatcher*>(), &CMsgDispatcher::notifyHashCalculationProgress,
+            &connectedWhileTheWriterLives, [&](quint64) { writer.appendAndWait(); }, Qt::DirectConnection);
+        start();
+        QTRY_COMPARE_WITH_TIMEOUT(message(), successText, waitMs);
+    }
 
     EXPECT_EQ(QFileInfo(path).size(), 5 * 1024 * 1024 + 8);
     EXPECT_EQ(hexField(), toolDigest("sha256sum", path));

@@ -1,20 +1,19 @@
 #include "crypto/hash_selection.h"
 #include "foundation/log/logger.h"
 #include "hash_test_doubles.h"
+#include "support/file_writer_thread.h"
 #include "support/special_files.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
-#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <sstream>
-#include <thread>
 #include <unistd.h>
 
 using quarvel::crypto::calculateHash;
@@ -308,32 +307,14 @@ TEST_F(HashSelection, AFileThatGrowsWhileItIsReadIsHashedToItsEnd)
     const std::size_t sizeAtOpen = 4 * 1024 * 1024 + 3;
     const std::size_t appended = 1024 * 1024 + 5;
     const std::string path = writeFile("growing.bin", sizeAtOpen);
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool asked = false;
-    bool written = false;
-    std::thread writer([&] {
-        std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [&] { return asked; });
-        std::ofstream(path, std::ios::binary | std::ios::app) << std::string(appended, 'g');
-        written = true;
-        changed.notify_all();
-    });
-    auto askForMore = [&] {
-        std::unique_lock<std::mutex> lock(mutex);
-        if (asked)
-            return;
-        asked = true;
-        changed.notify_all();
-        changed.wait(lock, [&] { return written; });
-    };
-
     const auto calculator = getHashCalculator(1, 11);
     hashtest::RecordingCallback callback;
-    callback.onProgress = [&](std::int64_t) { askForMore(); };
-    const SError result = calculateHash(jobFor(path), calculator, &callback);
-    askForMore(); // lets the writer end should no report have come
-    writer.join();
+    SError result;
+    {
+        testsupport::FileWriterThread writer(path, std::string(appended, 'g'));
+        callback.onProgress = [&](std::int64_t) { writer.appendAndWait(); };
+        result = calculateHash(jobFor(path), calculator, &callback);
+    }
 
     EXPECT_EQ(describe(result), describe(ok));
     ASSERT_EQ(fs::file_size(path), sizeAtOpen + appended);
