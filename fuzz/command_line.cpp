@@ -1,13 +1,16 @@
 // The command line as main() gets it: the input split at NUL bytes is the
 // argument vector, decoded as file names, then parsed and logged. Decoding
 // must keep every argument's bytes (encoding it again gives them back), and
-// the parser must take only what it says it takes.
+// the parser must take only what it says it takes: a path as given when it
+// names an existing item, else trimmed.
 #include "app/main_window/command_line.h"
+#include "app/main_window/input_rules.h"
 #include "app/startup.h"
 #include "program_file_names.h"
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstddef>
 #include <cstdint>
@@ -48,10 +51,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const thisapp::SCommandLine parsed = thisapp::parseCommandLine(arguments);
-    if (parsed.inputFile != parsed.inputFile.trimmed())
-        std::abort();
-    if (!parsed.inputFile.isEmpty() && !arguments.join(QChar(0)).contains(parsed.inputFile))
-        std::abort();
+    if (!parsed.inputFile.isEmpty()) {
+        // An argument as given, or trimmed; and as given (blanks around it)
+        // only when that names an existing item, never a trimmed neighbour.
+        bool fromAnArgument = false;
+        for (const QString& argument : arguments)
+            fromAnArgument = fromAnArgument || parsed.inputFile == argument || parsed.inputFile == argument.trimmed();
+        if (!fromAnArgument)
+            std::abort();
+        const QFileInfo named(thisapp::fileSystemPath(parsed.inputFile));
+        if (parsed.inputFile != parsed.inputFile.trimmed() && !named.exists() && !named.isSymLink())
+            std::abort();
+    }
     if ((parsed.algorithm.libraryType == 0) != (parsed.algorithm.algorithmId == 0))
         std::abort();
     (void)thisapp::commandLineLogText(arguments);

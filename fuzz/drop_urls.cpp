@@ -1,6 +1,7 @@
 // A drop's URL list as the drop targets get it (the "text/uri-list" data of
 // the drag) down to the input path the main window takes. Whatever the list,
-// the path is empty or an absolute file-system path without NUL.
+// the path is empty or an absolute file-system path without NUL, also once the
+// window has trimmed a name that exists only trimmed.
 #include "app/main_window/input_rules.h"
 #include "program_file_names.h"
 
@@ -32,8 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QMimeData mime;
     mime.setData(QStringLiteral("text/uri-list"), bytes);
     const QList<QUrl> urls = mime.urls();
-    for (std::uint32_t source : {thisapp::dropSourceFileArea, thisapp::dropSourceFileField})
-        checkPath(thisapp::droppedInputPath(source, urls));
+    for (std::uint32_t source : {thisapp::dropSourceFileArea, thisapp::dropSourceFileField}) {
+        const QString dropped = thisapp::droppedInputPath(source, urls);
+        checkPath(dropped);
+        // The window takes the name as dropped, or trimmed when that names nothing.
+        checkPath(thisapp::usedInputPath(dropped));
+    }
     for (const QUrl& url : urls)
         checkPath(thisapp::localFilePath(url));
     // One URL as a whole, strict and tolerant, as other drag sources build them.
