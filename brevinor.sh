@@ -9,7 +9,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 "$here/scripts/install-deps.sh"
 build=${BREVINOR_RELEASE_DIR:-$here/build-release}
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBREVINOR_TESTS=OFF -DBREVINOR_BENCH=OFF
-cmake --build "$build" --target brevinor --parallel "$(nproc)"
+# A level the user set for CMake holds; otherwise every processor.
+cmake --build "$build" --target brevinor --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 
 # Checked after the set-up, which installs xvfb: the hint then works as given.
 if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} && -z ${QT_QPA_PLATFORM:-} ]]; then

@@ -105,12 +105,13 @@ command_for() {
   return 0
 }
 
-# The digest a tool printed, upper case.
+# The digest a tool printed, upper case. Brevinor's lines end in HEX BYTES
+# SECONDS MIBPS after a name that may hold blanks ("SHA3-256 (Keccak)").
 digest_of() {
   local tool=$1 out=$2
   case $tool in
     openssl) awk '{print toupper($NF); exit}' "$out" ;;
-    brevinor | bare | gui) awk '{print toupper($2); exit}' "$out" ;;
+    brevinor | bare | gui) awk '{print toupper($(NF - 3)); exit}' "$out" ;;
     *) awk '{print toupper($1); exit}' "$out" ;;
   esac
 }
@@ -149,7 +150,7 @@ timed() {
     times[$key]+="$t "
     # Brevinor's two benchmarks also time their own road, start-up and teardown left out.
     if [[ $key == *"|brevinor" || $key == *"|gui" ]]; then
-      own[$key]+="$(awk '{print $4; exit}' "$tmp/out") "
+      own[$key]+="$(awk '{print $(NF - 1); exit}' "$tmp/out") "
     fi
   elif [[ -z ${best[$key]:-} ]] || awk -v a="$t" -v b="${best[$key]}" 'BEGIN { exit !(a < b) }'; then
     best[$key]=$t

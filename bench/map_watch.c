@@ -36,11 +36,12 @@ static int isTopLevelMap(const xcb_generic_event_t* event, xcb_window_t root)
 
 static void endChild(pid_t child)
 {
+    const struct timespec pause = {0, 10 * 1000 * 1000};
     kill(child, SIGTERM);
     for (int i = 0; i < 200; ++i) {
         if (waitpid(child, NULL, WNOHANG) == child)
             return;
-        usleep(10000);
+        nanosleep(&pause, NULL);
     }
     kill(child, SIGKILL);
     waitpid(child, NULL, 0);

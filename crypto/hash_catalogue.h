@@ -44,10 +44,13 @@ inline constexpr std::array<SHashAlgId, hashAlgCount> hashAlgCatalogue = {{
 // The same rows under the name the application's windows build their lists from.
 inline constexpr const std::array<SHashAlgId, hashAlgCount>& hashAlgorithmTable = hashAlgCatalogue;
 
-// Empty for an id outside the catalogue.
+// The name every window shows, the same in every language; empty for an id
+// outside the catalogue.
 std::string hashAlgorithmName(std::int32_t algorithmId);
 
-// Whole-name match that ignores the case of ASCII letters; id is written only on a match.
+// Whole-name match that ignores the case of ASCII letters, against the shown
+// name and a row's former one ("SHA3-256" for "SHA3-256 (Keccak)"), so names
+// typed for earlier versions keep working; id is written only on a match.
 bool findHashAlgIdByName(std::int32_t& id, const std::string& name);
 
 // The id itself when it is in the catalogue, else 0.

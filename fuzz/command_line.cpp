@@ -65,6 +65,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if ((parsed.algorithm.libraryType == 0) != (parsed.algorithm.algorithmId == 0))
         std::abort();
+    // What it names as unknown is what was given, and a switch begins with "-".
+    if (arguments.size() < 2 && !(parsed.unknownAlgorithms.isEmpty() && parsed.unknownSwitches.isEmpty()))
+        std::abort();
+    for (const QString& name : parsed.unknownAlgorithms) {
+        if (!arguments.contains(name))
+            std::abort();
+    }
+    for (const QString& name : parsed.unknownSwitches) {
+        if (!name.startsWith(QLatin1Char('-')) || !arguments.contains(name))
+            std::abort();
+    }
     (void)thisapp::commandLineLogText(arguments);
     return 0;
 }

@@ -105,7 +105,7 @@ TOOLS = [
 def main():
     lines = [
         "# Known answers for the Crypto++-backed algorithms, made by tools/make_hash_vectors.py.",
-        "# Format: <catalogue name> <message> <UPPER-CASE HEX> <source>",
+        "# Format: <algorithm name in one word, as -alg takes it> <message> <UPPER-CASE HEX> <source>",
         "# message: hex:<bytes> (hex: alone is the empty message) | text:<ASCII, _ stands for a blank>",
         "#          | count:N (bytes 00 01 .. N-1 mod 256) | repeat:N:<hex byte> (N times that byte)",
         "# CRC32 and Adler32 are the value most significant byte first.",

@@ -9,6 +9,7 @@
 #include "i18n/locale_table.h"
 #include "i18n/translation.h"
 
+#include <QComboBox>
 #include <QListWidget>
 #include <QShowEvent>
 
@@ -28,6 +29,16 @@ void selectItemByData(QComboBox* combo, Read read)
     }
 }
 
+// The form's width fits the common rows; a longer full name ("SHA3-384
+// (Keccak) (48-byte)") must still show whole once chosen, whatever the font.
+void widenToLongestRow(QComboBox* combo)
+{
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    const int needed = combo->sizeHint().width();
+    if (needed > combo->minimumWidth())
+        combo->setFixedWidth(needed);
+}
+
 } // namespace
 
 void COptionsDialog::showEvent(QShowEvent* event)
@@ -45,6 +56,7 @@ void COptionsDialog::fillControls()
     fillAboutTab();
     if (algorithmProvider)
         fillAlgorithmList(algorithmProvider, defaultAlgorithmList, true);
+    widenToLongestRow(ui->comboBoxDefaultAlg);
     ui->checkBoxIntergaretToContextMenu->setChecked(m_integrateToShellContextMenu);
     ui->checkBoxAddSendTo->setChecked(m_addToSendMenu);
     selectComboAlgId(ui->comboBoxDefaultAlg, m_defaultAlgorithm);

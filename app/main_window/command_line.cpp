@@ -40,10 +40,15 @@ SCommandLine parseCommandLine(const QStringList& arguments)
                 result.inputFile = usedInputPath(arguments[++i]);
         } else if (isSwitch(argument.constData(), "a") || isSwitch(argument.constData(), "alg")
                    || isSwitch(argument.constData(), "algorithm")) {
-            if (isValue(arguments, i + 1))
-                quarvel::crypto::findHashAlgIdByName(algorithmId, arguments[++i].toStdString());
+            if (isValue(arguments, i + 1)) {
+                const QString name = arguments[++i];
+                if (!quarvel::crypto::findHashAlgIdByName(algorithmId, name.toStdString()))
+                    result.unknownAlgorithms.append(name);
+            }
         } else if (isSwitch(argument.constData(), "start")) {
             result.start = true;
+        } else if (arguments[i].startsWith(QLatin1Char('-'))) {
+            result.unknownSwitches.append(arguments[i]);
         }
     }
     if (algorithmId != 0) {

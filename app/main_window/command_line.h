@@ -14,6 +14,10 @@ struct SCommandLine {
     QString inputFile;      // as usedInputPath takes it; empty when none was taken
     SHashAlgId algorithm{}; // {0, 0} when no known algorithm was named
     bool start = false;     // acts only together with an input file
+    // In the order given. A start must not compute another algorithm than the
+    // one meant, so the window refuses it while either list holds a name.
+    QStringList unknownAlgorithms; // values of "-alg" and its forms that name no algorithm
+    QStringList unknownSwitches;   // arguments in a switch's place that begin with "-" and are none
 };
 
 // True exactly when `argument` is "-" followed by `name` (ASCII case ignored).
@@ -26,8 +30,10 @@ bool isSwitch(const char* argument, const char* name);
 // when it so names an existing file or folder (taken from the current
 // folder unless it begins with "/", never a compiled-in resource); switches
 // count only when there are two or more arguments: "-ifile PATH",
-// "-a"/"-alg"/"-algorithm NAME" and "-start". A value that begins with "-" is not taken; anything else
-// is ignored; a later switch overrides an earlier one.
+// "-a"/"-alg"/"-algorithm NAME" and "-start". A value that begins with "-" is not taken; an
+// algorithm name is the shown one or a former one (findHashAlgIdByName); anything else is ignored,
+// apart from the names kept in unknownAlgorithms and unknownSwitches; a later switch overrides an
+// earlier one.
 SCommandLine parseCommandLine(const QStringList& arguments);
 
 // "Try to process command line: " and every argument in double quotes.

@@ -125,6 +125,48 @@ TEST_F(CommandLineTest, ArgumentsGiveFileAlgorithmAndStart)
     }
 }
 
+TEST_F(CommandLineTest, NamesThatAreNoAlgorithmOrNoSwitchAreKeptInOrder)
+{
+    const SHashAlgId keccak256{1, 21};
+    const SHashAlgId sha512{1, 13};
+    const struct {
+        const char* what;
+        QStringList arguments;
+        SHashAlgId algorithm;
+        QStringList unknownAlgorithms;
+        QStringList unknownSwitches;
+    } rows[] = {
+        {"mistyped algorithm",
+         {QStringLiteral("-ifile"), QStringLiteral("a.txt"), QStringLiteral("-alg"), QStringLiteral("SHA-521"),
+          QStringLiteral("-start")},
+         {}, {QStringLiteral("SHA-521")}, {}},
+        {"mistyped switch; its value is a bare name",
+         {QStringLiteral("-ifile"), QStringLiteral("a.txt"), QStringLiteral("-algo"), QStringLiteral("SHA-512"),
+          QStringLiteral("-start")},
+         {}, {}, {QStringLiteral("-algo")}},
+        {"the Keccak row by its former name", {QStringLiteral("-alg"), QStringLiteral("SHA3-256")}, keccak256, {}, {}},
+        {"the Keccak row by its shown name", {QStringLiteral("-a"), QStringLiteral("sha3-256 (keccak)")}, keccak256,
+         {}, {}},
+        {"a found name stays when another is not found",
+         {QStringLiteral("-a"), QStringLiteral("SHA-512"), QStringLiteral("-a"), QStringLiteral("Keccak-256"),
+          QStringLiteral("-a"), QString()},
+         sha512, {QStringLiteral("Keccak-256"), QString()}, {}},
+        {"a switch in the value's place is read as a switch",
+         {QStringLiteral("-alg"), QStringLiteral("-x"), QStringLiteral("--start"), QStringLiteral("-")}, {}, {},
+         {QStringLiteral("-x"), QStringLiteral("--start"), QStringLiteral("-")}},
+        {"paths and bare names are no switches",
+         {QStringLiteral("/ifile"), QStringLiteral("a.txt"), QStringLiteral("SHA-521")}, {}, {}, {}},
+        {"a single argument is never a switch", {QStringLiteral("-algo")}, {}, {}, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const thisapp::SCommandLine parsed = thisapp::parseCommandLine(row.arguments);
+        EXPECT_EQ(parsed.algorithm, row.algorithm);
+        EXPECT_EQ(parsed.unknownAlgorithms, row.unknownAlgorithms);
+        EXPECT_EQ(parsed.unknownSwitches, row.unknownSwitches);
+    }
+}
+
 TEST(CommandLineLog, QuotesEveryArgument)
 {
     EXPECT_EQ(thisapp::commandLineLogText({QStringLiteral("-ifile"), QStringLiteral("a b.txt"), QString()}),

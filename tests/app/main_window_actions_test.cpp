@@ -3,6 +3,7 @@
 #include "app/algorithms/algorithm_lists.h"
 #include "app/frames/colors.h"
 #include "app/frames/select_alg_frame.h"
+#include "app/main_window/msg_dispatcher.h"
 #include "app/product_texts.h"
 #include "app/resources_init.h"
 #include "app/startup.h"
@@ -33,6 +34,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -119,6 +121,80 @@ TEST_F(MainWindowActionsTest, CommandLineStartWithAMissingFileShowsWhy)
     EXPECT_EQ(field()->text(), dir.filePath(QStringLiteral("gone.bin")));
     EXPECT_EQ(message(), QStringLiteral("File to calculate hash is not found."));
     EXPECT_EQ(details()->toPlainText(), QStringLiteral("File not found"));
+}
+
+// A name the program does not know must not start another algorithm: with
+// "-start" nothing is calculated and the message line names it, the file
+// still in the field. Without "-start" nothing is said.
+TEST_F(MainWindowActionsTest, CommandLineStartRefusesNamesItDoesNotKnow)
+{
+    const QString file = writeFile(QStringLiteral("data.bin"), QByteArray("command line"));
+    const struct {
+        const char* what;
+        QStringList arguments;
+        SHashAlgId algorithm;
+        QString message;
+    } rows[] = {
+        {"mistyped algorithm",
+         {QStringLiteral("-ifile"), file, QStringLiteral("-alg"), QStringLiteral("SHA-521"), QStringLiteral("-start")},
+         {1, 11}, QStringLiteral("Hash algorithm \"SHA-521\" is not found.")},
+        {"mistyped switch",
+         {QStringLiteral("-ifile"), file, QStringLiteral("-algo"), QStringLiteral("SHA-512"), QStringLiteral("-start")},
+         {1, 11}, QStringLiteral("Command line switch \"-algo\" is unknown.")},
+        {"a known algorithm is still selected",
+         {QStringLiteral("-ifile"), file, QStringLiteral("-a"), QStringLiteral("SHA-512"), QStringLiteral("-a"),
+          QStringLiteral("Keccak"), QStringLiteral("-x"), QStringLiteral("-start")},
+         {1, 13}, QStringLiteral("Hash algorithm \"Keccak\" is not found. Command line switch \"-x\" is unknown.")},
+        {"without a file", {QStringLiteral("-alg"), QStringLiteral("SHA-521"), QStringLiteral("-start")}, {1, 11},
+         QStringLiteral("Hash algorithm \"SHA-521\" is not found.")},
+        {"without -start nothing is said",
+         {QStringLiteral("-ifile"), file, QStringLiteral("-alg"), QStringLiteral("SHA-521"), QStringLiteral("-algo")},
+         {1, 11}, QString()},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        window = std::make_unique<CMainWindow>();
+        window->setCommandLineArguments(row.arguments);
+        // Counted on the worker thread as each run begins.
+        std::atomic<int> runs{0};
+        QObject::connect(window->findChild<CMsgDispatcher*>(), &CMsgDispatcher::notifyHashCalculationStarted,
+                         window.get(), [&runs](quint64) { ++runs; }, Qt::DirectConnection);
+        window->show();
+        const bool withFile = row.arguments.contains(file);
+        EXPECT_EQ(field()->text(), withFile ? file : QString());
+        EXPECT_EQ(selected(), row.algorithm);
+        EXPECT_EQ(message(), row.message);
+        if (!row.message.isEmpty()) {
+            EXPECT_EQ(messageFrame()->textColor(), colorRed);
+        }
+        // A run of our own is refused while an earlier one goes on, and when
+        // it starts, any earlier run has begun and ended: it must be the only one.
+        if (withFile) {
+            start();
+            EXPECT_NE(message(), QStringLiteral("Hash calculation already running."));
+            QTRY_COMPARE_WITH_TIMEOUT(message(), QStringLiteral("Hash was calculated successfully"), waitMs);
+            EXPECT_EQ(runs.load(), 1);
+        }
+        window.reset();
+    }
+}
+
+// The Keccak rows answer to the name they show and to the one earlier
+// versions showed.
+TEST_F(MainWindowActionsTest, CommandLineTakesBothNamesOfAKeccakRow)
+{
+    // Expected: the Keccak submission's known answer for "abc" (Keccak-256).
+    const QString file = writeFile(QStringLiteral("abc.txt"), QByteArray("abc"));
+    for (const char* name : {"SHA3-256", "SHA3-256 (Keccak)", "sha3-256 (keccak)"}) {
+        SCOPED_TRACE(name);
+        openWindowWith({QStringLiteral("-ifile"), file, QStringLiteral("-alg"), QString::fromLatin1(name),
+                        QStringLiteral("-start")});
+        EXPECT_EQ(selected(), (SHashAlgId{1, 21}));
+        QTRY_COMPARE_WITH_TIMEOUT(message(), QStringLiteral("Hash was calculated successfully"), waitMs);
+        EXPECT_EQ(hexField(), QStringLiteral("4E03657AEA45A94FC7D47BA826C8D667C0D1E6E33A64A036EC44F58FA12D6C45"));
+        EXPECT_EQ(caption(), QStringLiteral("Calculated hash for the file (SHA3-256 (Keccak))"));
+        window.reset();
+    }
 }
 
 // Names that are not UTF-8 from the command line, as main() gets them: the

@@ -108,6 +108,42 @@ TEST_F(MainWindowRoadTest, AFileThatGrowsWhileItIsHashedIsHashedToItsEnd)
     EXPECT_EQ(caption(), QStringLiteral("Calculated hash for the file (SHA-256)"));
 }
 
+TEST_F(MainWindowRoadTest, KeccakRowsSayKeccakAndKeepTheirDigests)
+{
+    // Expected values: the known answers of the Keccak submission (first pad
+    // byte 0x01), which FIPS 202 SHA3 tools do not give.
+    struct SCase {
+        SHashAlgId algorithm;
+        QByteArray content;
+        const char* name;
+        const char* hex;
+    };
+    const SCase cases[] = {
+        {{1, 20}, "abc", "SHA3-224 (Keccak)", "C30411768506EBE1C2871B1EE2E87D38DF342317300A9B97A95EC6A8"},
+        {{1, 21}, "abc", "SHA3-256 (Keccak)", "4E03657AEA45A94FC7D47BA826C8D667C0D1E6E33A64A036EC44F58FA12D6C45"},
+        {{1, 21}, "", "SHA3-256 (Keccak)", "C5D2460186F7233C927E7DB2DCC703C0E500B653CA82273B7BFAD8045D85A470"},
+        {{1, 22}, "abc", "SHA3-384 (Keccak)",
+         "F7DF1165F033337BE098E7D288AD6A2F74409D7A60B49C36642218DE161B1F99F8C681E4AFAF31A34DB29FB763E3C28E"},
+        {{1, 23}, "abc", "SHA3-512 (Keccak)",
+         "18587DC2EA106B9A1563E32B3312421CA164C7F1F07BC922A9C83D77CEA3A1E5D0C69910739025372DC14AC9642629379540C17E2A65B19"
+         "D77AA511A9D00BB96"},
+    };
+    openWindow();
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        selectComboAlgId(algorithms(), c.algorithm);
+        EXPECT_EQ(algorithms()->currentText(), QString::fromLatin1(c.name));
+        setInput(writeFile(QStringLiteral("%1-%2.bin").arg(c.algorithm.algorithmId).arg(c.content.size()), c.content));
+        start();
+        QTRY_COMPARE_WITH_TIMEOUT(message(), successText, waitMs);
+        EXPECT_EQ(hexField(), QString::fromLatin1(c.hex));
+        // An empty file makes no progress report, so its caption has no name.
+        EXPECT_EQ(caption(), c.content.isEmpty()
+                                 ? QStringLiteral("Calculated hash for the file")
+                                 : QStringLiteral("Calculated hash for the file (%1)").arg(QLatin1String(c.name)));
+    }
+}
+
 TEST_F(MainWindowRoadTest, WhatCopyToClipboardDecidesWhatIsCopied)
 {
     const QString hex = QStringLiteral("CA358758F6D27E6CF45272937977A748FD88391DB679CEDA7DC7BF1F005EE879");

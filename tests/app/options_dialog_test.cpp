@@ -20,6 +20,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -114,6 +116,25 @@ TEST_F(OptionsDialogTest, CopyChoiceShowsItsRadioButton)
         EXPECT_EQ(child<QRadioButton>(dialog, "radioButtonAutocopyBase64")->isChecked(), c.base64);
         dialog.reject();
     }
+}
+
+// The longest full names ("SHA3-384 (Keccak) (48-byte)") are wider than the
+// form's 200 pixels: once chosen, each must still show whole.
+TEST_F(OptionsDialogTest, DefaultAlgorithmBoxShowsEveryRowWhole)
+{
+    COptionsDialog dialog(nullptr);
+    show(dialog);
+    auto* combo = child<QComboBox>(dialog, "comboBoxDefaultAlg");
+    ASSERT_EQ(combo->count(), catalogue.getAlgorithmCount());
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.rect = combo->rect();
+    const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+    for (int row = 0; row < combo->count(); ++row)
+        EXPECT_LE(combo->fontMetrics().horizontalAdvance(combo->itemText(row)), field.width())
+            << combo->itemText(row).toStdString();
+    EXPECT_GE(combo->width(), 200);
+    dialog.reject();
 }
 
 TEST_F(OptionsDialogTest, FirstShowFillsTheControlsAndOkReadsThemBack)

@@ -97,6 +97,7 @@ TEST_F(SelectAlgorithmDialogTest, UnlistedAlgorithmOpensOnTheFirstRowAndSecondSh
     EXPECT_EQ(child<QLabel>(&dialog, "labelSelectAlg")->text(), QStringLiteral("Algorithm: SHA1"));
 
     list->setCurrentRow(5);
+    EXPECT_EQ(child<QLabel>(&dialog, "labelSelectAlg")->text(), QStringLiteral("Algorithm: SHA3-224 (Keccak)"));
     dialog.hide();
     dialog.setSelectedAlgorithm({1, 1});
     dialog.show();

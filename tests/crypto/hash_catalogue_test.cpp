@@ -42,7 +42,10 @@ TEST(HashCatalogue, NamesAndSizesById)
         std::int32_t size;
     };
     const Case cases[] = {
-        {1, "SHA1", 20},          {10, "SHA-224", 28},    {20, "SHA3-224", 28},       {30, "Tiger-192", 24},
+        {1, "SHA1", 20},          {10, "SHA-224", 28},    {30, "Tiger-192", 24},
+        // The Keccak submission, not FIPS 202: the name says so.
+        {20, "SHA3-224 (Keccak)", 28}, {21, "SHA3-256 (Keccak)", 32}, {22, "SHA3-384 (Keccak)", 48},
+        {23, "SHA3-512 (Keccak)", 64},
         {40, "Whirlpool", 64},    {53, "RIPEMD-320", 40}, {100, "Skein256-224", 28},  {105, "Skein512-512", 64},
         {110, "Skein1024-1024", 128}, {300, "MD2", 16},   {304, "Panama", 32},        {400, "Adler32", 4},
         {401, "CRC32", 4},        {0, "", 0},             {2, "", 0},                 {302, "", 0},
@@ -67,6 +70,10 @@ TEST(HashCatalogue, FindByNameIgnoresCaseOnly)
         {"sha-256", true, 11}, {"skein512-512", true, 105}, {"crc32", true, 401}, {"SHA1", true, 1},
         {"SHA-256 ", false, 0}, {" SHA-256", false, 0},     {"SHA256", false, 0}, {"SHA-1", false, 0},
         {"", false, 0},        {"SHA3", false, 0},
+        // A Keccak row answers to its shown name and to the one earlier versions showed.
+        {"SHA3-256 (Keccak)", true, 21}, {"sha3-512 (keccak)", true, 23}, {"SHA3-224", true, 20},
+        {"sha3-384", true, 22},  {"SHA3-256 (Keccak) ", false, 0}, {"SHA3-256(Keccak)", false, 0},
+        {"Keccak-256", false, 0}, {"SHA3-256 (keccak", false, 0},
     };
     for (const auto& c : cases) {
         std::int32_t id = -7;

@@ -3,6 +3,13 @@
 # Every wait has an end.
 
 title="Brevinor v1.2.3.135"
+
+# Window titles pass between the program and the X tools as UTF-8. In the POSIX
+# locale (LANG unset, as a new account has it) Qt writes a title's UTF-8 bytes
+# as Latin-1 text and the tools never find a German one: whatever the user's
+# locale, what these scripts start runs in a UTF-8 one. A run that is about
+# another locale names it for its own command.
+export LC_ALL=C.UTF-8
 x_helpers_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 fail() { echo "FAIL: $*"; exit 1; }

@@ -35,6 +35,9 @@ for road in good trash; do
   ln -s ../../../outside "$links/$road/tree/nested/link"
 done
 export KESTRANE_WINE_LINKS="$links"
+# Wine takes the code page through which it reads host file names from the
+# locale: the tables run in a UTF-8 one, whatever the user's.
+export LC_ALL=C.UTF-8
 export WINEPREFIX="$run/prefix" HOME="$run/home" XDG_CONFIG_HOME="$run/config" XDG_DATA_HOME="$run/data" \
   XDG_CACHE_HOME="$run/cache" WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
 unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
