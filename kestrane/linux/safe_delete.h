@@ -3,7 +3,8 @@
 // link or into another mount: a link is removed itself, never its target, and
 // the walk below a folder never leaves it. Everything after the path is
 // walked works from open folder handles, so a name swapped on the way after
-// the check cannot redirect it. Results are the shell file operation's numbers.
+// the check cannot redirect it; a tree of any depth is walked with a few
+// handles open. Results are the shell file operation's numbers.
 
 #include "kestrane/delete_checks.h"
 

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <set>
 #include <spawn.h>
@@ -301,5 +302,125 @@ TEST(DeleteDirLinux, AFolderSwappedForALinkOnTheWayNeverRedirects)
         if (entry.path().filename().string().rfind("victim", 0) == 0) {
             EXPECT_EQ(readFile(entry.path().string() + "/keep"), "inside") << entry.path();
         }
+    }
+}
+
+namespace {
+
+// The folder `root` and a chain of `depth` folders "d" below it, each with a
+// file "keep" of `content`, made through handles: its paths pass the
+// system's limit.
+void makeChain(const std::string& root, int depth, const std::string& content)
+{
+    fs::create_directory(root);
+    int folder = open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0) << root;
+    for (int level = 0; level <= depth; ++level) {
+        const int file = openat(folder, "keep", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(file, 0);
+        ASSERT_EQ(write(file, content.data(), content.size()), static_cast<ssize_t>(content.size()));
+        close(file);
+        if (level == depth)
+            break;
+        ASSERT_EQ(mkdirat(folder, "d", 0700), 0);
+        const int next = openat(folder, "d", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        close(folder);
+        folder = next;
+        ASSERT_GE(folder, 0);
+    }
+    close(folder);
+}
+
+// How many folders "d" follow one below the other from `root`.
+int chainDepth(const std::string& root)
+{
+    int depth = 0;
+    int folder = open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    while (folder >= 0) {
+        const int next = openat(folder, "d", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        close(folder);
+        folder = next;
+        depth += next >= 0;
+    }
+    return depth;
+}
+
+} // namespace
+
+// A tree far deeper than the open-file limit goes whole on both roads: the
+// walk keeps a few folders open, whatever the depth.
+TEST(DeleteDirLinux, ATreeDeeperThanTheOpenFileLimitGoes)
+{
+    constexpr int depth = 5000;
+    const std::string base = makeTempFolder("deep");
+    makeChain(base + "/good", depth, "g");
+    makeChain(base + "/trash", depth, "t");
+    // Below the file limit as `ulimit -n 64` sets it, in a process of its own.
+    const SRun steps = run({"prlimit", "--nofile=64", KESTRANE_MOUNT_STEPS, KESTRANE_LIBRARY_PATH, "good",
+        base + "/good", "trash", base + "/trash"});
+    ASSERT_EQ(steps.status, 0) << steps.err;
+    EXPECT_EQ(steps.out, "{1, 0}\n{1, 0}\n");
+    EXPECT_EQ(entriesOf(base), std::set<std::string>{});
+
+    // The Trash took the whole chain; it goes for good from there.
+    const std::string trashed = homeTrash() + "/files/" + fs::path(base).filename().string();
+    ASSERT_EQ(rename((homeTrash() + "/files/trash").c_str(), trashed.c_str()), 0);
+    EXPECT_EQ(chainDepth(trashed), depth);
+    EXPECT_EQ(readFile(trashed + "/keep"), "t");
+    EXPECT_EQ(deleteDir(trashed, false), SShellError({1, 0}));
+    EXPECT_FALSE(fs::exists(trashed));
+}
+
+// While a tree is deleted for good, a thread keeps trading a folder deep in it
+// for a link to an outside folder, and puts the folder itself in a place that
+// looks like the tree (a file "keep" beside it). The walk never follows the
+// link, and once the folder it works in has moved out, the way back up no
+// longer leads where it came from and the walk stops: nothing outside is
+// ever touched.
+TEST(DeleteDirLinux, AFolderDeepInTheTreeSwappedForALinkNeverRedirects)
+{
+    constexpr int rounds = 200;
+    constexpr int below = 10;
+    for (int level : {1, 3, 40}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        const std::string base = makeTempFolder("deep-swap");
+        const std::string outside = base + "/outside", mirror = base + "/mirror", victim = base + "/victim";
+        makeChain(outside, 1, "outside");
+        fs::create_directory(mirror);
+        writeFile(mirror + "/keep", "outside");
+        std::string swapPoint = victim;
+        for (int i = 0; i < level; ++i)
+            swapPoint += "/d";
+        std::map<std::string, int> results;
+        long swaps = 0;
+        for (int round = 0; round < rounds; ++round) {
+            std::error_code ec;
+            if (!fs::is_symlink(mirror + "/d")) {
+                fs::remove_all(mirror + "/d", ec);
+                fs::create_directory_symlink(outside, mirror + "/d");
+            }
+            fs::remove_all(victim, ec);
+            makeChain(victim, level + below, "inside");
+            std::atomic<bool> stop {false};
+            std::thread swapper([&] {
+                const std::string other = mirror + "/d";
+                while (!stop)
+                    if (renameat2(AT_FDCWD, swapPoint.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE) == 0)
+                        ++swaps;
+            });
+            const SShellError result = deleteDir(victim, false);
+            stop = true;
+            swapper.join();
+            ++results["{" + std::to_string(result.category) + ", " + std::to_string(result.code) + "}"];
+            ASSERT_EQ(readFile(mirror + "/keep"), "outside") << "round " << round;
+            ASSERT_EQ(readFile(outside + "/keep"), "outside") << "round " << round;
+            ASSERT_EQ(readFile(outside + "/d/keep"), "outside") << "round " << round;
+            ASSERT_EQ(entriesOf(outside), (std::set<std::string>{"d", "keep"})) << "round " << round;
+        }
+        std::printf("level %d: %d rounds, %ld swaps, results:", level, rounds, swaps);
+        for (const auto& [result, count] : results)
+            std::printf(" %s x%d", result.c_str(), count);
+        std::printf("\n");
+        EXPECT_GT(results["{1, 0}"], 0);
     }
 }
