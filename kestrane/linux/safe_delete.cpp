@@ -1,5 +1,6 @@
 #include "kestrane/linux/safe_delete.h"
 
+#include "kestrane/linux/mount_table.h"
 #include "platform/errors.h"
 
 #include <cerrno>
@@ -217,6 +218,24 @@ int holdItem(const std::string& path, HeldItem& item)
     if (const int err = statusAt(item.parent.get(), item.name.c_str(), item.status))
         return win32(err);
     return sameMount(item.status, folder) ? 0 : refusedOtherMount;
+}
+
+int refuseMountsBelow(const HeldItem& item)
+{
+    const Fd folder(::openat(item.parent.get(), item.name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (folder.get() < 0)
+        return win32(errno);
+    ItemStatus opened;
+    if (const int err = statusAt(folder.get(), "", opened))
+        return win32(err);
+    if (!sameItem(opened, item.status))
+        return deleteRefusedInvalid;
+    std::string path;
+    bool found = false;
+    if (pathOfFolder(folder.get(), path) == 0 && findMountBelow(path, found) == 0)
+        return found ? refusedOtherMount : 0;
+    // Without the table (no /proc) the tree itself answers.
+    return walkTree(item.parent.get(), item.name, item.status, false);
 }
 
 int deletePermanently(const std::string& path)

@@ -72,6 +72,11 @@ struct HeldItem {
 // 50). Else the file operation's number.
 int holdItem(const std::string& path, HeldItem& item);
 
+// For a held folder: 50 when a mount lies anywhere below it, 0 when none
+// does, else the file operation's number (0x7C when the name no longer holds
+// the folder that was checked).
+int refuseMountsBelow(const HeldItem& item);
+
 // Refuses a folder that holds a mount point (50) before anything is deleted.
 int deletePermanently(const std::string& path);
 

@@ -209,6 +209,11 @@ int moveToTrash(const std::string& path)
     HeldItem item;
     if (const int rc = holdItem(path, item))
         return rc;
+    // Emptying the Trash would delete what is mounted below a folder in it,
+    // so such a folder is refused as the permanent delete refuses it.
+    if (S_ISDIR(item.status.mode))
+        if (const int rc = refuseMountsBelow(item))
+            return rc;
     // The Trash of the item's own mount only for an item the home Trash
     // cannot reach by a rename.
     TrashFolders trash;

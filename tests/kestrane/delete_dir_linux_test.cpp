@@ -157,9 +157,11 @@ TEST(DeleteDirLinux, TheTrashRemembersWhereTheItemWas)
     EXPECT_TRUE(fs::exists(homeTrash() + "/info/" + name + ".2.trashinfo"));
 }
 
-// A permanent delete never enters another mount: a tree that holds one, and a
-// mount point as the path, are refused before anything is deleted. The Trash
-// of another mount is the one at that mount's top.
+// A permanent delete never enters another mount, and the Trash never takes
+// one along (emptying it would delete what is mounted there): a tree that
+// holds one, and a mount point as the path, are refused on both roads before
+// anything is deleted or moved. The Trash of another mount is the one at that
+// mount's top.
 TEST(DeleteDirLinux, MountPointsAreNeverCrossed)
 {
     const std::string refusal = namespaceRefusal();
@@ -185,6 +187,12 @@ TEST(DeleteDirLinux, MountPointsAreNeverCrossed)
     const std::string bound = makeTree("bound", "sub/mnt", false);
     const std::string boundFile = makeTree("bound-file", "sub/file", true);
     const std::string ownFs = makeTree("own-fs", "sub/tmp", false);
+    // The mount table writes a blank, a tab, a line end and a backslash in a
+    // mount point as octal escapes.
+    const std::string oddName = makeTree("odd name\twith\nline and \\", "sub/odd mount", false);
+    // A mount in a folder whose name only starts with the tree's.
+    const std::string besideMount = makeTree("beside", "sub/plain", false);
+    const std::string besideMountNext = makeTree("beside-next", "sub/mnt", false);
     // Two volumes, one with a proper shared Trash (sticky) and one whose
     // ".Trash" is not one and is passed over.
     for (const char* volume : {"/volume-src/item", "/shared-src/item", "/volume", "/shared"})
@@ -203,18 +211,26 @@ TEST(DeleteDirLinux, MountPointsAreNeverCrossed)
     };
     const std::vector<Step> steps = {
         {"good", bound, {1, 50}},
+        {"trash", bound, {1, 50}},
+        {"trash", bound + "/sub", {1, 50}},
         {"good", bound + "/sub/mnt", {1, 50}},
         {"trash", bound + "/sub/mnt", {1, 50}},
         {"good", boundFile, {1, 50}},
+        {"trash", boundFile, {1, 50}},
         {"good", boundFile + "/sub/file", {1, 50}},
         {"good", ownFs, {1, 50}},
+        {"trash", ownFs, {1, 50}},
         {"good", ownFs + "/sub/tmp", {1, 50}},
+        {"good", oddName, {1, 50}},
+        {"trash", oddName, {1, 50}},
+        {"trash", besideMount, {1, 0}},
         {"good", base + "/volume/plain", {1, 0}}, // within one mount all goes
         {"trash", base + "/volume/item", {1, 0}},
         {"trash", base + "/shared/item", {1, 0}},
     };
     std::vector<std::string> args = {"unshare", "-rm", KESTRANE_MOUNT_STEPS, KESTRANE_LIBRARY_PATH, "bind", other,
-        bound + "/sub/mnt", "bind", other + "/a", boundFile + "/sub/file", "tmpfs", ownFs + "/sub/tmp", "bind",
+        bound + "/sub/mnt", "bind", other + "/a", boundFile + "/sub/file", "tmpfs", ownFs + "/sub/tmp", "bind", other,
+        oddName + "/sub/odd mount", "bind", other, besideMountNext + "/sub/mnt", "bind",
         base + "/volume-src", base + "/volume", "bind", base + "/shared-src", base + "/shared"};
     std::string expected;
     for (const auto& step : steps) {
@@ -230,10 +246,12 @@ TEST(DeleteDirLinux, MountPointsAreNeverCrossed)
     EXPECT_EQ(entriesOf(other), (std::set<std::string>{"a", "b", "nested"}));
     EXPECT_EQ(readFile(other + "/nested/c"), "/nested/c");
     EXPECT_EQ(readFile(other + "/a"), "/a");
-    for (const std::string& tree : {bound, boundFile, ownFs}) {
+    for (const std::string& tree : {bound, boundFile, ownFs, oddName}) {
         EXPECT_EQ(readFile(tree + "/first.txt"), "1") << tree << ": nothing goes before the refusal";
         EXPECT_EQ(readFile(tree + "/sub/second.txt"), "2") << tree;
     }
+    EXPECT_FALSE(fs::exists(besideMount));
+    EXPECT_EQ(readFile(homeTrash() + "/files/beside/sub/second.txt"), "2");
     EXPECT_FALSE(fs::exists(base + "/volume-src/plain"));
     const std::string uid = "0"; // the user inside the namespace
     EXPECT_EQ(readFile(base + "/volume-src/.Trash-" + uid + "/files/item/inner"), "v");
