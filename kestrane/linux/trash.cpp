@@ -27,6 +27,10 @@ const std::string infoExtension = ".trashinfo";
 struct TrashFolders {
     Fd files;
     Fd info;
+    // The place the item is recorded under: its absolute path in the home
+    // Trash; in the Trash of another mount, its path from that mount's top
+    // folder, so that the record holds wherever the volume is mounted next.
+    std::string recordedPath;
 };
 
 // The folder `name` of `parentFd`, made when missing, opened not through a
@@ -65,7 +69,7 @@ int openTrashParts(int trashFd, const ItemStatus& item, TrashFolders& trash)
     return sameMount(files, item) ? 0 : EXDEV;
 }
 
-int openHomeTrash(const ItemStatus& item, TrashFolders& trash)
+int openHomeTrash(const HeldItem& item, TrashFolders& trash)
 {
     const std::string data = quarvel::platform::userDataDir();
     if (data.empty() || !makeFolders(data))
@@ -76,14 +80,16 @@ int openHomeTrash(const ItemStatus& item, TrashFolders& trash)
     Fd home;
     if (const int err = openSubfolder(dataFolder.get(), "Trash", home))
         return err;
-    return openTrashParts(home.get(), item, trash);
+    trash.recordedPath = item.path;
+    return openTrashParts(home.get(), item.status, trash);
 }
 
 // The top folder of the mount `item` lies on: up from the item's folder for
 // as long as ".." stays on that mount (at the top it leads into the mount
-// below, or, at "/", to itself).
-int openMountTop(int parentFd, const ItemStatus& item, Fd& top)
+// below, or, at "/", to itself). `levels` counts the steps up.
+int openMountTop(int parentFd, const ItemStatus& item, Fd& top, std::size_t& levels)
 {
+    levels = 0;
     top.reset(::openat(parentFd, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (top.get() < 0)
         return errno;
@@ -101,14 +107,28 @@ int openMountTop(int parentFd, const ItemStatus& item, Fd& top)
             return 0;
         top.reset(up.release());
         here = above;
+        ++levels;
     }
 }
 
-int openVolumeTrash(int parentFd, const ItemStatus& item, TrashFolders& trash)
+// The last `count` parts of the clean absolute path `path`.
+std::string lastParts(const std::string& path, std::size_t count)
+{
+    std::size_t start = path.size();
+    while (count-- > 0 && start > 0)
+        start = path.rfind('/', start - 1);
+    return path.substr(start + 1);
+}
+
+int openVolumeTrash(const HeldItem& item, TrashFolders& trash)
 {
     Fd top;
-    if (const int err = openMountTop(parentFd, item, top))
+    std::size_t levels = 0;
+    if (const int err = openMountTop(item.parent.get(), item.status, top, levels))
         return err;
+    // The item's folder is `levels` below the top, so the item's path from
+    // the top is that many parts of its path and its name.
+    trash.recordedPath = lastParts(item.path, levels + 1);
     const std::string uid = std::to_string(::getuid());
     // A Trash the administrator shares: a real folder with the sticky bit,
     // holding a folder per user. Anything else there is passed over.
@@ -117,13 +137,13 @@ int openVolumeTrash(int parentFd, const ItemStatus& item, TrashFolders& trash)
         const Fd sharedFolder(::openat(top.get(), ".Trash", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         Fd mine;
         if (sharedFolder.get() >= 0 && openOwnFolder(sharedFolder.get(), uid.c_str(), mine) == 0
-            && openTrashParts(mine.get(), item, trash) == 0)
+            && openTrashParts(mine.get(), item.status, trash) == 0)
             return 0;
     }
     Fd mine;
     if (const int err = openOwnFolder(top.get(), (".Trash-" + uid).c_str(), mine))
         return err;
-    return openTrashParts(mine.get(), item, trash);
+    return openTrashParts(mine.get(), item.status, trash);
 }
 
 std::string infoText(const std::string& path)
@@ -177,7 +197,7 @@ int moveItem(const HeldItem& item, int filesFd, const std::string& name)
 // follows under it.
 int placeInTrash(const TrashFolders& trash, const HeldItem& item)
 {
-    const std::string info = infoText(item.path);
+    const std::string info = infoText(trash.recordedPath);
     for (int attempt = 1; attempt <= maxNameAttempts; ++attempt) {
         const std::string name = trashName(item.name, attempt);
         const std::string infoName = name + infoExtension;
@@ -217,8 +237,8 @@ int moveToTrash(const std::string& path)
     // The Trash of the item's own mount only for an item the home Trash
     // cannot reach by a rename.
     TrashFolders trash;
-    const int home = openHomeTrash(item.status, trash);
-    if (home != 0 && (home != EXDEV || openVolumeTrash(item.parent.get(), item.status, trash) != 0))
+    const int home = openHomeTrash(item, trash);
+    if (home != 0 && (home != EXDEV || openVolumeTrash(item, trash) != 0))
         return noTrash;
     return placeInTrash(trash, item);
 }

@@ -103,6 +103,26 @@ std::string namespaceRefusal()
     return probe.status == 0 ? std::string() : "unshare -rm is not allowed here: " + probe.err;
 }
 
+// The Path of a Trash information file as a reader of the format takes it:
+// GLib's key-file reader for the line, then its URI unescaping. `escaped`
+// gets the line's value as it stands.
+std::string recordedPath(const std::string& infoFile, std::string* escaped = nullptr)
+{
+    GKeyFile* file = g_key_file_new();
+    std::string path = "(no information file)";
+    if (g_key_file_load_from_file(file, infoFile.c_str(), G_KEY_FILE_NONE, nullptr)) {
+        gchar* value = g_key_file_get_value(file, "Trash Info", "Path", nullptr);
+        gchar* unescaped = value ? g_uri_unescape_string(value, nullptr) : nullptr;
+        path = unescaped ? unescaped : "(no path)";
+        if (escaped)
+            *escaped = value ? value : "";
+        g_free(unescaped);
+        g_free(value);
+    }
+    g_key_file_free(file);
+    return path;
+}
+
 } // namespace
 
 // A Linux name may hold "*" and "?": the path names that item and no other.
@@ -261,6 +281,51 @@ TEST(DeleteDirLinux, MountPointsAreNeverCrossed)
     EXPECT_TRUE(fs::exists(base + "/shared-src/.Trash/" + uid + "/info/item.trashinfo"));
     EXPECT_FALSE(fs::exists(base + "/volume-src/item"));
     EXPECT_FALSE(fs::exists(base + "/shared-src/item"));
+}
+
+// In the Trash at the top of a volume an item is recorded by its path from
+// that top, so a restore puts it back on that volume wherever the volume is
+// mounted next. A ".Trash-$uid" that is a link is never used.
+TEST(DeleteDirLinux, ATopDirTrashRecordsPathsFromItsTop)
+{
+    const std::string refusal = namespaceRefusal();
+    if (!refusal.empty())
+        GTEST_SKIP() << refusal;
+    const std::string base = makeTempFolder("top-dir");
+    for (const char* folder : {"/plain-src/data", "/plain-src/a/b/folder/inner", "/shared-src/x/y", "/linked-src",
+             "/elsewhere", "/plain", "/shared", "/linked"})
+        fs::create_directories(base + folder);
+    writeFile(base + "/plain-src/data/doc 100%.txt", "doc");
+    writeFile(base + "/plain-src/top.txt", "top");
+    writeFile(base + "/shared-src/x/y/item", "shared");
+    fs::create_directory(base + "/shared-src/.Trash");
+    chmod((base + "/shared-src/.Trash").c_str(), 01777);
+    writeFile(base + "/linked-src/item", "linked");
+    const std::string uid = "0"; // the user inside the namespace
+    fs::create_directory_symlink(base + "/elsewhere", base + "/linked-src/.Trash-" + uid);
+
+    const SRun steps = run({"unshare", "-rm", KESTRANE_MOUNT_STEPS, KESTRANE_LIBRARY_PATH, "bind", base + "/plain-src",
+        base + "/plain", "bind", base + "/shared-src", base + "/shared", "bind", base + "/linked-src", base + "/linked",
+        "trash", base + "/plain/data/doc 100%.txt", "trash", base + "/plain/top.txt", "trash",
+        base + "/plain/a/b/folder", "trash", base + "/shared/x/y/item", "trash", base + "/linked/item"});
+    if (steps.status == 77)
+        GTEST_SKIP() << steps.err;
+    ASSERT_EQ(steps.status, 0) << steps.err;
+    EXPECT_EQ(steps.out, "{1, 0}\n{1, 0}\n{1, 0}\n{1, 0}\n{1, 50}\n");
+
+    const std::string plainTrash = base + "/plain-src/.Trash-" + uid;
+    std::string escaped;
+    EXPECT_EQ(recordedPath(plainTrash + "/info/doc 100%.txt.trashinfo", &escaped), "data/doc 100%.txt");
+    EXPECT_EQ(escaped, "data/doc%20100%25.txt");
+    EXPECT_EQ(readFile(plainTrash + "/files/doc 100%.txt"), "doc");
+    EXPECT_EQ(recordedPath(plainTrash + "/info/top.txt.trashinfo"), "top.txt");
+    EXPECT_EQ(recordedPath(plainTrash + "/info/folder.trashinfo"), "a/b/folder");
+    EXPECT_TRUE(fs::is_directory(plainTrash + "/files/folder/inner"));
+    const std::string sharedTrash = base + "/shared-src/.Trash/" + uid;
+    EXPECT_EQ(recordedPath(sharedTrash + "/info/item.trashinfo"), "x/y/item");
+    EXPECT_EQ(readFile(sharedTrash + "/files/item"), "shared");
+    EXPECT_EQ(readFile(base + "/linked-src/item"), "linked");
+    EXPECT_TRUE(fs::is_empty(base + "/elsewhere"));
 }
 
 // While the call runs, a thread keeps trading a folder on the path for a link
