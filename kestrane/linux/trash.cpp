@@ -33,6 +33,14 @@ struct TrashFolders {
     std::string recordedPath;
 };
 
+// Opens `name` of `dirFd` and reads the status of what it opened; 0 or an
+// errno value.
+int openWithStatus(int dirFd, const char* name, int flags, Fd& opened, ItemStatus& status)
+{
+    opened.reset(::openat(dirFd, name, flags | O_CLOEXEC));
+    return opened.get() < 0 ? errno : statusAt(opened.get(), "", status);
+}
+
 // The folder `name` of `parentFd`, made when missing, opened not through a
 // link; 0 or an errno value.
 int openSubfolder(int parentFd, const char* name, Fd& folder)
@@ -69,6 +77,22 @@ int openTrashParts(int trashFd, const ItemStatus& item, TrashFolders& trash)
     return sameMount(files, item) ? 0 : EXDEV;
 }
 
+// The home Trash folder. A user who keeps it elsewhere links it in: a link
+// at its name is followed when the link and the folder it leads to are the
+// user's own. Links inside it are never followed (openTrashParts).
+int openHomeTrashFolder(int dataFd, Fd& home)
+{
+    ItemStatus link;
+    if (statusAt(dataFd, "Trash", link) != 0 || !S_ISLNK(link.mode))
+        return openSubfolder(dataFd, "Trash", home);
+    if (link.owner != ::getuid())
+        return EPERM;
+    ItemStatus target;
+    if (const int err = openWithStatus(dataFd, "Trash", O_PATH | O_DIRECTORY, home, target))
+        return err;
+    return target.owner == ::getuid() ? 0 : EPERM;
+}
+
 int openHomeTrash(const HeldItem& item, TrashFolders& trash)
 {
     const std::string data = quarvel::platform::userDataDir();
@@ -78,7 +102,7 @@ int openHomeTrash(const HeldItem& item, TrashFolders& trash)
     if (dataFolder.get() < 0)
         return errno;
     Fd home;
-    if (const int err = openSubfolder(dataFolder.get(), "Trash", home))
+    if (const int err = openHomeTrashFolder(dataFolder.get(), home))
         return err;
     trash.recordedPath = item.path;
     return openTrashParts(home.get(), item.status, trash);
@@ -90,18 +114,13 @@ int openHomeTrash(const HeldItem& item, TrashFolders& trash)
 int openMountTop(int parentFd, const ItemStatus& item, Fd& top, std::size_t& levels)
 {
     levels = 0;
-    top.reset(::openat(parentFd, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (top.get() < 0)
-        return errno;
     ItemStatus here;
-    if (const int err = statusAt(top.get(), "", here))
+    if (const int err = openWithStatus(parentFd, ".", O_PATH | O_DIRECTORY, top, here))
         return err;
     for (;;) {
-        Fd up(::openat(top.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
-        if (up.get() < 0)
-            return errno;
+        Fd up;
         ItemStatus above;
-        if (const int err = statusAt(up.get(), "", above))
+        if (const int err = openWithStatus(top.get(), "..", O_PATH | O_DIRECTORY, up, above))
             return err;
         if (!sameMount(above, item) || (above.device == here.device && above.inode == here.inode))
             return 0;

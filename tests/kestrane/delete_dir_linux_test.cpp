@@ -4,6 +4,8 @@
 #include "kestrane_library.h"
 #include "test_files.h"
 
+#include "support/scoped_environment.h"
+
 #include <gtest/gtest.h>
 
 #include <glib.h>
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
@@ -505,5 +508,79 @@ TEST(DeleteDirLinux, AFolderDeepInTheTreeSwappedForALinkNeverRedirects)
             std::printf(" %s x%d", result.c_str(), count);
         std::printf("\n");
         EXPECT_GT(results["{1, 0}"], 0);
+    }
+}
+
+// A user who keeps the Trash elsewhere links it in at its usual name: the link
+// is followed when it and the folder it leads to are the user's own. Links
+// inside the Trash are never followed, and nothing is made where a link
+// leads to nothing.
+TEST(DeleteDirLinux, AHomeTrashThatIsALinkIsFollowedWhenItIsTheUsers)
+{
+    constexpr uid_t otherUser = 65534;
+    struct Case {
+        const char* what;
+        bool asRootOnly; // another user's item can only be made by root
+        std::function<void(const std::string& base)> make; // base/data/Trash and what it leads to
+        SShellError result;
+    };
+    const auto linkTo = [](const std::string& target) {
+        return [target](const std::string& base) {
+            fs::create_directory_symlink(base + target, base + "/data/Trash");
+        };
+    };
+    const Case cases[] = {
+        {"a link to the user's folder", false, linkTo("/kept"), {1, 0}},
+        {"a relative link", false,
+            [](const std::string& base) { fs::create_directory_symlink("../kept", base + "/data/Trash"); }, {1, 0}},
+        {"a link to nothing", false, linkTo("/missing"), {1, 50}},
+        {"its files folder a link", false,
+            [](const std::string& base) {
+                fs::create_directory_symlink(base + "/kept", base + "/data/Trash");
+                fs::create_directory_symlink(base + "/outside", base + "/kept/files");
+            },
+            {1, 50}},
+        {"its info folder a link", false,
+            [](const std::string& base) {
+                fs::create_directory_symlink(base + "/kept", base + "/data/Trash");
+                fs::create_directory_symlink(base + "/outside", base + "/kept/info");
+            },
+            {1, 50}},
+        {"a link to another user's folder", true,
+            [](const std::string& base) {
+                fs::create_directory_symlink(base + "/kept", base + "/data/Trash");
+                ASSERT_EQ(chown((base + "/kept").c_str(), otherUser, otherUser), 0);
+            },
+            {1, 50}},
+        {"another user's link", true,
+            [](const std::string& base) {
+                fs::create_directory_symlink(base + "/kept", base + "/data/Trash");
+                ASSERT_EQ(lchown((base + "/data/Trash").c_str(), otherUser, otherUser), 0);
+            },
+            {1, 50}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.asRootOnly && geteuid() != 0) {
+            std::printf("skipped \"%s\": only root can give a folder to another user\n", c.what);
+            continue;
+        }
+        const std::string base = makeTempFolder("linked-trash");
+        for (const char* folder : {"/data", "/kept", "/outside", "/item"})
+            fs::create_directory(base + folder);
+        writeFile(base + "/item/inner", "x");
+        c.make(base);
+        brevinor::test::ScopedEnvironment environment;
+        environment.set("XDG_DATA_HOME", base + "/data");
+        EXPECT_EQ(deleteDir(base + "/item", true), c.result);
+        EXPECT_TRUE(fs::is_empty(base + "/outside"));
+        EXPECT_FALSE(fs::exists(base + "/missing"));
+        if (c.result == SShellError({1, 0})) {
+            EXPECT_EQ(readFile(base + "/kept/files/item/inner"), "x");
+            EXPECT_EQ(recordedPath(base + "/kept/info/item.trashinfo"), base + "/item");
+            EXPECT_FALSE(fs::exists(base + "/item"));
+        } else {
+            EXPECT_EQ(readFile(base + "/item/inner"), "x");
+        }
     }
 }
