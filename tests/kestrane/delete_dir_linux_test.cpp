@@ -562,7 +562,7 @@ TEST(DeleteDirLinux, AHomeTrashThatIsALinkIsFollowedWhenItIsTheUsers)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.asRootOnly && geteuid() != 0) {
-            std::printf("skipped \"%s\": only root can give a folder to another user\n", c.what);
+            std::printf("skipped \"%s\": only root can give an item to another user\n", c.what);
             continue;
         }
         const std::string base = makeTempFolder("linked-trash");
