@@ -79,19 +79,24 @@ std::uint32_t writeFileAtomically(const std::string& path, const std::string& co
     return 0;
 }
 
+std::string temporaryTarget(const std::string& name)
+{
+    const std::size_t suffix = sizeof temporarySuffix - 1;
+    const std::size_t stem = suffix - 6; // without the XXXXXX that mkostemp fills
+    if (name.size() <= suffix || name.compare(name.size() - suffix, stem, temporarySuffix, stem) != 0)
+        return {};
+    return name.substr(0, name.size() - suffix);
+}
+
 void removeLeftoverTemporaries(const std::string& path)
 {
-    const std::string folder = folderOf(path);
-    const std::string pattern = path.substr(path.find_last_of('/') + 1) + temporarySuffix;
-    const std::size_t stem = pattern.size() - 6;
-    DIR* dir = ::opendir(folder.c_str());
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    DIR* dir = ::opendir(folderOf(path).c_str());
     if (!dir)
         return;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name.size() == pattern.size() && name.compare(0, stem, pattern, 0, stem) == 0)
+    while (const dirent* entry = ::readdir(dir))
+        if (temporaryTarget(entry->d_name) == name)
             ::unlinkat(::dirfd(dir), entry->d_name, 0);
-    }
     ::closedir(dir);
 }
 

@@ -18,6 +18,10 @@ int writeAll(int fd, const std::string& content);
 // A symbolic link at `path` is replaced, not followed.
 std::uint32_t writeFileAtomically(const std::string& path, const std::string& content, unsigned mode);
 
+// The name of the file that writeFileAtomically wrote the temporary file
+// `name` for; empty when `name` is no such temporary.
+std::string temporaryTarget(const std::string& name);
+
 // Removes the temporary files that writers of `path` killed before their
 // rename left beside it. Only for a caller that holds a lock every writer of
 // `path` takes, so that no write is under way.

@@ -33,11 +33,23 @@ unsigned parseOptions()
 // until the holder is done (or has died), so no call gives up while others
 // take their turns. A link at the lock's name is refused, never followed: its
 // target is no lock file of ours, and it may not even exist yet.
+//
+// A call that only reads opens the lock for reading, which is all a shared
+// lock needs, so a registry the user cannot write can still be read. Where
+// the lock file is missing and cannot be made, the look goes on without it:
+// no writer of this user can be at work there, and a writer with more rights
+// replaces the file whole, so the look still reads one whole version.
 class FileLock {
 public:
     FileLock(const std::string& path, bool exclusive)
     {
-        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
+        constexpr int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+        fd_ = ::open(path.c_str(), (exclusive ? O_RDWR : O_RDONLY) | O_CREAT | flags, 0600);
+        if (fd_ < 0 && !exclusive && (errno == EACCES || errno == EROFS)) {
+            fd_ = ::open(path.c_str(), O_RDONLY | flags);
+            if (fd_ < 0 && errno == ENOENT)
+                return;
+        }
         if (fd_ < 0) {
             error_ = os::errnoToWin32(errno);
             return;

@@ -1,12 +1,12 @@
 #pragma once
 // The registry file $XDG_CONFIG_HOME/kestrane/registry.xml, shared by every
 // process of the user. Each call reads and parses it once under the lock file
-// beside it (shared for a look, exclusive for a change; waiters queue for
-// it), and a change replaces it whole by a rename before the lock goes, so
-// readers never see half a file and two writers never lose each other's
-// changes. Only a regular file up to maxRegistryFileBytes, with keys nested
-// at most maxKeyDepth deep, is read; a symbolic link at the file's name is
-// written through to its target.
+// beside it (shared for a look, which needs only the right to read;
+// exclusive for a change; waiters queue for it), and a change replaces it
+// whole by a rename before the lock goes, so readers never see half a file
+// and two writers never lose each other's changes. Only a regular file up to
+// maxRegistryFileBytes, with keys nested at most maxKeyDepth deep, is read; a
+// symbolic link at the file's name is written through to its target.
 
 #include <pugixml.hpp>
 

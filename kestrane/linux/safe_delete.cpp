@@ -1,5 +1,6 @@
 #include "kestrane/linux/safe_delete.h"
 
+#include "kestrane/linux/mount_table.h"
 #include "platform/errors.h"
 
 #include <cerrno>
@@ -16,61 +17,64 @@ namespace {
 
 constexpr int refusedOtherMount = static_cast<int>(quarvel::platform::ErrorNotSupported);
 
-// A folder opened for reading its entries; the stream owns the descriptor.
-class FolderStream {
-public:
-    FolderStream() = default;
-    ~FolderStream()
-    {
-        if (dir_)
-            ::closedir(dir_);
+// The names in the open folder `fd` but "." and ".."; 0 or an errno value.
+int listNames(int fd, std::vector<std::string>& names)
+{
+    // A description of its own, so the folder's descriptor stays as it was.
+    const int own = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (own < 0)
+        return errno;
+    DIR* dir = ::fdopendir(own);
+    if (!dir) {
+        const int err = errno;
+        ::close(own);
+        return err;
     }
-    FolderStream(const FolderStream&) = delete;
-    FolderStream& operator=(const FolderStream&) = delete;
-
-    // Opens the folder `name` of `parentFd` without following a link; a
-    // folder that is not on the mount of `home` is refused.
-    int open(int parentFd, const std::string& name, const ItemStatus& home)
-    {
-        const int fd = ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0)
-            return win32(errno);
-        ItemStatus opened;
-        int rc = statusAt(fd, "", opened);
-        if (rc != 0)
-            rc = win32(rc);
-        else if (!sameMount(opened, home))
-            rc = refusedOtherMount;
-        else if (!(dir_ = ::fdopendir(fd)))
-            rc = win32(errno);
-        if (rc != 0)
-            ::close(fd);
-        return rc;
-    }
-
-    int fd() const { return ::dirfd(dir_); }
-
-    // Calls `visit` with each entry's name but "." and ".."; stops at the
-    // first result that is not 0 and gives it back.
-    template <typename Visit>
-    int forEach(Visit visit)
-    {
-        for (;;) {
-            errno = 0;
-            const dirent* entry = ::readdir(dir_);
-            if (!entry)
-                return errno ? win32(errno) : 0;
-            const std::string child = entry->d_name;
-            if (child == "." || child == "..")
-                continue;
-            if (const int rc = visit(child))
-                return rc;
+    int err = 0;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (!entry) {
+            err = errno;
+            break;
         }
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
     }
+    ::closedir(dir);
+    return err;
+}
 
-private:
-    DIR* dir_ = nullptr;
+bool sameItem(const ItemStatus& a, const ItemStatus& b)
+{
+    return sameMount(a, b) && a.inode == b.inode;
+}
+
+// A folder of the walk: what it was when it was entered, and its entries.
+struct Level {
+    std::string name; // in the folder above
+    ItemStatus status;
+    std::vector<std::string> entries;
+    std::size_t next = 0;
 };
+
+// Opens the folder `name` of `parentFd` without following a link and reads
+// its entries; a folder that is not on the mount of `home` is refused.
+int enterFolder(int parentFd, const std::string& name, const ItemStatus& home, Fd& folder, Level& level)
+{
+    folder.reset(::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (folder.get() < 0)
+        return win32(errno);
+    level.name = name;
+    if (const int err = statusAt(folder.get(), "", level.status))
+        return win32(err);
+    if (!sameMount(level.status, home))
+        return refusedOtherMount;
+    if (const int err = listNames(folder.get(), level.entries))
+        return win32(err);
+    return 0;
+}
 
 // The folder that holds the item, opened without following links, the
 // item's name and its path in one form; 0 or the file operation's number.
@@ -111,26 +115,57 @@ int openParent(const std::string& path, Fd& parent, std::string& name, std::stri
 
 // Walks the folder `name` of `parentFd` and everything below it, refusing
 // whatever lies on another mount than `home`; with `remove` it deletes each
-// entry it has checked, and the folder last. A walk without `remove` first
-// lets nothing be deleted of a tree that would be refused halfway.
+// entry it has checked, and each folder once it is empty. A walk without
+// `remove` first lets nothing be deleted of a tree that would be refused
+// halfway.
+//
+// Only the folder being walked is open, whatever the depth: the way back up
+// goes through "..", which must lead to the very folder that was entered on
+// the way down. When the folder was moved meanwhile it leads elsewhere, and
+// the walk stops there, so it never works on a folder outside the tree.
 int walkTree(int parentFd, const std::string& name, const ItemStatus& home, bool remove)
 {
-    FolderStream folder;
-    int rc = folder.open(parentFd, name, home);
-    if (rc == 0)
-        rc = folder.forEach([&](const std::string& child) {
+    std::vector<Level> levels(1);
+    Fd folder;
+    if (const int rc = enterFolder(parentFd, name, home, folder, levels.back()))
+        return rc;
+    for (;;) {
+        Level& level = levels.back();
+        if (level.next < level.entries.size()) {
+            const std::string& child = level.entries[level.next++];
             ItemStatus status;
-            if (const int err = statusAt(folder.fd(), child.c_str(), status))
+            if (const int err = statusAt(folder.get(), child.c_str(), status))
                 return win32(err);
             if (!sameMount(status, home))
                 return refusedOtherMount;
-            if (S_ISDIR(status.mode))
-                return walkTree(folder.fd(), child, home, remove);
-            return remove && ::unlinkat(folder.fd(), child.c_str(), 0) != 0 ? win32(errno) : 0;
-        });
-    if (rc == 0 && remove && ::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) != 0)
-        rc = win32(errno);
-    return rc;
+            if (S_ISDIR(status.mode)) {
+                Level below;
+                Fd opened;
+                if (const int rc = enterFolder(folder.get(), child, home, opened, below))
+                    return rc;
+                folder.reset(opened.release());
+                levels.push_back(std::move(below));
+            } else if (remove && ::unlinkat(folder.get(), child.c_str(), 0) != 0) {
+                return win32(errno);
+            }
+            continue;
+        }
+        const std::string done = std::move(level.name);
+        levels.pop_back();
+        if (levels.empty())
+            return remove && ::unlinkat(parentFd, done.c_str(), AT_REMOVEDIR) != 0 ? win32(errno) : 0;
+        Fd up(::openat(folder.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (up.get() < 0)
+            return win32(errno);
+        ItemStatus above;
+        if (const int err = statusAt(up.get(), "", above))
+            return win32(err);
+        if (!sameItem(above, levels.back().status))
+            return deleteRefusedInvalid;
+        folder.reset(up.release());
+        if (remove && ::unlinkat(folder.get(), done.c_str(), AT_REMOVEDIR) != 0)
+            return win32(errno);
+    }
 }
 
 } // namespace
@@ -183,6 +218,24 @@ int holdItem(const std::string& path, HeldItem& item)
     if (const int err = statusAt(item.parent.get(), item.name.c_str(), item.status))
         return win32(err);
     return sameMount(item.status, folder) ? 0 : refusedOtherMount;
+}
+
+int refuseMountsBelow(const HeldItem& item)
+{
+    const Fd folder(::openat(item.parent.get(), item.name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (folder.get() < 0)
+        return win32(errno);
+    ItemStatus opened;
+    if (const int err = statusAt(folder.get(), "", opened))
+        return win32(err);
+    if (!sameItem(opened, item.status))
+        return deleteRefusedInvalid;
+    std::string path;
+    bool found = false;
+    if (pathOfFolder(folder.get(), path) == 0 && findMountBelow(path, found) == 0)
+        return found ? refusedOtherMount : 0;
+    // Without the table (no /proc) the tree itself answers.
+    return walkTree(item.parent.get(), item.name, item.status, false);
 }
 
 int deletePermanently(const std::string& path)

@@ -3,7 +3,8 @@
 // link or into another mount: a link is removed itself, never its target, and
 // the walk below a folder never leaves it. Everything after the path is
 // walked works from open folder handles, so a name swapped on the way after
-// the check cannot redirect it. Results are the shell file operation's numbers.
+// the check cannot redirect it; a tree of any depth is walked with a few
+// handles open. Results are the shell file operation's numbers.
 
 #include "kestrane/delete_checks.h"
 
@@ -70,6 +71,11 @@ struct HeldItem {
 // folder (else 0x7C), the item exists (else 2) and is not a mount point (else
 // 50). Else the file operation's number.
 int holdItem(const std::string& path, HeldItem& item);
+
+// For a held folder: 50 when a mount lies anywhere below it, 0 when none
+// does, else the file operation's number (0x7C when the name no longer holds
+// the folder that was checked).
+int refuseMountsBelow(const HeldItem& item);
 
 // Refuses a folder that holds a mount point (50) before anything is deleted.
 int deletePermanently(const std::string& path);

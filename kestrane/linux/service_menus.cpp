@@ -249,6 +249,13 @@ std::uint32_t writeServiceMenus(const SMenuPlan& plan, const std::string& folder
     if (DIR* dir = ::opendir(folder.c_str())) {
         while (const dirent* entry = ::readdir(dir)) {
             const std::string name = entry->d_name;
+            // Every menu is written under the registry lock the caller
+            // holds, so a temporary file of a menu belongs to a writer that
+            // died before its rename.
+            if (isGeneratedName(temporaryTarget(name))) {
+                ::unlinkat(::dirfd(dir), entry->d_name, 0);
+                continue;
+            }
             if (!isGeneratedName(name))
                 continue;
             if (plan.files.count(name)) {

@@ -38,8 +38,10 @@ std::string menuVerbOf(const pugi::xml_node& node);
 SMenuPlan planServiceMenus(const pugi::xml_node& registryRoot);
 
 // Writes the planned menus the folder lacks (a file's name holds its
-// content) and removes the generated ones the plan lacks. 0, or the first
-// failure met (a refused verb counts); everything else is still done.
+// content) and removes the generated ones the plan lacks, and the temporary
+// files of menus that killed writers left. Only under the registry's lock.
+// 0, or the first failure met (a refused verb counts); everything else is
+// still done.
 std::uint32_t writeServiceMenus(const SMenuPlan& plan, const std::string& folder);
 
 } // namespace quarvel::shell::platform

@@ -27,7 +27,19 @@ const std::string infoExtension = ".trashinfo";
 struct TrashFolders {
     Fd files;
     Fd info;
+    // The place the item is recorded under: its absolute path in the home
+    // Trash; in the Trash of another mount, its path from that mount's top
+    // folder, so that the record holds wherever the volume is mounted next.
+    std::string recordedPath;
 };
+
+// Opens `name` of `dirFd` and reads the status of what it opened; 0 or an
+// errno value.
+int openWithStatus(int dirFd, const char* name, int flags, Fd& opened, ItemStatus& status)
+{
+    opened.reset(::openat(dirFd, name, flags | O_CLOEXEC));
+    return opened.get() < 0 ? errno : statusAt(opened.get(), "", status);
+}
 
 // The folder `name` of `parentFd`, made when missing, opened not through a
 // link; 0 or an errno value.
@@ -65,7 +77,23 @@ int openTrashParts(int trashFd, const ItemStatus& item, TrashFolders& trash)
     return sameMount(files, item) ? 0 : EXDEV;
 }
 
-int openHomeTrash(const ItemStatus& item, TrashFolders& trash)
+// The home Trash folder. A user who keeps it elsewhere links it in: a link
+// at its name is followed when the link and the folder it leads to are the
+// user's own. Links inside it are never followed (openTrashParts).
+int openHomeTrashFolder(int dataFd, Fd& home)
+{
+    ItemStatus link;
+    if (statusAt(dataFd, "Trash", link) != 0 || !S_ISLNK(link.mode))
+        return openSubfolder(dataFd, "Trash", home);
+    if (link.owner != ::getuid())
+        return EPERM;
+    ItemStatus target;
+    if (const int err = openWithStatus(dataFd, "Trash", O_PATH | O_DIRECTORY, home, target))
+        return err;
+    return target.owner == ::getuid() ? 0 : EPERM;
+}
+
+int openHomeTrash(const HeldItem& item, TrashFolders& trash)
 {
     const std::string data = quarvel::platform::userDataDir();
     if (data.empty() || !makeFolders(data))
@@ -74,41 +102,52 @@ int openHomeTrash(const ItemStatus& item, TrashFolders& trash)
     if (dataFolder.get() < 0)
         return errno;
     Fd home;
-    if (const int err = openSubfolder(dataFolder.get(), "Trash", home))
+    if (const int err = openHomeTrashFolder(dataFolder.get(), home))
         return err;
-    return openTrashParts(home.get(), item, trash);
+    trash.recordedPath = item.path;
+    return openTrashParts(home.get(), item.status, trash);
 }
 
 // The top folder of the mount `item` lies on: up from the item's folder for
 // as long as ".." stays on that mount (at the top it leads into the mount
-// below, or, at "/", to itself).
-int openMountTop(int parentFd, const ItemStatus& item, Fd& top)
+// below, or, at "/", to itself). `levels` counts the steps up.
+int openMountTop(int parentFd, const ItemStatus& item, Fd& top, std::size_t& levels)
 {
-    top.reset(::openat(parentFd, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (top.get() < 0)
-        return errno;
+    levels = 0;
     ItemStatus here;
-    if (const int err = statusAt(top.get(), "", here))
+    if (const int err = openWithStatus(parentFd, ".", O_PATH | O_DIRECTORY, top, here))
         return err;
     for (;;) {
-        Fd up(::openat(top.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
-        if (up.get() < 0)
-            return errno;
+        Fd up;
         ItemStatus above;
-        if (const int err = statusAt(up.get(), "", above))
+        if (const int err = openWithStatus(top.get(), "..", O_PATH | O_DIRECTORY, up, above))
             return err;
         if (!sameMount(above, item) || (above.device == here.device && above.inode == here.inode))
             return 0;
         top.reset(up.release());
         here = above;
+        ++levels;
     }
 }
 
-int openVolumeTrash(int parentFd, const ItemStatus& item, TrashFolders& trash)
+// The last `count` parts of the clean absolute path `path`.
+std::string lastParts(const std::string& path, std::size_t count)
+{
+    std::size_t start = path.size();
+    while (count-- > 0 && start > 0)
+        start = path.rfind('/', start - 1);
+    return path.substr(start + 1);
+}
+
+int openVolumeTrash(const HeldItem& item, TrashFolders& trash)
 {
     Fd top;
-    if (const int err = openMountTop(parentFd, item, top))
+    std::size_t levels = 0;
+    if (const int err = openMountTop(item.parent.get(), item.status, top, levels))
         return err;
+    // The item's folder is `levels` below the top, so the item's path from
+    // the top is that many parts of its path and its name.
+    trash.recordedPath = lastParts(item.path, levels + 1);
     const std::string uid = std::to_string(::getuid());
     // A Trash the administrator shares: a real folder with the sticky bit,
     // holding a folder per user. Anything else there is passed over.
@@ -117,13 +156,13 @@ int openVolumeTrash(int parentFd, const ItemStatus& item, TrashFolders& trash)
         const Fd sharedFolder(::openat(top.get(), ".Trash", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         Fd mine;
         if (sharedFolder.get() >= 0 && openOwnFolder(sharedFolder.get(), uid.c_str(), mine) == 0
-            && openTrashParts(mine.get(), item, trash) == 0)
+            && openTrashParts(mine.get(), item.status, trash) == 0)
             return 0;
     }
     Fd mine;
     if (const int err = openOwnFolder(top.get(), (".Trash-" + uid).c_str(), mine))
         return err;
-    return openTrashParts(mine.get(), item, trash);
+    return openTrashParts(mine.get(), item.status, trash);
 }
 
 std::string infoText(const std::string& path)
@@ -177,7 +216,7 @@ int moveItem(const HeldItem& item, int filesFd, const std::string& name)
 // follows under it.
 int placeInTrash(const TrashFolders& trash, const HeldItem& item)
 {
-    const std::string info = infoText(item.path);
+    const std::string info = infoText(trash.recordedPath);
     for (int attempt = 1; attempt <= maxNameAttempts; ++attempt) {
         const std::string name = trashName(item.name, attempt);
         const std::string infoName = name + infoExtension;
@@ -209,11 +248,16 @@ int moveToTrash(const std::string& path)
     HeldItem item;
     if (const int rc = holdItem(path, item))
         return rc;
+    // Emptying the Trash would delete what is mounted below a folder in it,
+    // so such a folder is refused as the permanent delete refuses it.
+    if (S_ISDIR(item.status.mode))
+        if (const int rc = refuseMountsBelow(item))
+            return rc;
     // The Trash of the item's own mount only for an item the home Trash
     // cannot reach by a rename.
     TrashFolders trash;
-    const int home = openHomeTrash(item.status, trash);
-    if (home != 0 && (home != EXDEV || openVolumeTrash(item.parent.get(), item.status, trash) != 0))
+    const int home = openHomeTrash(item, trash);
+    if (home != 0 && (home != EXDEV || openVolumeTrash(item, trash) != 0))
         return noTrash;
     return placeInTrash(trash, item);
 }

@@ -7,12 +7,16 @@
 
 namespace quarvel::shell::platform {
 
-// Moves what `path` names into the home Trash, or, when it lies on another
-// mount, into the Trash at the top of that mount ($topdir/.Trash/$uid when
-// that is a proper shared Trash, else $topdir/.Trash-$uid), with its
-// information file. 0 or the file operation's number; the path's refusals are
-// those of the permanent delete. When no Trash can take the item the result
-// is 50 and the item stays: it is never deleted for good instead.
+// Moves what `path` names into the home Trash (a link at its name is
+// followed when the link and the folder it leads to are the user's), or, when
+// it lies on another mount, into the Trash at the top of that mount
+// ($topdir/.Trash/$uid when that is a proper shared Trash, else
+// $topdir/.Trash-$uid), with its information file. That file records the
+// item's absolute path in the home Trash, and its path from $topdir in the
+// Trash of another mount. 0 or the file operation's number; the path's
+// refusals are those of the permanent delete, a folder with a mount below it
+// included. When no Trash can take the item the result is 50 and the item
+// stays: it is never deleted for good instead.
 int moveToTrash(const std::string& path);
 
 } // namespace quarvel::shell::platform

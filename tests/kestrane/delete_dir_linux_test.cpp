@@ -4,6 +4,8 @@
 #include "kestrane_library.h"
 #include "test_files.h"
 
+#include "support/scoped_environment.h"
+
 #include <gtest/gtest.h>
 
 #include <glib.h>
@@ -12,6 +14,8 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <regex>
 #include <set>
 #include <spawn.h>
@@ -102,6 +106,26 @@ std::string namespaceRefusal()
     return probe.status == 0 ? std::string() : "unshare -rm is not allowed here: " + probe.err;
 }
 
+// The Path of a Trash information file as a reader of the format takes it:
+// GLib's key-file reader for the line, then its URI unescaping. `escaped`
+// gets the line's value as it stands.
+std::string recordedPath(const std::string& infoFile, std::string* escaped = nullptr)
+{
+    GKeyFile* file = g_key_file_new();
+    std::string path = "(no information file)";
+    if (g_key_file_load_from_file(file, infoFile.c_str(), G_KEY_FILE_NONE, nullptr)) {
+        gchar* value = g_key_file_get_value(file, "Trash Info", "Path", nullptr);
+        gchar* unescaped = value ? g_uri_unescape_string(value, nullptr) : nullptr;
+        path = unescaped ? unescaped : "(no path)";
+        if (escaped)
+            *escaped = value ? value : "";
+        g_free(unescaped);
+        g_free(value);
+    }
+    g_key_file_free(file);
+    return path;
+}
+
 } // namespace
 
 // A Linux name may hold "*" and "?": the path names that item and no other.
@@ -156,9 +180,11 @@ TEST(DeleteDirLinux, TheTrashRemembersWhereTheItemWas)
     EXPECT_TRUE(fs::exists(homeTrash() + "/info/" + name + ".2.trashinfo"));
 }
 
-// A permanent delete never enters another mount: a tree that holds one, and a
-// mount point as the path, are refused before anything is deleted. The Trash
-// of another mount is the one at that mount's top.
+// A permanent delete never enters another mount, and the Trash never takes
+// one along (emptying it would delete what is mounted there): a tree that
+// holds one, and a mount point as the path, are refused on both roads before
+// anything is deleted or moved. The Trash of another mount is the one at that
+// mount's top.
 TEST(DeleteDirLinux, MountPointsAreNeverCrossed)
 {
     const std::string refusal = namespaceRefusal();
@@ -184,6 +210,12 @@ TEST(DeleteDirLinux, MountPointsAreNeverCrossed)
     const std::string bound = makeTree("bound", "sub/mnt", false);
     const std::string boundFile = makeTree("bound-file", "sub/file", true);
     const std::string ownFs = makeTree("own-fs", "sub/tmp", false);
+    // The mount table writes a blank, a tab, a line end and a backslash in a
+    // mount point as octal escapes.
+    const std::string oddName = makeTree("odd name\twith\nline and \\", "sub/odd mount", false);
+    // A mount in a folder whose name only starts with the tree's.
+    const std::string besideMount = makeTree("beside", "sub/plain", false);
+    const std::string besideMountNext = makeTree("beside-next", "sub/mnt", false);
     // Two volumes, one with a proper shared Trash (sticky) and one whose
     // ".Trash" is not one and is passed over.
     for (const char* volume : {"/volume-src/item", "/shared-src/item", "/volume", "/shared"})
@@ -202,18 +234,26 @@ TEST(DeleteDirLinux, MountPointsAreNeverCrossed)
     };
     const std::vector<Step> steps = {
         {"good", bound, {1, 50}},
+        {"trash", bound, {1, 50}},
+        {"trash", bound + "/sub", {1, 50}},
         {"good", bound + "/sub/mnt", {1, 50}},
         {"trash", bound + "/sub/mnt", {1, 50}},
         {"good", boundFile, {1, 50}},
+        {"trash", boundFile, {1, 50}},
         {"good", boundFile + "/sub/file", {1, 50}},
         {"good", ownFs, {1, 50}},
+        {"trash", ownFs, {1, 50}},
         {"good", ownFs + "/sub/tmp", {1, 50}},
+        {"good", oddName, {1, 50}},
+        {"trash", oddName, {1, 50}},
+        {"trash", besideMount, {1, 0}},
         {"good", base + "/volume/plain", {1, 0}}, // within one mount all goes
         {"trash", base + "/volume/item", {1, 0}},
         {"trash", base + "/shared/item", {1, 0}},
     };
     std::vector<std::string> args = {"unshare", "-rm", KESTRANE_MOUNT_STEPS, KESTRANE_LIBRARY_PATH, "bind", other,
-        bound + "/sub/mnt", "bind", other + "/a", boundFile + "/sub/file", "tmpfs", ownFs + "/sub/tmp", "bind",
+        bound + "/sub/mnt", "bind", other + "/a", boundFile + "/sub/file", "tmpfs", ownFs + "/sub/tmp", "bind", other,
+        oddName + "/sub/odd mount", "bind", other, besideMountNext + "/sub/mnt", "bind",
         base + "/volume-src", base + "/volume", "bind", base + "/shared-src", base + "/shared"};
     std::string expected;
     for (const auto& step : steps) {
@@ -229,10 +269,12 @@ TEST(DeleteDirLinux, MountPointsAreNeverCrossed)
     EXPECT_EQ(entriesOf(other), (std::set<std::string>{"a", "b", "nested"}));
     EXPECT_EQ(readFile(other + "/nested/c"), "/nested/c");
     EXPECT_EQ(readFile(other + "/a"), "/a");
-    for (const std::string& tree : {bound, boundFile, ownFs}) {
+    for (const std::string& tree : {bound, boundFile, ownFs, oddName}) {
         EXPECT_EQ(readFile(tree + "/first.txt"), "1") << tree << ": nothing goes before the refusal";
         EXPECT_EQ(readFile(tree + "/sub/second.txt"), "2") << tree;
     }
+    EXPECT_FALSE(fs::exists(besideMount));
+    EXPECT_EQ(readFile(homeTrash() + "/files/beside/sub/second.txt"), "2");
     EXPECT_FALSE(fs::exists(base + "/volume-src/plain"));
     const std::string uid = "0"; // the user inside the namespace
     EXPECT_EQ(readFile(base + "/volume-src/.Trash-" + uid + "/files/item/inner"), "v");
@@ -242,6 +284,51 @@ TEST(DeleteDirLinux, MountPointsAreNeverCrossed)
     EXPECT_TRUE(fs::exists(base + "/shared-src/.Trash/" + uid + "/info/item.trashinfo"));
     EXPECT_FALSE(fs::exists(base + "/volume-src/item"));
     EXPECT_FALSE(fs::exists(base + "/shared-src/item"));
+}
+
+// In the Trash at the top of a volume an item is recorded by its path from
+// that top, so a restore puts it back on that volume wherever the volume is
+// mounted next. A ".Trash-$uid" that is a link is never used.
+TEST(DeleteDirLinux, ATopDirTrashRecordsPathsFromItsTop)
+{
+    const std::string refusal = namespaceRefusal();
+    if (!refusal.empty())
+        GTEST_SKIP() << refusal;
+    const std::string base = makeTempFolder("top-dir");
+    for (const char* folder : {"/plain-src/data", "/plain-src/a/b/folder/inner", "/shared-src/x/y", "/linked-src",
+             "/elsewhere", "/plain", "/shared", "/linked"})
+        fs::create_directories(base + folder);
+    writeFile(base + "/plain-src/data/doc 100%.txt", "doc");
+    writeFile(base + "/plain-src/top.txt", "top");
+    writeFile(base + "/shared-src/x/y/item", "shared");
+    fs::create_directory(base + "/shared-src/.Trash");
+    chmod((base + "/shared-src/.Trash").c_str(), 01777);
+    writeFile(base + "/linked-src/item", "linked");
+    const std::string uid = "0"; // the user inside the namespace
+    fs::create_directory_symlink(base + "/elsewhere", base + "/linked-src/.Trash-" + uid);
+
+    const SRun steps = run({"unshare", "-rm", KESTRANE_MOUNT_STEPS, KESTRANE_LIBRARY_PATH, "bind", base + "/plain-src",
+        base + "/plain", "bind", base + "/shared-src", base + "/shared", "bind", base + "/linked-src", base + "/linked",
+        "trash", base + "/plain/data/doc 100%.txt", "trash", base + "/plain/top.txt", "trash",
+        base + "/plain/a/b/folder", "trash", base + "/shared/x/y/item", "trash", base + "/linked/item"});
+    if (steps.status == 77)
+        GTEST_SKIP() << steps.err;
+    ASSERT_EQ(steps.status, 0) << steps.err;
+    EXPECT_EQ(steps.out, "{1, 0}\n{1, 0}\n{1, 0}\n{1, 0}\n{1, 50}\n");
+
+    const std::string plainTrash = base + "/plain-src/.Trash-" + uid;
+    std::string escaped;
+    EXPECT_EQ(recordedPath(plainTrash + "/info/doc 100%.txt.trashinfo", &escaped), "data/doc 100%.txt");
+    EXPECT_EQ(escaped, "data/doc%20100%25.txt");
+    EXPECT_EQ(readFile(plainTrash + "/files/doc 100%.txt"), "doc");
+    EXPECT_EQ(recordedPath(plainTrash + "/info/top.txt.trashinfo"), "top.txt");
+    EXPECT_EQ(recordedPath(plainTrash + "/info/folder.trashinfo"), "a/b/folder");
+    EXPECT_TRUE(fs::is_directory(plainTrash + "/files/folder/inner"));
+    const std::string sharedTrash = base + "/shared-src/.Trash/" + uid;
+    EXPECT_EQ(recordedPath(sharedTrash + "/info/item.trashinfo"), "x/y/item");
+    EXPECT_EQ(readFile(sharedTrash + "/files/item"), "shared");
+    EXPECT_EQ(readFile(base + "/linked-src/item"), "linked");
+    EXPECT_TRUE(fs::is_empty(base + "/elsewhere"));
 }
 
 // While the call runs, a thread keeps trading a folder on the path for a link
@@ -300,6 +387,200 @@ TEST(DeleteDirLinux, AFolderSwappedForALinkOnTheWayNeverRedirects)
     for (const auto& entry : fs::directory_iterator(homeTrash() + "/files")) {
         if (entry.path().filename().string().rfind("victim", 0) == 0) {
             EXPECT_EQ(readFile(entry.path().string() + "/keep"), "inside") << entry.path();
+        }
+    }
+}
+
+namespace {
+
+// The folder `root` and a chain of `depth` folders "d" below it, each with a
+// file "keep" of `content`, made through handles: its paths pass the
+// system's limit.
+void makeChain(const std::string& root, int depth, const std::string& content)
+{
+    fs::create_directory(root);
+    int folder = open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0) << root;
+    for (int level = 0; level <= depth; ++level) {
+        const int file = openat(folder, "keep", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(file, 0);
+        ASSERT_EQ(write(file, content.data(), content.size()), static_cast<ssize_t>(content.size()));
+        close(file);
+        if (level == depth)
+            break;
+        ASSERT_EQ(mkdirat(folder, "d", 0700), 0);
+        const int next = openat(folder, "d", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        close(folder);
+        folder = next;
+        ASSERT_GE(folder, 0);
+    }
+    close(folder);
+}
+
+// How many folders "d" follow one below the other from `root`.
+int chainDepth(const std::string& root)
+{
+    int depth = 0;
+    int folder = open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    while (folder >= 0) {
+        const int next = openat(folder, "d", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        close(folder);
+        folder = next;
+        depth += next >= 0;
+    }
+    return depth;
+}
+
+} // namespace
+
+// A tree far deeper than the open-file limit goes whole on both roads: the
+// walk keeps a few folders open, whatever the depth.
+TEST(DeleteDirLinux, ATreeDeeperThanTheOpenFileLimitGoes)
+{
+    constexpr int depth = 5000;
+    const std::string base = makeTempFolder("deep");
+    makeChain(base + "/good", depth, "g");
+    makeChain(base + "/trash", depth, "t");
+    // Below the file limit as `ulimit -n 64` sets it, in a process of its own.
+    const SRun steps = run({"prlimit", "--nofile=64", KESTRANE_MOUNT_STEPS, KESTRANE_LIBRARY_PATH, "good",
+        base + "/good", "trash", base + "/trash"});
+    ASSERT_EQ(steps.status, 0) << steps.err;
+    EXPECT_EQ(steps.out, "{1, 0}\n{1, 0}\n");
+    EXPECT_EQ(entriesOf(base), std::set<std::string>{});
+
+    // The Trash took the whole chain; it goes for good from there.
+    const std::string trashed = homeTrash() + "/files/" + fs::path(base).filename().string();
+    ASSERT_EQ(rename((homeTrash() + "/files/trash").c_str(), trashed.c_str()), 0);
+    EXPECT_EQ(chainDepth(trashed), depth);
+    EXPECT_EQ(readFile(trashed + "/keep"), "t");
+    EXPECT_EQ(deleteDir(trashed, false), SShellError({1, 0}));
+    EXPECT_FALSE(fs::exists(trashed));
+}
+
+// While a tree is deleted for good, a thread keeps trading a folder deep in it
+// for a link to an outside folder, and puts the folder itself in a place that
+// looks like the tree (a file "keep" beside it). The walk never follows the
+// link, and once the folder it works in has moved out, the way back up no
+// longer leads where it came from and the walk stops: nothing outside is
+// ever touched.
+TEST(DeleteDirLinux, AFolderDeepInTheTreeSwappedForALinkNeverRedirects)
+{
+    constexpr int rounds = 200;
+    constexpr int below = 10;
+    for (int level : {1, 3, 40}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        const std::string base = makeTempFolder("deep-swap");
+        const std::string outside = base + "/outside", mirror = base + "/mirror", victim = base + "/victim";
+        makeChain(outside, 1, "outside");
+        fs::create_directory(mirror);
+        writeFile(mirror + "/keep", "outside");
+        std::string swapPoint = victim;
+        for (int i = 0; i < level; ++i)
+            swapPoint += "/d";
+        std::map<std::string, int> results;
+        long swaps = 0;
+        for (int round = 0; round < rounds; ++round) {
+            std::error_code ec;
+            if (!fs::is_symlink(mirror + "/d")) {
+                fs::remove_all(mirror + "/d", ec);
+                fs::create_directory_symlink(outside, mirror + "/d");
+            }
+            fs::remove_all(victim, ec);
+            makeChain(victim, level + below, "inside");
+            std::atomic<bool> stop {false};
+            std::thread swapper([&] {
+                const std::string other = mirror + "/d";
+                while (!stop)
+                    if (renameat2(AT_FDCWD, swapPoint.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE) == 0)
+                        ++swaps;
+            });
+            const SShellError result = deleteDir(victim, false);
+            stop = true;
+            swapper.join();
+            ++results["{" + std::to_string(result.category) + ", " + std::to_string(result.code) + "}"];
+            ASSERT_EQ(readFile(mirror + "/keep"), "outside") << "round " << round;
+            ASSERT_EQ(readFile(outside + "/keep"), "outside") << "round " << round;
+            ASSERT_EQ(readFile(outside + "/d/keep"), "outside") << "round " << round;
+            ASSERT_EQ(entriesOf(outside), (std::set<std::string>{"d", "keep"})) << "round " << round;
+        }
+        std::printf("level %d: %d rounds, %ld swaps, results:", level, rounds, swaps);
+        for (const auto& [result, count] : results)
+            std::printf(" %s x%d", result.c_str(), count);
+        std::printf("\n");
+        EXPECT_GT(results["{1, 0}"], 0);
+    }
+}
+
+// A user who keeps the Trash elsewhere links it in at its usual name: the link
+// is followed when it and the folder it leads to are the user's own. Links
+// inside the Trash are never followed, and nothing is made where a link
+// leads to nothing.
+TEST(DeleteDirLinux, AHomeTrashThatIsALinkIsFollowedWhenItIsTheUsers)
+{
+    constexpr uid_t otherUser = 65534;
+    struct Case {
+        const char* what;
+        bool asRootOnly; // another user's item can only be made by root
+        std::function<void(const std::string& base)> make; // base/data/Trash and what it leads to
+        SShellError result;
+    };
+    const auto linkTo = [](const std::string& target) {
+        return [target](const std::string& base) {
+            fs::create_directory_symlink(base + target, base + "/data/Trash");
+        };
+    };
+    const Case cases[] = {
+        {"a link to the user's folder", false, linkTo("/kept"), {1, 0}},
+        {"a relative link", false,
+            [](const std::string& base) { fs::create_directory_symlink("../kept", base + "/data/Trash"); }, {1, 0}},
+        {"a link to nothing", false, linkTo("/missing"), {1, 50}},
+        {"its files folder a link", false,
+            [](const std::string& base) {
+                fs::create_directory_symlink(base + "/kept", base + "/data/Trash");
+                fs::create_directory_symlink(base + "/outside", base + "/kept/files");
+            },
+            {1, 50}},
+        {"its info folder a link", false,
+            [](const std::string& base) {
+                fs::create_directory_symlink(base + "/kept", base + "/data/Trash");
+                fs::create_directory_symlink(base + "/outside", base + "/kept/info");
+            },
+            {1, 50}},
+        {"a link to another user's folder", true,
+            [](const std::string& base) {
+                fs::create_directory_symlink(base + "/kept", base + "/data/Trash");
+                ASSERT_EQ(chown((base + "/kept").c_str(), otherUser, otherUser), 0);
+            },
+            {1, 50}},
+        {"another user's link", true,
+            [](const std::string& base) {
+                fs::create_directory_symlink(base + "/kept", base + "/data/Trash");
+                ASSERT_EQ(lchown((base + "/data/Trash").c_str(), otherUser, otherUser), 0);
+            },
+            {1, 50}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.asRootOnly && geteuid() != 0) {
+            std::printf("skipped \"%s\": only root can give an item to another user\n", c.what);
+            continue;
+        }
+        const std::string base = makeTempFolder("linked-trash");
+        for (const char* folder : {"/data", "/kept", "/outside", "/item"})
+            fs::create_directory(base + folder);
+        writeFile(base + "/item/inner", "x");
+        c.make(base);
+        brevinor::test::ScopedEnvironment environment;
+        environment.set("XDG_DATA_HOME", base + "/data");
+        EXPECT_EQ(deleteDir(base + "/item", true), c.result);
+        EXPECT_TRUE(fs::is_empty(base + "/outside"));
+        EXPECT_FALSE(fs::exists(base + "/missing"));
+        if (c.result == SShellError({1, 0})) {
+            EXPECT_EQ(readFile(base + "/kept/files/item/inner"), "x");
+            EXPECT_EQ(recordedPath(base + "/kept/info/item.trashinfo"), base + "/item");
+            EXPECT_FALSE(fs::exists(base + "/item"));
+        } else {
+            EXPECT_EQ(readFile(base + "/item/inner"), "x");
         }
     }
 }

@@ -15,6 +15,7 @@
 
 #include <dirent.h>
 #include <map>
+#include <set>
 #include <sys/stat.h>
 
 using namespace kestrane_test;
@@ -282,4 +283,47 @@ TEST(ServiceMenus, AMenuThatCannotBeWrittenIsReported)
     ASSERT_EQ(std::remove((data + "/kio").c_str()), 0);
     EXPECT_EQ(removeVerb(Form::Narrow, "*", "first", ""), SShellError({1, 0}));
     ASSERT_EQ(menusFor("menu").size(), 1u) << "a call that succeeds brings the menus in line";
+}
+
+// A writer killed between making a menu's temporary file and its rename
+// leaves the temporary behind. Every menu is written under the registry's
+// lock, so the next change, which holds it, removes such files; others that
+// only look alike stay.
+TEST(ServiceMenus, TheNextChangeRemovesTheTemporariesOfAKilledWriter)
+{
+    const PrivateFolders folders;
+    ASSERT_EQ(createVerb(Form::Narrow, "*", "first", "/usr/bin/first %1", "{first}"), SShellError({0, 0}));
+    const auto before = generatedFiles();
+    ASSERT_EQ(before.size(), 1u);
+    const std::vector<std::string> leftovers = {
+        before.begin()->first + ".kestrane-new-Ab12Cd",
+        "kestrane-directory-0123456789abcdef-fedcba9876543210.desktop.kestrane-new-x9Y8z7",
+    };
+    const std::vector<std::string> others = {
+        "kestrane-allfiles-1.desktop.kestrane-new-toolong",
+        "kestrane-allfiles-2.desktop.kestrane-new-",
+        "someone-else.desktop.kestrane-new-Ab12Cd",
+        "kestrane-notes.txt.kestrane-new-Ab12Cd",
+    };
+    for (const auto& name : leftovers)
+        writeFile(menuFolder() + "/" + name, "[Desktop Entry]\nType=Ser", 0600);
+    for (const auto& name : others)
+        writeFile(menuFolder() + "/" + name, "kept", 0600);
+
+    ASSERT_EQ(createVerb(Form::Narrow, "*", "second", "/usr/bin/second %1", "{second}"), SShellError({0, 0}));
+    std::set<std::string> names;
+    if (DIR* dir = opendir(menuFolder().c_str())) {
+        while (const dirent* entry = readdir(dir))
+            if (entry->d_name[0] != '.')
+                names.insert(entry->d_name);
+        closedir(dir);
+    }
+    std::set<std::string> expected(others.begin(), others.end());
+    for (const auto& [file, content] : generatedFiles())
+        if (file.size() > 8 && file.compare(file.size() - 8, 8, ".desktop") == 0)
+            expected.insert(file);
+    EXPECT_EQ(expected.size(), others.size() + 2) << "the menus of both verbs";
+    EXPECT_EQ(names, expected);
+    for (const auto& name : others)
+        EXPECT_EQ(readFile(menuFolder() + "/" + name), "kept") << name;
 }

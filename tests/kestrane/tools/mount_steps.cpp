@@ -2,7 +2,8 @@
 // makes the mounts it is told, in order, and deletes through the library's
 // exported entry point, printing each result as "{category, code}" on a line
 // of its own. Exits 77 with the reason on standard error when a mount is not
-// allowed here.
+// allowed here. Without mounts among its steps it needs no namespace, so it
+// also deletes in a process of its own under limits (`prlimit`).
 //
 // usage: LIBRARY STEP...; a step is one of
 //   bind SOURCE TARGET    bind mount
