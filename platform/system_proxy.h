@@ -26,4 +26,30 @@ std::uint32_t userProxyForUrl(const std::string& url, std::string& entry);
 // "proxy:3128": the scheme, the user information and the path go.
 std::string reduceProxyAddress(const std::string& address);
 
+// libcurl's reading of a no_proxy list: "*" alone covers every host; else
+// names separated by commas or blanks, each covering the host
+// itself and the hosts below it ("example.com" covers "www.example.com", not
+// "myexample.com"; one leading and one trailing dot of a name are dropped,
+// letter case is ignored). A host that is an IP address is compared with the
+// addresses of the list instead, which may carry a prefix length
+// ("10.0.0.0/8", "fe80::/10"); names with a port never match.
+bool isNoProxyHost(const std::string& noProxy, const std::string& host);
+
+// The scheme of a proxy address in lower case ("socks5" for
+// "SOCKS5://host:1080"), empty when it names none.
+std::string proxyScheme(const std::string& address);
+
+// The current user's setting for one address: the desktop's proxy settings
+// and their configuration script, evaluated by libproxy. `entry` is the first
+// HTTP proxy of the answer, reduced to its host and port, or empty when the
+// answer is a direct connection (or offers no HTTP proxy). Returns 0, or 8
+// when the query cannot be set up, 87 when the address is not accepted and
+// 126 or 127 when the system's libproxy.so.1 cannot be loaded (it is loaded at
+// the first query); `entry` is written only on success.
+std::uint32_t userProxyForUrl(const std::string& url, std::string& entry);
+
+// A proxy address such as "http://user:secret@proxy:3128/" reduced to
+// "proxy:3128": the scheme, the user information and the path go.
+std::string reduceProxyAddress(const std::string& address);
+
 } // namespace quarvel::platform

@@ -54,6 +54,75 @@ TEST(SystemProxy, MachineWideSettingIsTheEnvironment)
     }
 }
 
+// The expected answers are libcurl's: as curl 7.88 answered them through a
+// loopback proxy, and for IPv6 hosts as its documentation of CURLOPT_NOPROXY
+// gives them (addresses and prefix lengths since 7.86; that version itself
+// still compares IPv6 hosts as text).
+TEST(SystemProxy, NoProxyListsMatchAsLibcurlMatchesThem)
+{
+    struct Case {
+        const char* host;
+        const char* noProxy;
+        bool covered;
+    };
+    const Case cases[] = {
+        // A name covers itself and the names below it, never a longer word.
+        {"example.com", "example.com", true},
+        {"www.example.com", "example.com", true},
+        {"myexample.com", "example.com", false},
+        {"example.com", "www.example.com", false},
+        {"EXAMPLE.com", "example.COM", true},
+        // One leading and one trailing dot are dropped, on either side.
+        {"example.com", ".example.com", true},
+        {"www.example.com", ".example.com", true},
+        {"example.com", "example.com.", true},
+        {"example.com.", "example.com", true},
+        {"x.example.com", ".EXAMPLE.com.", true},
+        {"example.com", ".", false},
+        // "*" alone covers every host; nowhere else is it a wildcard.
+        {"example.com", "*", true},
+        {"example.com", " * ", false},
+        {"example.com", "*, other.org", false},
+        {"example.com", "*.example.com", false},
+        // Commas and blanks (space, tab) separate; a port or another separator never matches.
+        {"example.com", "other.org, example.com", true},
+        {"example.com", "other.org,,example.com", true},
+        {"example.com", "other.org example.com", true},
+        {"example.com", "other.org\texample.com", true},
+        {"example.com", "other.org;example.com", false},
+        {"example.com", "example.com:80", false},
+        {"example.com", "", false},
+        // IPv4 hosts are compared as addresses, whole or by prefix length.
+        {"127.0.0.1", "127.0.0.1", true},
+        {"127.0.0.1", "  127.0.0.1  ", true},
+        {"127.0.0.1", "127.0.0.0/8", true},
+        {"192.168.1.5", "192.168.0.0/16", true},
+        {"127.0.0.1", "127.0.0.1/32", true},
+        {"127.0.0.1", "10.0.0.0/8", false},
+        {"127.0.0.1", "127.0.0", false},
+        {"127.0.0.1", "0.0.1", false},
+        {"127.0.0.1", "127.0.0.1/33", false},
+        {"127.0.0.1", "127.0.0.2/0", false},
+        {"127.0.0.1", "127.0.0.1/abc", true},
+        {"127.0.0.1", "127.0.0.2/-1", false},
+        {"127.0.0.1", "127.0.0.1.", false},
+        // IPv6 hosts too, in any of their written forms.
+        {"[::1]", "::1", true},
+        {"[::1]", "::0:1", true},
+        {"[2001:db8::1]", "2001:DB8::1", true},
+        {"[2001:db8::1]", "2001:db8::/32", true},
+        {"[2001:db8::1]", "2001:db9::/32", false},
+        {"[fe80::1]", "fe80::/10", true},
+        {"[fe80::1]", "fec0::/10", false},
+        {"[2001:db8::1]", "2001:db8::/33", true},
+        {"[2001:db8::1]", "2001:db8:8000::/33", false},
+        {"[::1]", "[::1]", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(p::isNoProxyHost(c.noProxy, c.host), c.covered) << c.host << " / '" << c.noProxy << "'";
+    }
+}
+
 TEST(SystemProxy, UserSettingComesFromLibproxy)
 {
     struct Case {
