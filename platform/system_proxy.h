@@ -8,23 +8,19 @@
 
 namespace quarvel::platform {
 
-// The machine-wide setting: the http_proxy variable of the environment, else
-// HTTP_PROXY, reduced to its host and port. False, with `entry` emptied, when
-// neither is set to a non-empty value.
-bool environmentProxy(std::string& entry);
+// What the environment's proxy variables say for one host.
+enum class EEnvironmentProxy {
+    None,     // neither http_proxy nor HTTP_PROXY is set to a non-empty value
+    Http,     // an HTTP proxy (scheme http or none), in `entry` as host and port
+    Bypassed, // no_proxy (else NO_PROXY) names the host: it is reached directly
+    NotHttp,  // a proxy of another kind (socks5://, https://); `entry` is its scheme
+};
 
-// The current user's setting for one address: the desktop's proxy settings
-// and their configuration script, evaluated by libproxy. `entry` is the first
-// HTTP proxy of the answer, reduced to its host and port, or empty when the
-// answer is a direct connection (or offers no HTTP proxy). Returns 0, or 8
-// when the query cannot be set up, 87 when the address is not accepted and
-// 126 or 127 when the system's libproxy.so.1 cannot be loaded (it is loaded at
-// the first query); `entry` is written only on success.
-std::uint32_t userProxyForUrl(const std::string& url, std::string& entry);
-
-// A proxy address such as "http://user:secret@proxy:3128/" reduced to
-// "proxy:3128": the scheme, the user information and the path go.
-std::string reduceProxyAddress(const std::string& address);
+// The machine-wide setting for `host` (a URL's host, "[...]" for IPv6): the
+// http_proxy variable of the environment, else HTTP_PROXY, unless no_proxy
+// (else NO_PROXY) covers the host by libcurl's rules (isNoProxyHost).
+// `entry` is emptied unless the answer is Http or NotHttp.
+EEnvironmentProxy environmentProxy(const std::string& host, std::string& entry);
 
 // libcurl's reading of a no_proxy list: "*" alone covers every host; else
 // names separated by commas or blanks, each covering the host
