@@ -138,6 +138,83 @@ TEST(ConnectionCheck, IPv6ProxyIsReachedAtItsPort)
 
 namespace {
 
+// Requests through the system's libcurl, with listeners on the default ports
+// that none of them may reach.
+class GuardedCheck : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(curl.isLoaded());
+        env.proxyFromEnvironmentOnly();
+    }
+    void TearDown() override { EXPECT_EQ(never.reached(), ""); }
+
+    brevinor::test::SystemCurl curl;
+    ScopedEnvironment env;
+    brevinor::test::NeverReachedPorts never;
+};
+
+} // namespace
+
+TEST_F(GuardedCheck, ATunnelTheProxyRefusesGivesTheProxysOwnFailure)
+{
+    // An https address goes through the proxy as a tunnel (CONNECT); the
+    // proxy's answer to that never reaches the site, which is not asked.
+    for (int status : {407, 502, 504}) {
+        LoopbackHttpServer proxyServer(LoopbackHttpServer::Answer, status);
+        CConnectionChecker checker;
+        checker.setUrl("https://example.com/");
+        const NetProxyA proxy = loopbackProxy(proxyServer, "user", "secret");
+        SErrorChain result;
+        std::uint32_t httpCode = 0;
+        checker.check(result, &httpCode, &curl, &proxy);
+        EXPECT_EQ(result, (SErrorChain{{51, status}, {}, {}})) << status;
+        EXPECT_EQ(httpCode, static_cast<std::uint32_t>(status));
+        ASSERT_EQ(proxyServer.requests().size(), 1u) << status;
+        EXPECT_EQ(requestLine(proxyServer.requests().front()), "CONNECT example.com:443 HTTP/1.1");
+    }
+    // Any other refusal of the tunnel stays libcurl's failure.
+    LoopbackHttpServer forbidding(LoopbackHttpServer::Answer, 403);
+    CConnectionChecker checker;
+    checker.setUrl("https://example.com/");
+    const NetProxyA proxy = loopbackProxy(forbidding);
+    SErrorChain result;
+    checker.check(result, nullptr, &curl, &proxy);
+    EXPECT_EQ(result.first.type, 50);
+}
+
+TEST_F(GuardedCheck, RedirectionsEndAfterTheLimitAndOnlyGoToHttp)
+{
+    // A proxy that answers every request with a redirection to the same address.
+    LoopbackHttpServer looping(LoopbackHttpServer::Answer, 302);
+    looping.setLocation("http://example.com/");
+    CConnectionChecker checker;
+    const NetProxyA proxy = loopbackProxy(looping, "user", "secret");
+    SErrorChain result;
+    checker.check(result, nullptr, &curl, &proxy);
+    EXPECT_EQ(result, (SErrorChain{{50, 47}, {}, {}})); // CURLE_TOO_MANY_REDIRECTS
+    const auto requests = looping.requests();
+    EXPECT_EQ(requests.size(), 6u) << "the request and five redirections";
+    for (const auto& head : requests)
+        EXPECT_EQ(headerValue(head, "Proxy-Authorization"), "Basic dXNlcjpzZWNyZXQ=");
+
+    // A site that redirects to another protocol: the redirection is not followed.
+    LoopbackHttpServer other(LoopbackHttpServer::Silent);
+    for (const std::string scheme : {"ftp", "telnet", "smb"}) {
+        LoopbackHttpServer site(LoopbackHttpServer::Answer, 302);
+        site.setLocation(scheme + "://127.0.0.1:" + std::to_string(other.port()) + "/");
+        CConnectionChecker direct;
+        direct.setUrl(site.url());
+        const NetProxyA none;
+        direct.check(result, nullptr, &curl, &none);
+        EXPECT_EQ(result, (SErrorChain{{50, 1}, {}, {}})) << scheme; // CURLE_UNSUPPORTED_PROTOCOL
+        EXPECT_EQ(site.requests().size(), 1u) << scheme;
+    }
+    EXPECT_EQ(other.connections(), 0);
+}
+
+namespace {
+
 // The child's side: a request to `url` with the address space capped
 // `headroom` bytes above what the process maps before it; 0 when it
 // completed, 3 when the cap could not be set, 4 when the request failed.
