@@ -1,8 +1,10 @@
-// A proxy address as the environment or the system's proxy discovery hands it
-// over, through the reduction to an entry, its split into host and port and
-// the address libcurl is given: never a crash, and an IPv6 host keeps its
-// brackets with the port after them.
+// A proxy address as the environment, the system's proxy discovery or the
+// Network tab's fields hand it over: the reduction to an entry and its split
+// into host and port, the fields' rule for what the connection test sends to,
+// and the no_proxy rule. Never a crash; an address the fields' rule takes is
+// exactly what was typed, and reading it back gives the same proxy.
 #include "app/network/proxy_entry.h"
+#include "app/network/system_proxy_query.h"
 #include "platform/system_proxy.h"
 
 #include <cstddef>
@@ -10,20 +12,82 @@
 #include <cstdlib>
 #include <string>
 
+namespace {
+
+void check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+bool isDecimal(const std::string& text)
+{
+    if (text.empty())
+        return false;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    return true;
+}
+
+void fieldsRule(const std::string& text, std::uint32_t portField)
+{
+    quarvel::web::internal::NetProxy<char> proxy;
+    proxy.host = text;
+    proxy.port = portField;
+    thisapp::SProxyAddress address{"untouched", 7};
+    const SErrorCode error = thisapp::readProxyAddress(proxy, address);
+    if (error.code != 0) {
+        check(error.type == 5 && error.code >= 3001 && error.code <= 3003);
+        check(address.host == "untouched" && address.port == 7);
+        check(text.find('@') == std::string::npos || error.code == 3003);
+        return;
+    }
+    // The host is the start of what was typed, and only a port follows it.
+    check(!address.host.empty() && address.port >= 1);
+    check(text.compare(0, address.host.size(), address.host) == 0);
+    const std::string rest = text.substr(address.host.size());
+    if (rest.empty()) {
+        check(address.port == portField);
+    } else {
+        check(rest[0] == ':' && isDecimal(rest.substr(1)));
+        check(std::stoul(rest.substr(1)) == address.port);
+    }
+    for (char c : address.host)
+        check(c > ' ' && c < 0x7F && c != '@' && c != '/' && c != '%');
+    const std::string url = thisapp::proxyUrl(address);
+    check(url == "http://" + address.host + ":" + std::to_string(address.port));
+
+    // What libcurl is given reads back as the same proxy.
+    proxy.host = address.host + ":" + std::to_string(address.port);
+    proxy.port = 0;
+    thisapp::SProxyAddress again;
+    check(thisapp::readProxyAddress(proxy, again).code == 0);
+    check(again.host == address.host && again.port == address.port);
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string address(reinterpret_cast<const char*>(data), size);
-    const std::string entry = quarvel::platform::reduceProxyAddress(address);
+    const std::string input(reinterpret_cast<const char*>(data), size);
+
+    const std::string entry = quarvel::platform::reduceProxyAddress(input);
     quarvel::web::internal::NetProxy<char> proxy;
-    const bool parsed = thisapp::parseProxyEntry(proxy.host, proxy.port, entry);
     thisapp::splitProxyEntry(proxy.host, proxy.port, entry);
-    if (entry.compare(0, proxy.host.size(), proxy.host) != 0)
-        std::abort(); // the host is where the entry starts
-    const std::string curlAddress = thisapp::proxyAddress(proxy);
-    if (parsed && thisapp::isBracketedHost(proxy.host)) {
-        const std::uint32_t port = static_cast<std::int32_t>(proxy.port) >= 1 ? proxy.port : 80u;
-        if (curlAddress != proxy.host + ":" + std::to_string(port))
-            std::abort();
-    }
+    check(entry.compare(0, proxy.host.size(), proxy.host) == 0); // the host is where the entry starts
+
+    fieldsRule(input, 3128);
+    fieldsRule(input, size > 0 ? data[0] * 257u : 0u);
+
+    // The input as a no_proxy list and as a host; neither may crash.
+    quarvel::platform::isNoProxyHost(input, "example.com");
+    quarvel::platform::isNoProxyHost(input, "127.0.0.1");
+    quarvel::platform::isNoProxyHost(input, "[2001:db8::1]");
+    quarvel::platform::isNoProxyHost("example.com, 10.0.0.0/8 ::1/64,*", input);
+    check(quarvel::platform::isNoProxyHost("*", input) == !input.empty());
+    quarvel::platform::proxyScheme(input);
+    thisapp::urlHost(input);
     return 0;
 }

@@ -8,10 +8,32 @@
 
 namespace quarvel::platform {
 
-// The machine-wide setting: the http_proxy variable of the environment, else
-// HTTP_PROXY, reduced to its host and port. False, with `entry` emptied, when
-// neither is set to a non-empty value.
-bool environmentProxy(std::string& entry);
+// What the environment's proxy variables say for one host.
+enum class EEnvironmentProxy {
+    None,     // neither http_proxy nor HTTP_PROXY is set to a non-empty value
+    Http,     // an HTTP proxy (scheme http or none), in `entry` as host and port
+    Bypassed, // no_proxy (else NO_PROXY) names the host: it is reached directly
+    NotHttp,  // a proxy of another kind (socks5://, https://); `entry` is its scheme
+};
+
+// The machine-wide setting for `host` (a URL's host, "[...]" for IPv6): the
+// http_proxy variable of the environment, else HTTP_PROXY, unless no_proxy
+// (else NO_PROXY) covers the host by libcurl's rules (isNoProxyHost).
+// `entry` is emptied unless the answer is Http or NotHttp.
+EEnvironmentProxy environmentProxy(const std::string& host, std::string& entry);
+
+// libcurl's reading of a no_proxy list: "*" alone covers every host; else
+// names separated by commas or blanks, each covering the host
+// itself and the hosts below it ("example.com" covers "www.example.com", not
+// "myexample.com"; one leading and one trailing dot of a name are dropped,
+// letter case is ignored). A host that is an IP address is compared with the
+// addresses of the list instead, which may carry a prefix length
+// ("10.0.0.0/8", "fe80::/10"); names with a port never match.
+bool isNoProxyHost(const std::string& noProxy, const std::string& host);
+
+// The scheme of a proxy address in lower case ("socks5" for
+// "SOCKS5://host:1080"), empty when it names none.
+std::string proxyScheme(const std::string& address);
 
 // The current user's setting for one address: the desktop's proxy settings
 // and their configuration script, evaluated by libproxy. `entry` is the first

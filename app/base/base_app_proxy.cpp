@@ -13,12 +13,14 @@ std::string trimmedUtf8(const QVariant& value)
     return value.toString().trimmed().toStdString();
 }
 
-// A number that is no port (negative, too large, not a number) is no port.
+// The stored number as it is, negative ones as their 32-bit pattern: a port
+// out of range is shown as stored and refused by the connection test, never
+// made into another port. A value that is no number reads as 0.
 std::uint32_t portFrom(const QVariant& value)
 {
     bool ok = false;
     const int port = value.toInt(&ok);
-    return ok && port >= 0 && port <= 65535 ? static_cast<std::uint32_t>(port) : 0;
+    return ok ? static_cast<std::uint32_t>(port) : 0;
 }
 
 bool isKnownProxyType(int type)

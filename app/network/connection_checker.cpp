@@ -25,6 +25,11 @@ void CConnectionChecker::check(SErrorChain& result, std::uint32_t* httpCode, con
         result.first = libError(quarvel::err::InvalidArgument);
         return;
     }
+    // A proxy that cannot be read exactly is never replaced by a neighbour of
+    // it, nor by a direct connection: nothing is sent.
+    result.first = proxyRefusal(*proxy);
+    if (result.first.code != 0)
+        return;
     if (!api->isLoaded()) {
         result.first = libError(quarvel::err::LibraryNotAvailable);
         return;
@@ -41,55 +46,91 @@ void CConnectionChecker::check(SErrorChain& result, std::uint32_t* httpCode, con
     if (!handle) {
         chain.first = libError(quarvel::err::NoHttpRequest);
     } else {
-        setOptions(chain, *api, handle, *proxy);
-        CURLcode code = api->curl_easy_perform(handle);
-        if (code != CURLE_OK) {
-            chain = {{quarvel::err::Curl, static_cast<std::int32_t>(code)}, {}, {}};
-        } else {
-            long response = 0;
-            code = api->curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &response);
-            status = static_cast<std::uint32_t>(response);
-            if (code != CURLE_OK)
-                chain = {{quarvel::err::Curl, static_cast<std::int32_t>(code)}, {}, {}};
-            else if (!isProxyEmpty(*proxy) && isProxyFailureStatus(status))
-                chain = {{quarvel::err::Http, static_cast<std::int32_t>(status)}, {}, {}};
-        }
+        // An option libcurl refuses would leave the request other than it
+        // must be (a proxy, a limit): it is not sent then.
+        chain.first = setOptions(*api, handle, *proxy);
+        if (quarvel::err::isOk(chain))
+            perform(chain, status, *api, handle, !isProxyEmpty(*proxy));
         api->curl_easy_cleanup(handle);
     }
     m_busy.set(false);
     result = chain;
 }
 
-void CConnectionChecker::setOptions(SErrorChain& chain, const CurlApi& api, CURL* handle, const NetProxyA& proxy)
+void CConnectionChecker::perform(SErrorChain& chain, std::uint32_t& status, const CurlApi& api, CURL* handle,
+                                 bool throughProxy)
+{
+    const auto curlError = [](CURLcode code) {
+        return SErrorChain{{quarvel::err::Curl, static_cast<std::int32_t>(code)}, {}, {}};
+    };
+    CURLcode code = api.curl_easy_perform(handle);
+    if (code != CURLE_OK) {
+        chain = curlError(code);
+        // A proxy that refuses the tunnel to an https address (CONNECT) ends
+        // the transfer with a receive error; its own answer says why.
+        long connectCode = 0;
+        if (throughProxy && api.curl_easy_getinfo(handle, CURLINFO_HTTP_CONNECTCODE, &connectCode) == CURLE_OK
+            && isProxyFailureStatus(static_cast<std::uint32_t>(connectCode))) {
+            status = static_cast<std::uint32_t>(connectCode);
+            chain = {{quarvel::err::Http, static_cast<std::int32_t>(connectCode)}, {}, {}};
+        }
+        return;
+    }
+    long response = 0;
+    code = api.curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &response);
+    status = static_cast<std::uint32_t>(response);
+    if (code != CURLE_OK)
+        chain = curlError(code);
+    else if (throughProxy && isProxyFailureStatus(status))
+        chain = {{quarvel::err::Http, static_cast<std::int32_t>(status)}, {}, {}};
+}
+
+SErrorCode CConnectionChecker::setOptions(const CurlApi& api, CURL* handle, const NetProxyA& proxy)
 {
     const std::string agent = userAgent();
     const std::string url = m_url.get();
-    api.curl_easy_setopt(handle, CURLOPT_VERBOSE, 0L);
-    api.curl_easy_setopt(handle, CURLOPT_USERAGENT, agent.c_str());
-    api.curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-    api.curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-    api.curl_easy_setopt(handle, CURLOPT_POST, 1L);
-    api.curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE, 0L);
+    CURLcode code = CURLE_OK;
+    // Each call runs only while every earlier one was taken.
+    const auto set = [&](CURLoption option, auto value) {
+        if (code == CURLE_OK)
+            code = api.curl_easy_setopt(handle, option, value);
+    };
+    set(CURLOPT_VERBOSE, 0L);
+    set(CURLOPT_USERAGENT, agent.c_str());
+    set(CURLOPT_URL, url.c_str());
+    set(CURLOPT_FOLLOWLOCATION, 1L);
+    set(CURLOPT_POST, 1L);
+    set(CURLOPT_POSTFIELDSIZE, 0L);
     // The worker thread must never get a signal, and no wait may be endless.
-    api.curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    api.curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, m_connectTimeoutMs.get());
-    api.curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, m_totalTimeoutMs.get());
-    api.curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-    api.curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &curlProgressCallback);
-    api.curl_easy_setopt(handle, CURLOPT_XFERINFODATA, this);
+    set(CURLOPT_NOSIGNAL, 1L);
+    set(CURLOPT_CONNECTTIMEOUT_MS, m_connectTimeoutMs.get());
+    set(CURLOPT_TIMEOUT_MS, m_totalTimeoutMs.get());
+    set(CURLOPT_NOPROGRESS, 0L);
+    set(CURLOPT_XFERINFOFUNCTION, &curlProgressCallback);
+    set(CURLOPT_XFERINFODATA, this);
+    if (code != CURLE_OK)
+        return {quarvel::err::Curl, static_cast<std::int32_t>(code)};
+    SErrorCode result = setCurlRedirectLimits(api, handle);
+    if (result.code != 0)
+        return result;
     if (!isProxyEmpty(proxy)) {
-        chain = {setCurlProxyOptions(api, handle, proxy), {}, {}};
+        result = setCurlProxyOptions(api, handle, proxy);
+        if (result.code != 0)
+            return result;
     } else {
         // Without a proxy of its own the request goes direct: the
         // environment's proxy variables must not slip in.
-        api.curl_easy_setopt(handle, CURLOPT_PROXY, "");
+        set(CURLOPT_PROXY, "");
     }
-    api.curl_easy_setopt(handle, CURLOPT_NOBODY, 0L);
-    api.curl_easy_setopt(handle, CURLOPT_HEADER, 0L);
-    api.curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &curlWriteCallback);
-    api.curl_easy_setopt(handle, CURLOPT_WRITEDATA, this);
-    api.curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &curlHeaderCallback);
-    api.curl_easy_setopt(handle, CURLOPT_HEADERDATA, this);
+    set(CURLOPT_NOBODY, 0L);
+    set(CURLOPT_HEADER, 0L);
+    set(CURLOPT_WRITEFUNCTION, &curlWriteCallback);
+    set(CURLOPT_WRITEDATA, this);
+    set(CURLOPT_HEADERFUNCTION, &curlHeaderCallback);
+    set(CURLOPT_HEADERDATA, this);
+    if (code != CURLE_OK)
+        return {quarvel::err::Curl, static_cast<std::int32_t>(code)};
+    return {};
 }
 
 void CConnectionChecker::cancel()
@@ -133,6 +174,11 @@ void CConnectionChecker::setUrl(const std::string& url)
     m_url.set(url);
 }
 
+std::string CConnectionChecker::url()
+{
+    return m_url.get();
+}
+
 void CConnectionChecker::setTimeouts(long connectMs, long totalMs)
 {
     m_connectTimeoutMs.set(connectMs);
@@ -161,6 +207,27 @@ void appendDecimal(std::string& text, std::uint32_t value)
     text += std::to_string(static_cast<std::int32_t>(value));
 }
 
+SErrorCode setCurlRedirectLimits(const CurlApi& api, CURL* handle)
+{
+    if (!handle)
+        return libError(quarvel::err::NullPointer);
+    if (!api.isLoaded())
+        return libError(quarvel::err::LibraryNotAvailable);
+    CURLcode code = api.curl_easy_setopt(handle, CURLOPT_MAXREDIRS, CConnectionChecker::maxRedirects);
+    if (code == CURLE_OK) {
+        code = api.curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        // The text form came with libcurl 7.85; the library found at run time
+        // may be older and know only the bit mask.
+        if (code == CURLE_UNKNOWN_OPTION) {
+            const long httpAndHttps = CURLPROTO_HTTP | CURLPROTO_HTTPS;
+            code = api.curl_easy_setopt(handle, redirectProtocolsMask, httpAndHttps);
+        }
+    }
+    if (code != CURLE_OK)
+        return {quarvel::err::Curl, static_cast<std::int32_t>(code)};
+    return {};
+}
+
 SErrorCode setCurlProxyOptions(const CurlApi& api, CURL* handle, const NetProxyA& proxy)
 {
     if (!handle)
@@ -169,10 +236,14 @@ SErrorCode setCurlProxyOptions(const CurlApi& api, CURL* handle, const NetProxyA
         return libError(quarvel::err::LibraryNotAvailable);
     if (isProxyEmpty(proxy))
         return {};
+    SProxyAddress address;
+    const SErrorCode refused = readProxyAddress(proxy, address);
+    if (refused.code != 0)
+        return refused;
     const auto set = [&](CURLoption option, const std::string& value) {
         return api.curl_easy_setopt(handle, option, value.c_str());
     };
-    CURLcode code = set(CURLOPT_PROXY, proxyAddress(proxy));
+    CURLcode code = set(CURLOPT_PROXY, proxyUrl(address));
     // The user's chosen proxy serves every address, whatever no_proxy says.
     if (code == CURLE_OK)
         code = set(CURLOPT_NOPROXY, "");

@@ -32,12 +32,19 @@ public:
     CConnectionChecker(const CConnectionChecker&) = delete;
     CConnectionChecker& operator=(const CConnectionChecker&) = delete;
 
+    // Redirections followed, at most; each may carry the proxy's credentials.
+    static constexpr long maxRedirects = 5;
+
     // Sends the request through `api` with the proxy of `proxy` (directly when
-    // that is empty). `*httpCode` gets the HTTP status, 0 when none was read.
-    // {5, 5} without `api`, {5, 90} when it is not bound, {5, 8} while another
-    // request of this checker runs, {5, 3000} without a request handle, {50, n}
-    // when libcurl fails (42 after a cancel), {51, status} when a proxy answers
-    // with one of its failures (isProxyFailureStatus).
+    // that names no host). `*httpCode` gets the HTTP status (the proxy's answer
+    // to a tunnel it refused), 0 when none was read. {5, 5} without `api` or
+    // `proxy`; readProxyAddress's refusal when the proxy cannot be read, and
+    // then nothing is sent; {5, 90} when `api` is not bound, {5, 8} while
+    // another request of this checker runs, {5, 3000} without a request
+    // handle, {50, n} when libcurl refuses an option (nothing is sent then) or
+    // fails (42 after a cancel, 47 past the redirection limit), {51, status}
+    // when a proxy answers a request or a tunnel with one of its failures
+    // (isProxyFailureStatus).
     void check(SErrorChain& result, std::uint32_t* httpCode, const CurlApi* api, const NetProxyA* proxy);
 
     // Ends the running request at its next callback and every later one at
@@ -51,6 +58,7 @@ public:
 
     // Test seams: where the request goes and how long it may take.
     void setUrl(const std::string& url);
+    std::string url();
     void setTimeouts(long connectMs, long totalMs);
 
     // Program name and version, the user agent of the request.
@@ -58,7 +66,8 @@ public:
 
 private:
     bool append(quarvel::sync::internal::SafeData<std::vector<char>>& buffer, const char* data, std::size_t length);
-    void setOptions(SErrorChain& chain, const CurlApi& api, CURL* handle, const NetProxyA& proxy);
+    SErrorCode setOptions(const CurlApi& api, CURL* handle, const NetProxyA& proxy);
+    void perform(SErrorChain& chain, std::uint32_t& status, const CurlApi& api, CURL* handle, bool throughProxy);
 
     quarvel::sync::LockedFlag m_cancel{false};
     quarvel::sync::internal::SafeData<bool> m_busy;
@@ -77,10 +86,20 @@ bool isProxyFailureStatus(std::uint32_t status);
 // Appends `value` read as a signed 32-bit number, in decimal.
 void appendDecimal(std::string& text, std::uint32_t value);
 
-// The proxy options of a request: the address (proxyAddress) and the
-// credentials when a user name is given. {5, 6} without a
-// handle, {5, 90} when `api` is not bound, {0, 0} with nothing set for an
-// empty proxy, {50, n} for the first option libcurl refuses.
+// The older, numeric form of CURLOPT_REDIR_PROTOCOLS_STR, for a libcurl
+// before 7.85 (the name itself is marked as deprecated in newer headers).
+inline constexpr CURLoption redirectProtocolsMask = static_cast<CURLoption>(CURLOPTTYPE_LONG + 182);
+
+// At most CConnectionChecker::maxRedirects redirections, and only to http and
+// https addresses. {5, 6} without a handle, {5, 90} when `api` is not bound,
+// {50, n} when libcurl refuses the limit or both forms of the protocol list.
+SErrorCode setCurlRedirectLimits(const CurlApi& api, CURL* handle);
+
+// The proxy options of a request: the address read by readProxyAddress as
+// proxyUrl spells it, and the credentials when a user name is given. {5, 6}
+// without a handle, {5, 90} when `api` is not bound, {0, 0} with nothing set
+// for a proxy without a host, readProxyAddress's refusal with nothing set,
+// {50, n} for the first option libcurl refuses.
 SErrorCode setCurlProxyOptions(const CurlApi& api, CURL* handle, const NetProxyA& proxy);
 
 // libcurl's callbacks; `user` is the checker.

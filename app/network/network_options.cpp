@@ -20,7 +20,8 @@ bool errorLogEnabled()
 CNetworkOptions::CNetworkOptions(QObject* parent) : QObject(parent)
 {
     m_curlPath.set(curlLibraryPath());
-    m_query.set(&querySystemProxy);
+    // The system is asked for the proxy of the address the test requests.
+    m_query.set([checker = m_checker](NetProxyA& proxy) { return querySystemProxy(proxy, checker->url()); });
     const QBrush black(QColor(0, 0, 0), Qt::SolidPattern);
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
         m_resultPalette.setBrush(group, QPalette::Text, black);
@@ -79,6 +80,11 @@ struct SCheckOutcome {
 // after a cancel), so it works only on what it owns a share of.
 void checkOnOwnThread(CurlApi& curl, CConnectionChecker& checker, const NetProxyA& request, SCheckOutcome& outcome)
 {
+    // A proxy that cannot be used as typed is refused whether or not libcurl
+    // is there to refuse it.
+    outcome.chain = {proxyRefusal(request), {}, {}};
+    if (!quarvel::err::isOk(outcome.chain))
+        return;
     if (!curl.isLoaded()) {
         outcome.loadError = curl.load(outcome.curlPath.c_str());
         outcome.chain = {outcome.loadError, {}, {}};

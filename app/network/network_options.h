@@ -65,8 +65,9 @@ public:
     // is left in it.
     ~CNetworkOptions() override;
 
-    // Takes the tab's widgets: connects the mode combo and the two buttons to
-    // the slots below and, with `connectTaskSignals`, this object's four task
+    // Takes the tab's widgets: gives the port field a validator that lets only
+    // a port be typed, connects the mode combo and the two buttons to the
+    // slots below and, with `connectTaskSignals`, this object's four task
     // signals to their display slots (queued into the interface thread). A
     // dialog that relays the signals through its own passes false and calls
     // the display slots from its slots.
@@ -103,7 +104,10 @@ public:
     void showCheckSucceeded(const QString& text);
 
     // The result texts, translated in the dialog's context; a proxy's own
-    // failure ({51, 407 / 502 / 504}) has a text of its own.
+    // failure ({51, 407 / 502 / 504}) and each refusal of the proxy before a
+    // request ({5, 3001} port, {5, 3002} address, {5, 3003} credentials in
+    // the address, {5, 3004} a system proxy that is no HTTP proxy) have a
+    // text of their own.
     static QString systemProxyFailureText(const SErrorCode& error);
     static QString checkFailureText(const SErrorChain& error);
     static QString checkSucceededText();

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QValidator>
 
 namespace thisapp {
 
@@ -28,11 +29,60 @@ void setEnabled(QWidget* widget, bool on)
         widget->setEnabled(on);
 }
 
+// What can be typed into the port field: a number from 1 to 65535 without a
+// leading zero, or nothing yet. Text set by the program (a stored port) is
+// shown as it is, and the connection test judges it.
+class CPortValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+
+    State validate(QString& input, int&) const override
+    {
+        if (input.isEmpty())
+            return Intermediate;
+        if (input.size() > 5 || input.front() == QLatin1Char('0'))
+            return Invalid;
+        for (QChar c : input) {
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return Invalid;
+        }
+        return input.toInt() <= 65535 ? Acceptable : Invalid;
+    }
+};
+
+// The texts of the refusals that come before any request: each says what the
+// user can change.
+QString refusalText(const SErrorCode& error)
+{
+    if (error.type != quarvel::err::Library)
+        return {};
+    switch (error.code) {
+    case quarvel::err::ProxyPortInvalid:
+        return QCoreApplication::translate("COptionsDialog",
+                                           "The proxy port is not valid: enter a number from 1 to 65535.");
+    case quarvel::err::ProxyAddressInvalid:
+        return QCoreApplication::translate(
+            "COptionsDialog",
+            "The proxy address must be a host name, an IPv4 address or an [IPv6] address.");
+    case quarvel::err::ProxyAddressHasCredentials:
+        return QCoreApplication::translate(
+            "COptionsDialog",
+            "User name and password go in their own fields, not in the proxy address.");
+    case quarvel::err::SystemProxyNotHttp:
+        return QCoreApplication::translate("COptionsDialog",
+                                           "The system proxy is not an HTTP proxy: no HTTP proxy is set.");
+    default:
+        return {};
+    }
+}
+
 } // namespace
 
 void CNetworkOptions::attachWidgets(const SNetworkTabWidgets& widgets, bool connectTaskSignals)
 {
     m_widgets = widgets;
+    if (m_widgets.lineEditProxyPort)
+        m_widgets.lineEditProxyPort->setValidator(new CPortValidator(m_widgets.lineEditProxyPort));
     if (m_widgets.comboBoxProxyConfigType) {
         connect(m_widgets.comboBoxProxyConfigType, qOverload<int>(&QComboBox::currentIndexChanged), this,
                 &CNetworkOptions::onUiProxySelectTypeChanged);
@@ -111,6 +161,8 @@ void CNetworkOptions::setResultText(const QColor& colour, const QString& text)
     if (m_widgets.lineEditNetworkLogs) {
         m_widgets.lineEditNetworkLogs->setPalette(m_resultPalette);
         m_widgets.lineEditNetworkLogs->setText(text);
+        // A text longer than the line shows its beginning, where it says what went wrong.
+        m_widgets.lineEditNetworkLogs->setCursorPosition(0);
     }
 }
 
@@ -121,12 +173,18 @@ void CNetworkOptions::showCheckSucceeded(const QString& text)
 
 QString CNetworkOptions::systemProxyFailureText(const SErrorCode& error)
 {
+    const QString refusal = refusalText(error);
+    if (!refusal.isEmpty())
+        return refusal;
     return failureText(QCoreApplication::translate("COptionsDialog", "Failed to get system proxy settings."),
                        quarvel::err::errorText(error));
 }
 
 QString CNetworkOptions::checkFailureText(const SErrorChain& error)
 {
+    const QString refusal = refusalText(error.first);
+    if (!refusal.isEmpty())
+        return refusal;
     if (error.first.type == quarvel::err::Http) {
         switch (error.first.code) {
         case 407:
@@ -169,6 +227,14 @@ void CNetworkOptions::onUiCheckNetworkConnection()
     quarvel::web::EProxySelectType mode = quarvel::web::ProxyNone;
     if (readProxySelectType(mode) && mode != quarvel::web::ProxyNone)
         readProxyFields(request);
+    // The system names a proxy the test cannot speak to: going direct
+    // instead would pass by the proxy the user chose to go through.
+    const SErrorCode notHttp = quarvel::err::libError(quarvel::err::SystemProxyNotHttp);
+    if (mode == quarvel::web::ProxySystem && systemProxyResult().error == notHttp) {
+        m_check.set({request, {notHttp, {}, {}}});
+        setResultText(QColor(255, 0, 0), checkFailureText({notHttp, {}, {}}));
+        return;
+    }
     startConnectionCheck(request);
 }
 

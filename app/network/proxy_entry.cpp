@@ -1,11 +1,16 @@
 #include "app/network/proxy_entry.h"
 
+#include "platform/ip_literal.h"
+
+#include <array>
 #include <cctype>
 #include <cstdint>
 
 namespace thisapp {
 
 namespace {
+
+using quarvel::err::libError;
 
 // The leading decimal number of a text as the C runtime's atoi reads it:
 // blanks, an optional sign, then digits; 0 when no digit follows. Digits past
@@ -25,6 +30,100 @@ std::int32_t leadingNumber(const std::string& text)
             return negative ? INT32_MIN : INT32_MAX;
     }
     return static_cast<std::int32_t>(negative ? -value : value);
+}
+
+bool isAsciiDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool isAsciiAlnum(char c)
+{
+    return isAsciiDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool isHexDigit(char c)
+{
+    return isAsciiDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// Every character a host, a bracketed IPv6 address and a port are written with.
+bool isAddressCharacter(char c)
+{
+    return isAsciiAlnum(c) || c == '.' || c == '-' || c == '_' || c == ':' || c == '[' || c == ']';
+}
+
+// A label the classic address parser takes as a number: decimal (octal with a
+// leading 0) or hexadecimal with "0x".
+bool isNumericLabel(const std::string& label)
+{
+    std::size_t i = 0;
+    if (label.size() >= 2 && label[0] == '0' && (label[1] == 'x' || label[1] == 'X')) {
+        for (i = 2; i < label.size(); ++i) {
+            if (!isHexDigit(label[i]))
+                return false;
+        }
+        return true;
+    }
+    for (; i < label.size(); ++i) {
+        if (!isAsciiDigit(label[i]))
+            return false;
+    }
+    return !label.empty();
+}
+
+// Letters, digits, '-' and '_' in dot-separated labels of 1 to 63 characters,
+// none starting with '-', 253 characters at most; one final dot may close it.
+// Names whose every label is a number are left to the IPv4 rule.
+bool isHostName(const std::string& host)
+{
+    std::string name = host;
+    if (!name.empty() && name.back() == '.')
+        name.pop_back();
+    if (name.empty() || name.size() > 253)
+        return false;
+    bool allNumeric = true;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find('.', start);
+        if (end == std::string::npos)
+            end = name.size();
+        const std::string label = name.substr(start, end - start);
+        if (label.empty() || label.size() > 63 || label.front() == '-')
+            return false;
+        for (char c : label) {
+            if (!isAsciiAlnum(c) && c != '-' && c != '_')
+                return false;
+        }
+        allNumeric = allNumeric && isNumericLabel(label);
+        start = end + 1;
+    }
+    return !allNumeric;
+}
+
+bool isHost(const std::string& host)
+{
+    std::array<std::uint8_t, 4> ipv4{};
+    return quarvel::platform::parseIPv4(host, ipv4) || isHostName(host);
+}
+
+// Decimal digits only (leading zeros allowed), from 1 to 65535.
+bool readPort(const std::string& text, std::uint16_t& port)
+{
+    if (text.empty())
+        return false;
+    std::uint32_t value = 0;
+    for (char c : text) {
+        if (!isAsciiDigit(c))
+            return false;
+        value = value * 10 + static_cast<std::uint32_t>(c - '0');
+        if (value > 65535)
+            return false;
+    }
+    if (value == 0)
+        return false;
+    port = static_cast<std::uint16_t>(value);
+    return true;
 }
 
 } // namespace
@@ -56,24 +155,66 @@ void splitProxyEntry(std::string& host, std::uint32_t& port, const std::string& 
     }
 }
 
-bool isBracketedHost(const std::string& host)
+SErrorCode readProxyAddress(const quarvel::web::internal::NetProxy<char>& proxy, SProxyAddress& address)
 {
-    return host.size() >= 2 && host.front() == '[' && host.back() == ']';
+    const std::string& text = proxy.host;
+    // Credentials belong in their own fields, where the password is masked
+    // and stored encrypted; in the address they would override those.
+    if (text.find('@') != std::string::npos)
+        return libError(quarvel::err::ProxyAddressHasCredentials);
+    for (char c : text) {
+        if (!isAddressCharacter(c))
+            return libError(quarvel::err::ProxyAddressInvalid);
+    }
+    std::string host;
+    std::string rest;
+    if (!text.empty() && text.front() == '[') {
+        const std::size_t close = text.find(']');
+        std::array<std::uint8_t, 16> ipv6{};
+        if (close == std::string::npos || !quarvel::platform::parseIPv6(text.substr(1, close - 1), ipv6))
+            return libError(quarvel::err::ProxyAddressInvalid);
+        host = text.substr(0, close + 1);
+        rest = text.substr(close + 1);
+    } else {
+        // A second ':' would make an IPv6 address without brackets, which
+        // cannot be told from a host and a port.
+        const std::size_t colon = text.find(':');
+        if (colon != std::string::npos && text.find(':', colon + 1) != std::string::npos)
+            return libError(quarvel::err::ProxyAddressInvalid);
+        host = text.substr(0, colon);
+        rest = colon == std::string::npos ? std::string() : text.substr(colon);
+        if (!isHost(host))
+            return libError(quarvel::err::ProxyAddressInvalid);
+    }
+    std::uint16_t port = 0;
+    if (rest.empty()) {
+        if (proxy.port < 1 || proxy.port > 65535)
+            return libError(quarvel::err::ProxyPortInvalid);
+        port = static_cast<std::uint16_t>(proxy.port);
+    } else if (rest.front() != ':') {
+        return libError(quarvel::err::ProxyAddressInvalid);
+    } else if (!readPort(rest.substr(1), port)) {
+        return libError(quarvel::err::ProxyPortInvalid);
+    }
+    address.host = host;
+    address.port = port;
+    return {};
 }
 
-std::string proxyAddress(const quarvel::web::internal::NetProxy<char>& proxy)
+std::string proxyUrl(const SProxyAddress& address)
 {
-    std::string address = proxy.host;
-    if (isBracketedHost(address) || address.find(':') == std::string::npos) {
-        address += ":";
-        address += std::to_string(static_cast<std::int32_t>(proxy.port) >= 1 ? proxy.port : 80u);
-    }
-    return address;
+    return "http://" + address.host + ":" + std::to_string(address.port);
 }
 
 bool isProxyEmpty(const quarvel::web::internal::NetProxy<char>& proxy)
 {
-    return proxy.host.empty() || proxy.port == 0;
+    return proxy.host.empty();
+}
+
+SErrorCode proxyRefusal(const quarvel::web::internal::NetProxy<char>& proxy)
+{
+    SProxyAddress address;
+    return isProxyEmpty(proxy) ? SErrorCode() : readProxyAddress(proxy, address);
 }
 
 } // namespace thisapp

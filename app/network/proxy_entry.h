@@ -1,8 +1,10 @@
 #pragma once
-// A proxy entry of the system's settings ("host:port", "[IPv6]:port") split
-// into host and port, the one rule every system query uses.
+// Proxy addresses: an entry of the system's settings ("host:port",
+// "[IPv6]:port") split into host and port, and the address of the Network
+// tab's fields read by the one rule the connection test sends by.
 
 #include "app/settings/net_proxy.h"
+#include "foundation/errors/error_records.h"
 
 #include <cstdint>
 #include <string>
@@ -24,15 +26,32 @@ bool parseProxyEntry(std::string& host, std::uint32_t& port, const std::string& 
 // parseProxyEntry, with port 80 and the whole entry as host when it gives false.
 void splitProxyEntry(std::string& host, std::uint32_t& port, const std::string& entry);
 
-// True for "[...]", an IPv6 address in the form URLs and libcurl take.
-bool isBracketedHost(const std::string& host);
+// A proxy as the connection test reaches it.
+struct SProxyAddress {
+    std::string host; // a host name, an IPv4 address or "[IPv6]", as it was typed
+    std::uint16_t port = 0;
+};
 
-// The proxy's address as libcurl takes it, "host:port": port 80 for a port
-// below 1 (read as signed); a host that holds ':' other than a bracketed
-// one already names its port and goes unchanged.
-std::string proxyAddress(const quarvel::web::internal::NetProxy<char>& proxy);
+// Reads the proxy of the fields: `proxy.host` is a host name, an IPv4 address
+// in dotted-decimal form or an IPv6 address in brackets, optionally followed
+// by ':' and a port, which then counts instead of `proxy.port`; whichever
+// port counts must be a number from 1 to 65535. Anything else is refused, so
+// nothing is sent to a proxy the user did not name: {5, 3003} when the address
+// holds user information ('@'), {5, 3002} for any other text that is no such
+// address (a scheme, a path, blanks, control characters, NUL, a host name
+// that only an old resolver reads as a number), {5, 3001} for the port.
+// `address` is written only on success.
+SErrorCode readProxyAddress(const quarvel::web::internal::NetProxy<char>& proxy, SProxyAddress& address);
 
-// True when the proxy names no host or no port: the request then goes direct.
+// "http://host:port": the scheme and the port spelled out, so that libcurl
+// picks a default for neither.
+std::string proxyUrl(const SProxyAddress& address);
+
+// True when the proxy names no host: the request then goes direct.
 bool isProxyEmpty(const quarvel::web::internal::NetProxy<char>& proxy);
+
+// {0, 0} for a proxy without a host or one readProxyAddress reads; its
+// refusal otherwise.
+SErrorCode proxyRefusal(const quarvel::web::internal::NetProxy<char>& proxy);
 
 } // namespace thisapp

@@ -1,26 +1,48 @@
 #include "app/network/system_proxy_query.h"
 
-#include "app/network/proxy_entry.h"
 #include "platform/system_proxy.h"
 
 namespace thisapp {
 
-SErrorCode getWinHttpDefaultProxy(NetProxyA& proxy)
+std::string urlHost(const std::string& url)
 {
+    const std::string authority = quarvel::platform::reduceProxyAddress(url);
+    if (!authority.empty() && authority.front() == '[') {
+        const std::size_t close = authority.find(']');
+        return close == std::string::npos ? authority : authority.substr(0, close + 1);
+    }
+    return authority.substr(0, authority.find(':'));
+}
+
+SErrorCode getWinHttpDefaultProxy(NetProxyA& proxy, const std::string& url, bool* bypassed)
+{
+    using quarvel::platform::EEnvironmentProxy;
+    if (bypassed)
+        *bypassed = false;
     NetProxyA found;
     std::string entry;
-    if (quarvel::platform::environmentProxy(entry)) {
+    switch (quarvel::platform::environmentProxy(urlHost(url), entry)) {
+    case EEnvironmentProxy::Http:
         found.type = 1;
         splitProxyEntry(found.host, found.port, entry);
+        break;
+    case EEnvironmentProxy::NotHttp:
+        return quarvel::err::libError(quarvel::err::SystemProxyNotHttp);
+    case EEnvironmentProxy::Bypassed:
+        if (bypassed)
+            *bypassed = true;
+        break;
+    case EEnvironmentProxy::None:
+        break;
     }
     proxy = found;
     return {};
 }
 
-SErrorCode getIeProxyForCurrentUser(NetProxyA& proxy)
+SErrorCode getIeProxyForCurrentUser(NetProxyA& proxy, const std::string& url)
 {
     std::string entry;
-    const std::uint32_t error = quarvel::platform::userProxyForUrl(connectionTestUrl, entry);
+    const std::uint32_t error = quarvel::platform::userProxyForUrl(url, entry);
     if (error != 0)
         return {quarvel::err::Win32, static_cast<std::int32_t>(error)};
     NetProxyA found;
@@ -32,13 +54,16 @@ SErrorCode getIeProxyForCurrentUser(NetProxyA& proxy)
     return {};
 }
 
-SErrorCode querySystemProxy(NetProxyA& proxy)
+SErrorCode querySystemProxy(NetProxyA& proxy, const std::string& url)
 {
     NetProxyA found;
-    SErrorCode error = getWinHttpDefaultProxy(found);
-    if (error.code != 0 || isProxyEmpty(found)) {
+    bool bypassed = false;
+    SErrorCode error = getWinHttpDefaultProxy(found, url, &bypassed);
+    if (error == quarvel::err::libError(quarvel::err::SystemProxyNotHttp))
+        return error;
+    if (!bypassed && (error.code != 0 || found.host.empty() || found.port == 0)) {
         found = NetProxyA();
-        error = getIeProxyForCurrentUser(found);
+        error = getIeProxyForCurrentUser(found, url);
     }
     if (error.code == 0)
         proxy = found;

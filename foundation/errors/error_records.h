@@ -82,6 +82,10 @@ enum ELibError : std::int32_t {
     Canceled = 1004,
     EmptySendToPath = 1300,
     NoHttpRequest = 3000,
+    ProxyPortInvalid = 3001,           // not a number from 1 to 65535
+    ProxyAddressInvalid = 3002,        // no host name, IPv4 or bracketed IPv6 address (with an optional port)
+    ProxyAddressHasCredentials = 3003, // user information ("user:password@") in the address
+    SystemProxyNotHttp = 3004,         // the system names a proxy of another kind (SOCKS, HTTPS)
     HashUpdateFailed = 4000,
     HashFinalFailed = 4001,
     CheckValueException = 4002,

@@ -60,17 +60,31 @@ bool startsWith(const std::string& text, const char* prefix)
 
 } // namespace
 
-bool environmentProxy(std::string& entry)
+EEnvironmentProxy environmentProxy(const std::string& host, std::string& entry)
 {
     entry.clear();
+    const char* value = nullptr;
     for (const char* name : {"http_proxy", "HTTP_PROXY"}) {
-        const char* value = std::getenv(name);
-        if (value && *value) {
-            entry = reduceProxyAddress(value);
-            return true;
-        }
+        value = std::getenv(name);
+        if (value && *value)
+            break;
+        value = nullptr;
     }
-    return false;
+    if (!value)
+        return EEnvironmentProxy::None;
+    // As libcurl reads them: the lower-case name whenever it is set.
+    const char* noProxy = std::getenv("no_proxy");
+    if (!noProxy)
+        noProxy = std::getenv("NO_PROXY");
+    if (noProxy && isNoProxyHost(noProxy, host))
+        return EEnvironmentProxy::Bypassed;
+    const std::string scheme = proxyScheme(value);
+    if (!scheme.empty() && scheme != "http") {
+        entry = scheme;
+        return EEnvironmentProxy::NotHttp;
+    }
+    entry = reduceProxyAddress(value);
+    return EEnvironmentProxy::Http;
 }
 
 std::uint32_t userProxyForUrl(const std::string& url, std::string& entry)

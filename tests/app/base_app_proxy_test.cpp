@@ -53,8 +53,16 @@ INSTANTIATE_TEST_SUITE_P(
         ProxyLoadCase{"SelectType7LeavesTheMode", {{keyNetProxySelectType, 7}}, Proxy{}, quarvel::web::ProxyManual},
         ProxyLoadCase{"Type3", {{keyNetProxyType, 3}}, Proxy{}, quarvel::web::ProxyNone},
         ProxyLoadCase{"PasswordThatIsNotHex", {{keyNetProxyPassword, " pass word "}}, Proxy{}, quarvel::web::ProxyNone},
-        ProxyLoadCase{"NegativePort", {{keyNetProxyPort, -5}}, Proxy{}, quarvel::web::ProxyNone},
-        ProxyLoadCase{"PortAbove65535", {{keyNetProxyPort, 70000}}, Proxy{}, quarvel::web::ProxyNone},
+        // A port out of range stays as stored: the connection test refuses it
+        // and the field shows it, instead of another port taking its place.
+        ProxyLoadCase{"NegativePort", {{keyNetProxyPort, -5}}, Proxy{0, "", 0xFFFFFFFBu, "", ""},
+                      quarvel::web::ProxyNone},
+        ProxyLoadCase{"PortAbove65535", {{keyNetProxyPort, 70000}}, Proxy{0, "", 70000, "", ""},
+                      quarvel::web::ProxyNone},
+        // A NUL stays in the address, which the connection test then refuses,
+        // instead of ending it early.
+        ProxyLoadCase{"ServerWithNul", {{keyNetProxyServer, QString("127.0.0.1") + QChar(0) + "junk"}},
+                      Proxy{0, std::string("127.0.0.1\0junk", 14), 0, "", ""}, quarvel::web::ProxyNone},
         ProxyLoadCase{"PortNotANumber", {{keyNetProxyPort, "80a"}}, Proxy{}, quarvel::web::ProxyNone},
         ProxyLoadCase{"HighestPort", {{keyNetProxyPort, "65535"}}, Proxy{0, "", 65535, "", ""},
                       quarvel::web::ProxyNone}),

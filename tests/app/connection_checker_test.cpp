@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <dlfcn.h>
 #include <fstream>
@@ -137,6 +138,83 @@ TEST(ConnectionCheck, IPv6ProxyIsReachedAtItsPort)
 
 namespace {
 
+// Requests through the system's libcurl, with listeners on the default ports
+// that none of them may reach.
+class GuardedCheck : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(curl.isLoaded());
+        env.proxyFromEnvironmentOnly();
+    }
+    void TearDown() override { EXPECT_EQ(never.reached(), ""); }
+
+    brevinor::test::SystemCurl curl;
+    ScopedEnvironment env;
+    brevinor::test::NeverReachedPorts never;
+};
+
+} // namespace
+
+TEST_F(GuardedCheck, ATunnelTheProxyRefusesGivesTheProxysOwnFailure)
+{
+    // An https address goes through the proxy as a tunnel (CONNECT); the
+    // proxy's answer to that never reaches the site, which is not asked.
+    for (int status : {407, 502, 504}) {
+        LoopbackHttpServer proxyServer(LoopbackHttpServer::Answer, status);
+        CConnectionChecker checker;
+        checker.setUrl("https://example.com/");
+        const NetProxyA proxy = loopbackProxy(proxyServer, "user", "secret");
+        SErrorChain result;
+        std::uint32_t httpCode = 0;
+        checker.check(result, &httpCode, &curl, &proxy);
+        EXPECT_EQ(result, (SErrorChain{{51, status}, {}, {}})) << status;
+        EXPECT_EQ(httpCode, static_cast<std::uint32_t>(status));
+        ASSERT_EQ(proxyServer.requests().size(), 1u) << status;
+        EXPECT_EQ(requestLine(proxyServer.requests().front()), "CONNECT example.com:443 HTTP/1.1");
+    }
+    // Any other refusal of the tunnel stays libcurl's failure.
+    LoopbackHttpServer forbidding(LoopbackHttpServer::Answer, 403);
+    CConnectionChecker checker;
+    checker.setUrl("https://example.com/");
+    const NetProxyA proxy = loopbackProxy(forbidding);
+    SErrorChain result;
+    checker.check(result, nullptr, &curl, &proxy);
+    EXPECT_EQ(result.first.type, 50);
+}
+
+TEST_F(GuardedCheck, RedirectionsEndAfterTheLimitAndOnlyGoToHttp)
+{
+    // A proxy that answers every request with a redirection to the same address.
+    LoopbackHttpServer looping(LoopbackHttpServer::Answer, 302);
+    looping.setLocation("http://example.com/");
+    CConnectionChecker checker;
+    const NetProxyA proxy = loopbackProxy(looping, "user", "secret");
+    SErrorChain result;
+    checker.check(result, nullptr, &curl, &proxy);
+    EXPECT_EQ(result, (SErrorChain{{50, 47}, {}, {}})); // CURLE_TOO_MANY_REDIRECTS
+    const auto requests = looping.requests();
+    EXPECT_EQ(requests.size(), 6u) << "the request and five redirections";
+    for (const auto& head : requests)
+        EXPECT_EQ(headerValue(head, "Proxy-Authorization"), "Basic dXNlcjpzZWNyZXQ=");
+
+    // A site that redirects to another protocol: the redirection is not followed.
+    LoopbackHttpServer other(LoopbackHttpServer::Silent);
+    for (const std::string scheme : {"ftp", "telnet", "smb"}) {
+        LoopbackHttpServer site(LoopbackHttpServer::Answer, 302);
+        site.setLocation(scheme + "://127.0.0.1:" + std::to_string(other.port()) + "/");
+        CConnectionChecker direct;
+        direct.setUrl(site.url());
+        const NetProxyA none;
+        direct.check(result, nullptr, &curl, &none);
+        EXPECT_EQ(result, (SErrorChain{{50, 1}, {}, {}})) << scheme; // CURLE_UNSUPPORTED_PROTOCOL
+        EXPECT_EQ(site.requests().size(), 1u) << scheme;
+    }
+    EXPECT_EQ(other.connections(), 0);
+}
+
+namespace {
+
 // The child's side: a request to `url` with the address space capped
 // `headroom` bytes above what the process maps before it; 0 when it
 // completed, 3 when the cap could not be set, 4 when the request failed.
@@ -254,25 +332,38 @@ TEST(ConnectionCheck, MissingBindingOrArguments)
     }
 }
 
-// The proxy options as libcurl receives them, through a binding whose
-// setopt records instead of calling libcurl.
+// The options as libcurl receives them, through a binding whose setopt
+// records instead of calling libcurl, and whose perform only counts.
 namespace {
 
 struct SRecordedOption {
     CURLoption option;
-    std::string value;
+    std::string value; // text options as they are, numbers in decimal
 };
 std::vector<SRecordedOption> recordedOptions;
-CURLoption refusedOption = CURLOPT_LASTENTRY;
+std::vector<CURLoption> refusedOptions;
+int performed = 0;
 
 CURLcode recordingSetopt(CURL*, CURLoption option, ...)
 {
     va_list args;
     va_start(args, option);
-    const char* text = va_arg(args, const char*);
+    if (option < CURLOPTTYPE_OBJECTPOINT) {
+        recordedOptions.push_back({option, std::to_string(va_arg(args, long))});
+    } else if (option < CURLOPTTYPE_FUNCTIONPOINT) {
+        const char* text = va_arg(args, const char*);
+        recordedOptions.push_back({option, text ? text : "(null)"});
+    } else {
+        recordedOptions.push_back({option, "(function)"});
+    }
     va_end(args);
-    recordedOptions.push_back({option, text ? text : "(null)"});
-    return option == refusedOption ? CURLE_UNKNOWN_OPTION : CURLE_OK;
+    const bool refused = std::find(refusedOptions.begin(), refusedOptions.end(), option) != refusedOptions.end();
+    return refused ? CURLE_UNKNOWN_OPTION : CURLE_OK;
+}
+
+CURLcode answeringGetinfo(CURL*, CURLINFO, ...)
+{
+    return CURLE_OK;
 }
 
 class RecordingCurl : public ::testing::Test {
@@ -280,41 +371,73 @@ protected:
     void SetUp() override
     {
         recordedOptions.clear();
-        refusedOption = CURLOPT_LASTENTRY;
+        refusedOptions.clear();
+        performed = 0;
         api.curl_easy_setopt = &recordingSetopt;
+        api.curl_easy_init = [] { return reinterpret_cast<CURL*>(&performed); };
+        api.curl_easy_perform = [](CURL*) {
+            ++performed;
+            return CURLE_OK;
+        };
+        api.curl_easy_getinfo = &answeringGetinfo;
+        api.curl_easy_cleanup = [](CURL*) {};
         api.module = ::dlopen(nullptr, RTLD_NOW); // any real handle: marks the binding as made
     }
+
+    // The recorded options from the first of `first` on.
+    std::vector<std::pair<CURLoption, std::string>> recordedFrom(CURLoption first) const
+    {
+        std::vector<std::pair<CURLoption, std::string>> found;
+        for (const auto& recorded : recordedOptions) {
+            if (recorded.option == first || !found.empty())
+                found.emplace_back(recorded.option, recorded.value);
+        }
+        return found;
+    }
+
     thisapp::CurlApi api;
     CURL* const handle = reinterpret_cast<CURL*>(&api);
 };
 
 } // namespace
 
-TEST_F(RecordingCurl, ProxyAddressAndCredentials)
+TEST_F(RecordingCurl, ProxyGoesToLibcurlWithItsSchemeAndPortSpelledOut)
 {
+    using Options = std::vector<std::pair<CURLoption, std::string>>;
     struct Case {
         const char* host;
         std::uint32_t port;
         const char* login;
         const char* password;
-        std::vector<std::pair<CURLoption, std::string>> expected;
+        SErrorCode expected;
+        Options options;
     };
     const Case cases[] = {
-        {"proxy", 3128, "", "", {{CURLOPT_PROXY, "proxy:3128"}, {CURLOPT_NOPROXY, ""}}},
-        {"proxy", 0xFFFFFFFBu, "", "", {{CURLOPT_PROXY, "proxy:80"}, {CURLOPT_NOPROXY, ""}}},
-        {"proxy:3128", 9999, "", "", {{CURLOPT_PROXY, "proxy:3128"}, {CURLOPT_NOPROXY, ""}}},
-        {"proxy:3128", 1, "", "", {{CURLOPT_PROXY, "proxy:3128"}, {CURLOPT_NOPROXY, ""}}},
-        {"proxy", 0, "user", "pw", {}},
-        {"", 8080, "user", "pw", {}},
-        {"proxy", 8080, "user", "",
-         {{CURLOPT_PROXY, "proxy:8080"}, {CURLOPT_NOPROXY, ""}, {CURLOPT_PROXYUSERNAME, "user"},
+        {"proxy", 3128, "", "", {}, {{CURLOPT_PROXY, "http://proxy:3128"}, {CURLOPT_NOPROXY, ""}}},
+        {"proxy:3128", 9999, "", "", {}, {{CURLOPT_PROXY, "http://proxy:3128"}, {CURLOPT_NOPROXY, ""}}},
+        {"proxy:3128", 0, "", "", {}, {{CURLOPT_PROXY, "http://proxy:3128"}, {CURLOPT_NOPROXY, ""}}},
+        {"10.0.0.1", 65535, "", "", {}, {{CURLOPT_PROXY, "http://10.0.0.1:65535"}, {CURLOPT_NOPROXY, ""}}},
+        {"proxy",
+         8080,
+         "user",
+         "",
+         {},
+         {{CURLOPT_PROXY, "http://proxy:8080"},
+          {CURLOPT_NOPROXY, ""},
+          {CURLOPT_PROXYUSERNAME, "user"},
           {CURLOPT_PROXYPASSWORD, ""}}},
-        {"proxy", 8080, "", "pw", {{CURLOPT_PROXY, "proxy:8080"}, {CURLOPT_NOPROXY, ""}}},
+        {"proxy", 8080, "", "pw", {}, {{CURLOPT_PROXY, "http://proxy:8080"}, {CURLOPT_NOPROXY, ""}}},
         // IPv6 addresses keep their brackets and get the port after them.
-        {"[::1]", 3128, "", "", {{CURLOPT_PROXY, "[::1]:3128"}, {CURLOPT_NOPROXY, ""}}},
-        {"[2001:db8::1]", 8080, "", "", {{CURLOPT_PROXY, "[2001:db8::1]:8080"}, {CURLOPT_NOPROXY, ""}}},
-        {"[2001:db8::1]", 0xFFFFFFFBu, "", "", {{CURLOPT_PROXY, "[2001:db8::1]:80"}, {CURLOPT_NOPROXY, ""}}},
-        {"[::1]:3128", 9999, "", "", {{CURLOPT_PROXY, "[::1]:3128"}, {CURLOPT_NOPROXY, ""}}},
+        {"[::1]", 3128, "", "", {}, {{CURLOPT_PROXY, "http://[::1]:3128"}, {CURLOPT_NOPROXY, ""}}},
+        {"[2001:db8::1]:8080", 1, "", "", {}, {{CURLOPT_PROXY, "http://[2001:db8::1]:8080"}, {CURLOPT_NOPROXY, ""}}},
+        // No host: no proxy, and nothing to set.
+        {"", 8080, "user", "pw", {}, {}},
+        // A port that is none is refused, never replaced by a default.
+        {"proxy", 0, "user", "pw", {5, 3001}, {}},
+        {"proxy", 0xFFFFFFFFu, "user", "pw", {5, 3001}, {}},
+        {"proxy", 65536, "user", "pw", {5, 3001}, {}},
+        {"socks5://proxy", 1080, "user", "pw", {5, 3002}, {}},
+        {"alice:secret@proxy", 3128, "user", "pw", {5, 3003}, {}},
     };
     for (const auto& c : cases) {
         recordedOptions.clear();
@@ -323,12 +446,9 @@ TEST_F(RecordingCurl, ProxyAddressAndCredentials)
         proxy.port = c.port;
         proxy.login = c.login;
         proxy.password = c.password;
-        EXPECT_EQ(thisapp::setCurlProxyOptions(api, handle, proxy), SErrorCode()) << c.host << " " << c.port;
-        ASSERT_EQ(recordedOptions.size(), c.expected.size()) << c.host << " " << c.port;
-        for (std::size_t i = 0; i < c.expected.size(); ++i) {
-            EXPECT_EQ(recordedOptions[i].option, c.expected[i].first) << c.host << " " << i;
-            EXPECT_EQ(recordedOptions[i].value, c.expected[i].second) << c.host << " " << i;
-        }
+        EXPECT_EQ(thisapp::setCurlProxyOptions(api, handle, proxy), c.expected) << c.host << " " << c.port;
+        EXPECT_EQ(recordedFrom(CURLOPT_PROXY), c.options) << c.host << " " << c.port;
+        EXPECT_EQ(recordedOptions.size(), c.options.size()) << c.host << " " << c.port;
     }
 }
 
@@ -338,11 +458,69 @@ TEST_F(RecordingCurl, FirstRefusedOptionEndsTheSequence)
     proxy.host = "proxy";
     proxy.port = 8080;
     proxy.login = "user";
-    refusedOption = CURLOPT_PROXYUSERNAME;
+    refusedOptions = {CURLOPT_PROXYUSERNAME};
     EXPECT_EQ(thisapp::setCurlProxyOptions(api, handle, proxy), (SErrorCode{50, CURLE_UNKNOWN_OPTION}));
     EXPECT_EQ(recordedOptions.back().option, CURLOPT_PROXYUSERNAME);
 
     EXPECT_EQ(thisapp::setCurlProxyOptions(api, nullptr, proxy), (SErrorCode{5, 6}));
     thisapp::CurlApi unbound;
     EXPECT_EQ(thisapp::setCurlProxyOptions(unbound, handle, proxy), (SErrorCode{5, 90}));
+}
+
+TEST_F(RecordingCurl, RedirectionsAreLimitedToFiveAndToHttpWithAnOlderLibcurlToo)
+{
+    using Options = std::vector<std::pair<CURLoption, std::string>>;
+    const std::string httpAndHttps = std::to_string(CURLPROTO_HTTP | CURLPROTO_HTTPS);
+    const CURLoption mask = thisapp::redirectProtocolsMask;
+    struct Case {
+        const char* what;
+        std::vector<CURLoption> refused;
+        SErrorCode expected;
+        Options options;
+    };
+    const Case cases[] = {
+        {"libcurl 7.85 or later", {}, {}, {{CURLOPT_MAXREDIRS, "5"}, {CURLOPT_REDIR_PROTOCOLS_STR, "http,https"}}},
+        {"an older libcurl",
+         {CURLOPT_REDIR_PROTOCOLS_STR},
+         {},
+         {{CURLOPT_MAXREDIRS, "5"}, {CURLOPT_REDIR_PROTOCOLS_STR, "http,https"}, {mask, httpAndHttps}}},
+        {"no protocol list at all",
+         {CURLOPT_REDIR_PROTOCOLS_STR, mask},
+         {50, CURLE_UNKNOWN_OPTION},
+         {{CURLOPT_MAXREDIRS, "5"}, {CURLOPT_REDIR_PROTOCOLS_STR, "http,https"}, {mask, httpAndHttps}}},
+        {"no limit", {CURLOPT_MAXREDIRS}, {50, CURLE_UNKNOWN_OPTION}, {{CURLOPT_MAXREDIRS, "5"}}},
+    };
+    for (const auto& c : cases) {
+        recordedOptions.clear();
+        refusedOptions = c.refused;
+        EXPECT_EQ(thisapp::setCurlRedirectLimits(api, handle), c.expected) << c.what;
+        EXPECT_EQ(recordedFrom(CURLOPT_MAXREDIRS), c.options) << c.what;
+    }
+}
+
+TEST_F(RecordingCurl, ARefusedOptionSendsNothing)
+{
+    thisapp::CConnectionChecker checker;
+    NetProxyA proxy;
+    proxy.host = "proxy";
+    proxy.port = 3128;
+    for (CURLoption option : {CURLOPT_MAXREDIRS, CURLOPT_PROXY, CURLOPT_TIMEOUT_MS, CURLOPT_HEADERDATA}) {
+        refusedOptions = {option};
+        SErrorChain result;
+        checker.check(result, nullptr, &api, &proxy);
+        EXPECT_EQ(result, (SErrorChain{{50, CURLE_UNKNOWN_OPTION}, {}, {}})) << option;
+        EXPECT_EQ(performed, 0) << option;
+    }
+    // Without a proxy, the option that keeps the environment's proxy out counts the same.
+    refusedOptions = {CURLOPT_PROXY};
+    SErrorChain result;
+    const NetProxyA direct;
+    checker.check(result, nullptr, &api, &direct);
+    EXPECT_EQ(result.first, (SErrorCode{50, CURLE_UNKNOWN_OPTION}));
+    EXPECT_EQ(performed, 0);
+
+    refusedOptions.clear();
+    checker.check(result, nullptr, &api, &proxy);
+    EXPECT_EQ(result, SErrorChain());
+    EXPECT_EQ(performed, 1);
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 
 namespace brevinor::test {
 
@@ -21,7 +22,15 @@ public:
         m_server = new QTcpServer(this);
         QObject::connect(m_server, &QTcpServer::newConnection, this, [this] { onConnection(); });
         const QHostAddress address(QString::fromStdString(m_owner->m_address));
-        return m_server->listen(address, 0) ? m_server->serverPort() : 0;
+        return m_server->listen(address, m_owner->m_fixedPort) ? m_server->serverPort() : 0;
+    }
+
+    int connections()
+    {
+        // Connections the kernel completed but the event loop has not seen yet count too.
+        while (m_server->isListening() && m_server->waitForNewConnection(0)) {
+        }
+        return m_connections;
     }
 
     void release()
@@ -38,6 +47,7 @@ private:
     void onConnection()
     {
         while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+            ++m_connections;
             socket->setParent(this);
             auto* buffer = new QByteArray;
             QObject::connect(socket, &QObject::destroyed, [buffer] { delete buffer; });
@@ -64,8 +74,10 @@ private:
             stream(socket);
             return;
         }
-        const QByteArray reply = "HTTP/1.1 " + QByteArray::number(m_owner->m_status)
-            + " Loopback\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
+        const std::string location = m_owner->location();
+        const QByteArray reply = "HTTP/1.1 " + QByteArray::number(m_owner->m_status) + " Loopback\r\n"
+            + (location.empty() ? QByteArray() : "Location: " + QByteArray::fromStdString(location) + "\r\n")
+            + "Content-Length: 2\r\nConnection: close\r\n\r\nok";
         socket->write(reply);
         socket->disconnectFromHost();
     }
@@ -97,10 +109,12 @@ private:
     QTcpServer* m_server = nullptr;
     std::vector<QPointer<QTcpSocket>> m_held;
     bool m_released = false;
+    int m_connections = 0;
 };
 
-LoopbackHttpServer::LoopbackHttpServer(EMode mode, int status, const char* address, qint64 streamBytes)
-    : m_mode(mode), m_status(status), m_address(address), m_streamBytes(streamBytes)
+LoopbackHttpServer::LoopbackHttpServer(EMode mode, int status, const char* address, qint64 streamBytes,
+                                       quint16 fixedPort)
+    : m_mode(mode), m_status(status), m_address(address), m_streamBytes(streamBytes), m_fixedPort(fixedPort)
 {
     m_core = new ServerCore(this);
     m_core->moveToThread(&m_thread);
@@ -149,6 +163,46 @@ bool LoopbackHttpServer::waitForRequests(std::size_t count, int ms)
 void LoopbackHttpServer::release()
 {
     QMetaObject::invokeMethod(m_core, [this] { m_core->release(); }, Qt::BlockingQueuedConnection);
+}
+
+void LoopbackHttpServer::setLocation(const std::string& location)
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_location = location;
+}
+
+std::string LoopbackHttpServer::location()
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_location;
+}
+
+int LoopbackHttpServer::connections()
+{
+    int count = 0;
+    QMetaObject::invokeMethod(m_core, [this] { return m_core->connections(); }, Qt::BlockingQueuedConnection, &count);
+    return count;
+}
+
+NeverReachedPorts::NeverReachedPorts()
+{
+    for (quint16 port : {80, 1080}) {
+        auto listener = std::make_unique<LoopbackHttpServer>(LoopbackHttpServer::Answer, 200, "127.0.0.1", 0, port);
+        if (listener->port() == 0)
+            std::printf("[   NOTE   ] port %u cannot be bound here (in use or not permitted): not watched\n", port);
+        else
+            m_listeners.push_back(std::move(listener));
+    }
+}
+
+std::string NeverReachedPorts::reached()
+{
+    std::string ports;
+    for (const auto& listener : m_listeners) {
+        if (listener->connections() > 0)
+            ports += (ports.empty() ? "" : ", ") + std::to_string(listener->port());
+    }
+    return ports;
 }
 
 std::string requestLine(const std::string& head)

@@ -4,11 +4,13 @@
 // the head of every request (the request line and the headers) and answers
 // with a fixed status, holds the answer until released, never answers, or
 // answers with a body of a given length and no length header, a stream as
-// long as the test wants.
+// long as the test wants. It also counts the connections it accepts, whether
+// or not an HTTP head follows (a SOCKS greeting, say).
 
 #include <QThread>
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -27,9 +29,10 @@ public:
         Stream,   // at once, with the status and streamBytes of body
     };
 
-    // `address` is 127.0.0.1 or ::1.
+    // `address` is 127.0.0.1 or ::1; `fixedPort` 0 takes any free port. When
+    // the port cannot be had, port() is 0.
     LoopbackHttpServer(EMode mode, int status = 200, const char* address = "127.0.0.1",
-                       qint64 streamBytes = 0);
+                       qint64 streamBytes = 0, quint16 fixedPort = 0);
     ~LoopbackHttpServer();
     LoopbackHttpServer(const LoopbackHttpServer&) = delete;
     LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
@@ -45,21 +48,43 @@ public:
     bool waitForRequests(std::size_t count, int ms);
     // Hold mode: answers every held request, and every later one at once.
     void release();
+    // Every answer from now on carries this Location header (a redirection).
+    void setLocation(const std::string& location);
+    // The connections accepted so far, those still waiting in the queue of
+    // the listening socket included.
+    int connections();
 
 private:
     friend class ServerCore;
     void record(const std::string& head);
+    std::string location();
 
     EMode m_mode;
     int m_status;
     std::string m_address;
     qint64 m_streamBytes;
+    quint16 m_fixedPort;
     quint16 m_port = 0;
+    std::string m_location;
     QThread m_thread;
     class ServerCore* m_core = nullptr;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<std::string> m_requests;
+};
+
+// Listeners on the ports that a request must never reach unless the user
+// named them: 80 (the HTTP default) and 1080 (libcurl's default proxy port).
+// A port that cannot be bound here (in use, or not permitted) is passed over
+// with a note on standard output.
+class NeverReachedPorts {
+public:
+    NeverReachedPorts();
+    // The watched ports that took a connection, as text ("" when none did).
+    std::string reached();
+
+private:
+    std::vector<std::unique_ptr<LoopbackHttpServer>> m_listeners;
 };
 
 // One header's value in a recorded head ("" when absent; names ignore case).

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 using brevinor::test::LoopbackHttpServer;
 using thisapp::CNetworkOptions;
@@ -334,4 +335,204 @@ TEST_F(NetworkTab, CloseDoesNotWaitForASystemQueryThatHangs)
     EXPECT_FALSE(options.isSystemProxyQueryRunning());
     EXPECT_EQ(finished.count(), 0);
     held->release(); // the abandoned query ends on its own thread
+}
+
+namespace {
+
+// The tab with a loopback site as the test address, so that a request that
+// went direct would be seen, and listeners on the default ports.
+class NetworkTabGuarded : public NetworkTab {
+protected:
+    void SetUp() override
+    {
+        NetworkTab::SetUp();
+        ASSERT_NE(site.port(), 0);
+        options.checker().setUrl(site.url());
+    }
+
+    // Presses "Check connection" and waits for its result.
+    QString check()
+    {
+        logs->clear();
+        QTest::mouseClick(NetworkTab::check, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return NetworkTab::check->isEnabled() && !logs->text().isEmpty(); }, 10000));
+        return logs->text();
+    }
+
+    // Mode 1, once its system query has ended.
+    void selectSystemMode()
+    {
+        bool finished = false;
+        const auto ended = QObject::connect(&options, &CNetworkOptions::notifyQuerySystemProxySettingsFinished, &page,
+                                            [&] { finished = true; });
+        combo->setCurrentIndex(0);
+        combo->setCurrentIndex(1);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return finished; }, 10000));
+        QObject::disconnect(ended);
+    }
+
+    LoopbackHttpServer site{LoopbackHttpServer::Answer, 200};
+    brevinor::test::NeverReachedPorts never;
+};
+
+const char* const portText = "The proxy port is not valid: enter a number from 1 to 65535.";
+const char* const addressText = "The proxy address must be a host name, an IPv4 address or an [IPv6] address.";
+const char* const credentialsText = "User name and password go in their own fields, not in the proxy address.";
+const char* const notHttpText = "The system proxy is not an HTTP proxy: no HTTP proxy is set.";
+
+} // namespace
+
+TEST_F(NetworkTabGuarded, APortThatIsNoPortSendsNothing)
+{
+    combo->setCurrentIndex(2);
+    // Set as a stored value would be: the field's validator lets none of them be typed.
+    for (const char* text : {"", "0", "80abc", "99999999999", "-1", "65536"}) {
+        fillFields("127.0.0.1", text);
+        EXPECT_EQ(check().toStdString(), portText) << "'" << text << "'";
+        EXPECT_EQ(resultColour(), red) << text;
+    }
+    EXPECT_EQ(site.connections(), 0) << "the check went direct";
+    EXPECT_EQ(never.reached(), "");
+}
+
+TEST_F(NetworkTabGuarded, AnAddressThatIsNoProxyAddressSendsNothing)
+{
+    LoopbackHttpServer proxy(LoopbackHttpServer::Answer, 200);
+    const QString port = QString::number(proxy.port());
+    const QString portSuffix = ":" + port;
+    struct Case {
+        QString address;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1", addressText},
+        {"http://127.0.0.1" + portSuffix, addressText},
+        {"socks5://127.0.0.1", addressText},
+        {QString("127.0.0.1") + QChar(0) + "ignored", addressText},
+        {QString("127.0.0.1") + QChar(1), addressText},
+        {"127.0.0.1 " + port, addressText},
+        {"127.0.0.1" + portSuffix + "/", addressText},
+        {"127.1", addressText},
+        {"0x7f.0.0.1", addressText},
+        {"::1", addressText},
+        {"[::1", addressText},
+        {"alice:secret@127.0.0.1", credentialsText},
+        {"http://alice:secret@127.0.0.1" + portSuffix, credentialsText},
+        {"alice@127.0.0.1", credentialsText},
+        {"127.0.0.1:0", portText},
+        {"127.0.0.1:99999", portText},
+        {"127.0.0.1:", portText},
+    };
+    combo->setCurrentIndex(2);
+    for (const auto& c : cases) {
+        fillFields(c.address, port);
+        EXPECT_EQ(check().toStdString(), c.text) << c.address.toStdString();
+        EXPECT_EQ(resultColour(), red);
+    }
+    EXPECT_EQ(proxy.connections(), 0);
+    EXPECT_EQ(site.connections(), 0) << "the check went direct";
+    EXPECT_EQ(never.reached(), "");
+}
+
+TEST_F(NetworkTabGuarded, TheProxyTypedIsTheProxyAsked)
+{
+    LoopbackHttpServer proxy(LoopbackHttpServer::Answer, 200);
+    const QString port = QString::number(proxy.port());
+    struct Case {
+        QString address;
+        QString port;
+    };
+    const Case cases[] = {
+        {"127.0.0.1", port},
+        {"localhost", port},
+        {"LocalHost", port},
+        // A port in the address counts, whatever the port field says.
+        {"127.0.0.1:" + port, ""},
+        {"127.0.0.1:" + port, "1"},
+    };
+    combo->setCurrentIndex(2);
+    std::size_t requests = 0;
+    for (const auto& c : cases) {
+        fillFields(c.address, c.port);
+        EXPECT_EQ(check(), "Internet connection was checked successfully") << c.address.toStdString();
+        ASSERT_EQ(proxy.requests().size(), ++requests) << c.address.toStdString();
+        EXPECT_EQ(brevinor::test::requestLine(proxy.requests().back()), "POST " + site.url() + " HTTP/1.1");
+    }
+    EXPECT_EQ(site.connections(), 0);
+    EXPECT_EQ(never.reached(), "");
+}
+
+TEST_F(NetworkTab, PortFieldTakesOnlyAPort)
+{
+    struct Case {
+        const char* typed;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"8080", "8080"}, {"65535", "65535"}, {"80abc", "80"}, {"0", ""},        {"080", "80"},
+        {"99999", "9999"}, {"65536", "6553"}, {"-1", "1"},     {" 81 ", "81"}, {"1e3", "13"},
+    };
+    for (const auto& c : cases) {
+        port->clear();
+        QTest::keyClicks(port, c.typed);
+        EXPECT_EQ(port->text().toStdString(), c.shown) << c.typed;
+    }
+    // What the program sets (a stored port) is shown as it is.
+    port->setText("-1");
+    EXPECT_EQ(port->text(), "-1");
+}
+
+TEST_F(NetworkTabGuarded, SystemModeHonoursNoProxyForTheTestAddress)
+{
+    LoopbackHttpServer proxy(LoopbackHttpServer::Answer, 200);
+    env.set("http_proxy", proxy.url());
+    struct Case {
+        std::optional<std::string> lower;
+        std::optional<std::string> upper;
+        bool direct;
+    };
+    const Case cases[] = {
+        {std::string("127.0.0.1"), std::nullopt, true},
+        {std::nullopt, std::string("localhost, 127.0.0.0/8"), true},
+        {std::string("*"), std::nullopt, true},
+        {std::string("example.com"), std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        env.set("no_proxy", c.lower);
+        env.set("NO_PROXY", c.upper);
+        const int siteBefore = site.connections();
+        const std::size_t proxyBefore = proxy.requests().size();
+        selectSystemMode();
+        EXPECT_EQ(address->text(), c.direct ? "" : "127.0.0.1") << c.lower.value_or(c.upper.value_or("-"));
+        EXPECT_EQ(check(), "Internet connection was checked successfully");
+        EXPECT_EQ(site.connections() - siteBefore, c.direct ? 1 : 0) << c.lower.value_or(c.upper.value_or("-"));
+        EXPECT_EQ(proxy.requests().size() - proxyBefore, c.direct ? 0u : 1u)
+            << c.lower.value_or(c.upper.value_or("-"));
+    }
+    EXPECT_EQ(never.reached(), "");
+}
+
+TEST_F(NetworkTabGuarded, SystemModeWithASocksProxySaysNoHttpProxyIsSetAndSendsNothing)
+{
+    LoopbackHttpServer socks(LoopbackHttpServer::Silent);
+    for (const std::string scheme : {"socks5", "socks5h", "https"}) {
+        env.set("http_proxy", scheme + "://127.0.0.1:" + std::to_string(socks.port()));
+        selectSystemMode();
+        EXPECT_EQ(logs->text().toStdString(), notHttpText) << scheme;
+        EXPECT_EQ(resultColour(), red);
+        EXPECT_EQ(address->text(), "") << scheme;
+        EXPECT_EQ(check().toStdString(), notHttpText) << scheme;
+        EXPECT_EQ(resultColour(), red);
+    }
+    EXPECT_EQ(socks.connections(), 0);
+    EXPECT_EQ(site.connections(), 0) << "the check went direct";
+    EXPECT_EQ(never.reached(), "");
+
+    // Once the system names an HTTP proxy again, the check goes through it.
+    LoopbackHttpServer proxy(LoopbackHttpServer::Answer, 200);
+    env.set("http_proxy", proxy.url());
+    selectSystemMode();
+    EXPECT_EQ(logs->text(), "");
+    EXPECT_EQ(check(), "Internet connection was checked successfully");
+    EXPECT_EQ(proxy.requests().size(), 1u);
 }

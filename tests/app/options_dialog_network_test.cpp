@@ -123,6 +123,47 @@ TEST_F(OptionsDialogNetwork, NoProxyModeGoesDirectAndSendsNothingToTheStoredProx
     EXPECT_EQ(dialog.networkOptions().connectionCheckResult().proxy, thisapp::NetProxyA());
 }
 
+TEST_F(OptionsDialogNetwork, StoredProxyThatCannotBeUsedIsShownAsStoredAndRefused)
+{
+    LoopbackHttpServer proxy(LoopbackHttpServer::Answer, 200);
+    LoopbackHttpServer site(LoopbackHttpServer::Answer, 200);
+    brevinor::test::NeverReachedPorts never;
+    struct Case {
+        std::string host;
+        std::uint32_t port;
+        const char* portShown;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"127.0.0.1", 0xFFFFFFFFu, "-1", "The proxy port is not valid: enter a number from 1 to 65535."},
+        {"127.0.0.1", 70000, "70000", "The proxy port is not valid: enter a number from 1 to 65535."},
+        {std::string("127.0.0.1\0junk", 14), proxy.port(), nullptr,
+         "The proxy address must be a host name, an IPv4 address or an [IPv6] address."},
+        {"alice:s3cret@127.0.0.1", proxy.port(), nullptr,
+         "User name and password go in their own fields, not in the proxy address."},
+    };
+    for (const auto& c : cases) {
+        COptionsDialog stored{nullptr};
+        stored.setProxy({0, c.host, c.port, "alice", "s3cret"});
+        stored.setProxySelectType(2);
+        stored.networkOptions().checker().setUrl(site.url());
+        stored.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&stored));
+        auto* portField = stored.findChild<QLineEdit*>("lineEditProxyPort");
+        if (c.portShown) {
+            EXPECT_EQ(portField->text().toStdString(), c.portShown);
+        }
+        auto* check = stored.findChild<QPushButton*>("buttonCheckConnection");
+        auto* result = stored.findChild<QLineEdit*>("lineEditNetworkLogs");
+        QTest::mouseClick(check, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return check->isEnabled() && !result->text().isEmpty(); }, 10000));
+        EXPECT_EQ(result->text().toStdString(), c.text) << c.portShown;
+    }
+    EXPECT_EQ(proxy.connections(), 0);
+    EXPECT_EQ(site.connections(), 0);
+    EXPECT_EQ(never.reached(), "");
+}
+
 // Every way out of the dialog while libcurl waits in a name lookup that hangs
 // (tests/fixtures/held_lookup.c, run by the ctest app_held_lookup): the dialog
 // goes at once, and the lookup is still held when it has gone.

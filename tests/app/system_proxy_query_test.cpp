@@ -47,6 +47,82 @@ TEST(ProxyEntry, SplitsAtTheFirstColonOrAfterTheIPv6Bracket)
     }
 }
 
+// Host names as RFC 1123 writes them, IPv4 in dotted-decimal and IPv6 as
+// RFC 4291 writes it, in brackets as in a URL (RFC 3986).
+TEST(ProxyEntry, FieldsAddressReadsAsTyped)
+{
+    struct Case {
+        const char* address;
+        std::uint32_t portField;
+        SErrorCode error;
+        const char* host;
+        std::uint16_t port;
+    };
+    const std::string longest(63, 'a');
+    const Case cases[] = {
+        {"proxy", 3128, {}, "proxy", 3128},
+        {"Proxy-1.corp_lan.example", 1, {}, "Proxy-1.corp_lan.example", 1},
+        {"proxy.example.", 65535, {}, "proxy.example.", 65535},
+        {"xn--80ak6aa92e.example", 80, {}, "xn--80ak6aa92e.example", 80},
+        {"1.2.3.example", 80, {}, "1.2.3.example", 80},
+        {"192.0.2.1", 8080, {}, "192.0.2.1", 8080},
+        {"192.0.2.1:08080", 9, {}, "192.0.2.1", 8080},
+        {"[2001:db8::1]", 8080, {}, "[2001:db8::1]", 8080},
+        {"[::ffff:192.0.2.1]:3128", 0, {}, "[::ffff:192.0.2.1]", 3128},
+        // Names that are none, and numbers that only old resolvers read as addresses.
+        {"-proxy", 80, {5, 3002}, "", 0},
+        {"proxy..example", 80, {5, 3002}, "", 0},
+        {".proxy", 80, {5, 3002}, "", 0},
+        {"pr\xc3\xb6xy", 80, {5, 3002}, "", 0},
+        {"192.0.2.256", 80, {5, 3002}, "", 0},
+        {"192.0.2.1.", 80, {5, 3002}, "", 0},
+        {"0300.0.2.1", 80, {5, 3002}, "", 0},
+        {"3221225985", 80, {5, 3002}, "", 0},
+        {"0xc0.0.2.1", 80, {5, 3002}, "", 0},
+        {"[fe80::1%25eth0]", 80, {5, 3002}, "", 0},
+        {"[2001:db8::1", 80, {5, 3002}, "", 0},
+        {"[2001:db8::g]", 80, {5, 3002}, "", 0},
+        {"[2001:db8::1]8080", 80, {5, 3002}, "", 0},
+        {"2001:db8::1", 80, {5, 3002}, "", 0},
+        {"proxy:80:81", 80, {5, 3002}, "", 0},
+        {"proxy?", 80, {5, 3002}, "", 0},
+        {"proxy#x", 80, {5, 3002}, "", 0},
+        {"proxy:3128/", 80, {5, 3002}, "", 0},
+        {"user@proxy", 80, {5, 3003}, "", 0},
+        {"proxy:", 80, {5, 3001}, "", 0},
+        {"proxy:-1", 80, {5, 3001}, "", 0},
+        {"proxy:65536", 80, {5, 3001}, "", 0},
+        {"proxy:80x", 80, {5, 3001}, "", 0},
+        {"[::1]:", 80, {5, 3001}, "", 0},
+        {"proxy", 0, {5, 3001}, "", 0},
+        {"proxy", 65536, {5, 3001}, "", 0},
+    };
+    for (const auto& c : cases) {
+        thisapp::NetProxyA proxy;
+        proxy.host = c.address;
+        proxy.port = c.portField;
+        thisapp::SProxyAddress address{"untouched", 7};
+        EXPECT_EQ(thisapp::readProxyAddress(proxy, address), c.error) << c.address;
+        if (c.error.code == 0) {
+            EXPECT_EQ(address.host, c.host) << c.address;
+            EXPECT_EQ(address.port, c.port) << c.address;
+        } else {
+            EXPECT_EQ(address.host, "untouched") << c.address;
+        }
+    }
+    // Label and name lengths of RFC 1035: 63 and 253 characters at most.
+    thisapp::NetProxyA proxy{0, longest + ".example", 80, "", ""};
+    thisapp::SProxyAddress address;
+    EXPECT_EQ(thisapp::readProxyAddress(proxy, address), SErrorCode());
+    proxy.host = longest + "a.example";
+    EXPECT_EQ(thisapp::readProxyAddress(proxy, address), (SErrorCode{5, 3002}));
+    proxy.host = longest + "." + longest + "." + longest + "." + std::string(61, 'b');
+    EXPECT_EQ(thisapp::readProxyAddress(proxy, address), SErrorCode());
+    proxy.host += "c";
+    EXPECT_EQ(thisapp::readProxyAddress(proxy, address), (SErrorCode{5, 3002}));
+    EXPECT_EQ(thisapp::proxyUrl({"[2001:db8::1]", 8080}), "http://[2001:db8::1]:8080");
+}
+
 TEST(SystemProxyQuery, MachineWideSettingThenTheUsers)
 {
     struct Case {
@@ -103,4 +179,48 @@ TEST(SystemProxyQuery, UserSettingThroughLibproxy)
         EXPECT_EQ(proxy.port, c.port) << c.httpProxy;
         EXPECT_EQ(proxy.login, "") << c.httpProxy;
     }
+}
+
+TEST(SystemProxyQuery, EnvironmentThatBypassesTheAddressOrNamesNoHttpProxyStandsAlone)
+{
+    struct Case {
+        const char* url;
+        const char* httpProxy;
+        const char* noProxy;
+        SErrorCode error;
+        const char* host; // "kept": the record is left as it was
+    };
+    const Case cases[] = {
+        {"http://example.com/", "http://10.1.2.3:8080", "example.com", {}, ""},
+        {"http://www.example.com/", "http://10.1.2.3:8080", ".example.com", {}, ""},
+        {"http://127.0.0.1:18401/", "http://10.1.2.3:8080", "127.0.0.0/8", {}, ""},
+        {"http://[::1]:18401/", "http://10.1.2.3:8080", "::1", {}, ""},
+        {"http://example.com/", "http://10.1.2.3:8080", "example.org", {}, "10.1.2.3"},
+        {"http://example.com/", "socks5://10.1.2.3:1080", "", {5, 3004}, "kept"},
+        {"http://example.com/", "https://10.1.2.3:443", "other.test", {5, 3004}, "kept"},
+        {"http://example.com/", "socks5h://10.1.2.3:1080", "example.com", {}, ""},
+    };
+    for (const auto& c : cases) {
+        ScopedEnvironment env;
+        env.proxyFromEnvironmentOnly();
+        env.set("http_proxy", std::string(c.httpProxy));
+        env.set("no_proxy", std::string(c.noProxy));
+        thisapp::NetProxyA proxy;
+        proxy.host = "kept";
+        EXPECT_EQ(thisapp::querySystemProxy(proxy, c.url), c.error) << c.url << " " << c.httpProxy;
+        EXPECT_EQ(proxy.host, c.host) << c.url << " " << c.httpProxy;
+    }
+}
+
+TEST(SystemProxyQuery, HostOfTheTestAddress)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"http://example.com/", "example.com"},
+        {"http://127.0.0.1:18401/path", "127.0.0.1"},
+        {"https://user:pw@Example.com:443?x", "Example.com"},
+        {"http://[2001:db8::1]:8080/", "[2001:db8::1]"},
+        {"http://[::1]/", "[::1]"},
+    };
+    for (const auto& [url, host] : cases)
+        EXPECT_EQ(thisapp::urlHost(url), host) << url;
 }

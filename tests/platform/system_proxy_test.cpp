@@ -29,28 +29,138 @@ TEST(SystemProxy, AddressesReduceToHostAndPort)
 
 TEST(SystemProxy, MachineWideSettingIsTheEnvironment)
 {
+    using E = p::EEnvironmentProxy;
     struct Case {
         std::optional<std::string> lower;
         std::optional<std::string> upper;
-        bool found;
+        E expected;
         const char* entry;
     };
     const Case cases[] = {
-        {std::nullopt, std::nullopt, false, ""},
-        {std::string(), std::nullopt, false, ""},
-        {std::string("http://u:pw@10.0.0.1:3128/"), std::nullopt, true, "10.0.0.1:3128"},
-        {std::nullopt, std::string("proxy.upper:8080"), true, "proxy.upper:8080"},
-        {std::string("http://lower:1"), std::string("http://upper:2"), true, "lower:1"},
-        {std::string(), std::string("http://upper:2"), true, "upper:2"},
-        {std::string("http://host-only/"), std::nullopt, true, "host-only"},
+        {std::nullopt, std::nullopt, E::None, ""},
+        {std::string(), std::nullopt, E::None, ""},
+        {std::string("http://u:pw@10.0.0.1:3128/"), std::nullopt, E::Http, "10.0.0.1:3128"},
+        {std::nullopt, std::string("proxy.upper:8080"), E::Http, "proxy.upper:8080"},
+        {std::string("http://lower:1"), std::string("http://upper:2"), E::Http, "lower:1"},
+        {std::string(), std::string("http://upper:2"), E::Http, "upper:2"},
+        {std::string("http://host-only/"), std::nullopt, E::Http, "host-only"},
+        {std::string("HTTP://upper.case:81"), std::nullopt, E::Http, "upper.case:81"},
+        // Only an HTTP proxy serves the connection test; the others are named.
+        {std::string("socks5://127.0.0.1:1080"), std::nullopt, E::NotHttp, "socks5"},
+        {std::string("SOCKS4a://127.0.0.1:1080"), std::nullopt, E::NotHttp, "socks4a"},
+        {std::string("https://proxy.test:443"), std::nullopt, E::NotHttp, "https"},
     };
     for (const auto& c : cases) {
         ScopedEnvironment env;
         env.set("http_proxy", c.lower);
         env.set("HTTP_PROXY", c.upper);
+        env.set("no_proxy", std::nullopt);
+        env.set("NO_PROXY", std::nullopt);
         std::string entry = "stale";
-        EXPECT_EQ(p::environmentProxy(entry), c.found) << c.lower.value_or("-") << " / " << c.upper.value_or("-");
+        EXPECT_EQ(p::environmentProxy("example.com", entry), c.expected)
+            << c.lower.value_or("-") << " / " << c.upper.value_or("-");
         EXPECT_EQ(entry, c.entry) << c.lower.value_or("-") << " / " << c.upper.value_or("-");
+    }
+}
+
+TEST(SystemProxy, NoProxyOfTheEnvironmentSendsTheHostDirect)
+{
+    using E = p::EEnvironmentProxy;
+    struct Case {
+        std::optional<std::string> lower;
+        std::optional<std::string> upper;
+        const char* proxy;
+        E expected;
+    };
+    const Case cases[] = {
+        {std::string("example.com"), std::nullopt, "http://10.0.0.1:3128", E::Bypassed},
+        {std::nullopt, std::string("example.com"), "http://10.0.0.1:3128", E::Bypassed},
+        // The lower-case name counts whenever it is set, empty or not.
+        {std::string(""), std::string("example.com"), "http://10.0.0.1:3128", E::Http},
+        {std::string("other.test"), std::nullopt, "http://10.0.0.1:3128", E::Http},
+        // A proxy that is never used for the host is no fault to report.
+        {std::string("*"), std::nullopt, "socks5://10.0.0.1:1080", E::Bypassed},
+    };
+    for (const auto& c : cases) {
+        ScopedEnvironment env;
+        env.set("http_proxy", std::string(c.proxy));
+        env.set("HTTP_PROXY", std::nullopt);
+        env.set("no_proxy", c.lower);
+        env.set("NO_PROXY", c.upper);
+        std::string entry = "stale";
+        EXPECT_EQ(p::environmentProxy("example.com", entry), c.expected) << c.lower.value_or("-");
+        if (c.expected == E::Bypassed) {
+            EXPECT_EQ(entry, "") << c.lower.value_or("-");
+        }
+    }
+}
+
+// The expected answers are libcurl's: as curl 7.88 answered them through a
+// loopback proxy, and for IPv6 hosts as its documentation of CURLOPT_NOPROXY
+// gives them (addresses and prefix lengths since 7.86; that version itself
+// still compares IPv6 hosts as text).
+TEST(SystemProxy, NoProxyListsMatchAsLibcurlMatchesThem)
+{
+    struct Case {
+        const char* host;
+        const char* noProxy;
+        bool covered;
+    };
+    const Case cases[] = {
+        // A name covers itself and the names below it, never a longer word.
+        {"example.com", "example.com", true},
+        {"www.example.com", "example.com", true},
+        {"myexample.com", "example.com", false},
+        {"example.com", "www.example.com", false},
+        {"EXAMPLE.com", "example.COM", true},
+        // One leading and one trailing dot are dropped, on either side.
+        {"example.com", ".example.com", true},
+        {"www.example.com", ".example.com", true},
+        {"example.com", "example.com.", true},
+        {"example.com.", "example.com", true},
+        {"x.example.com", ".EXAMPLE.com.", true},
+        {"example.com", ".", false},
+        // "*" alone covers every host; nowhere else is it a wildcard.
+        {"example.com", "*", true},
+        {"example.com", " * ", false},
+        {"example.com", "*, other.org", false},
+        {"example.com", "*.example.com", false},
+        // Commas and blanks (space, tab) separate; a port or another separator never matches.
+        {"example.com", "other.org, example.com", true},
+        {"example.com", "other.org,,example.com", true},
+        {"example.com", "other.org example.com", true},
+        {"example.com", "other.org\texample.com", true},
+        {"example.com", "other.org;example.com", false},
+        {"example.com", "example.com:80", false},
+        {"example.com", "", false},
+        // IPv4 hosts are compared as addresses, whole or by prefix length.
+        {"127.0.0.1", "127.0.0.1", true},
+        {"127.0.0.1", "  127.0.0.1  ", true},
+        {"127.0.0.1", "127.0.0.0/8", true},
+        {"192.168.1.5", "192.168.0.0/16", true},
+        {"127.0.0.1", "127.0.0.1/32", true},
+        {"127.0.0.1", "10.0.0.0/8", false},
+        {"127.0.0.1", "127.0.0", false},
+        {"127.0.0.1", "0.0.1", false},
+        {"127.0.0.1", "127.0.0.1/33", false},
+        {"127.0.0.1", "127.0.0.2/0", false},
+        {"127.0.0.1", "127.0.0.1/abc", true},
+        {"127.0.0.1", "127.0.0.2/-1", false},
+        {"127.0.0.1", "127.0.0.1.", false},
+        // IPv6 hosts too, in any of their written forms.
+        {"[::1]", "::1", true},
+        {"[::1]", "::0:1", true},
+        {"[2001:db8::1]", "2001:DB8::1", true},
+        {"[2001:db8::1]", "2001:db8::/32", true},
+        {"[2001:db8::1]", "2001:db9::/32", false},
+        {"[fe80::1]", "fe80::/10", true},
+        {"[fe80::1]", "fec0::/10", false},
+        {"[2001:db8::1]", "2001:db8::/33", true},
+        {"[2001:db8::1]", "2001:db8:8000::/33", false},
+        {"[::1]", "[::1]", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(p::isNoProxyHost(c.noProxy, c.host), c.covered) << c.host << " / '" << c.noProxy << "'";
     }
 }
 
