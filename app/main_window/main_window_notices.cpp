@@ -1,0 +1,42 @@
+// What the settings store has to tell the user, on the message line: once at
+// the start that the settings file could not be read and where it is kept,
+// and after a write that the settings could not be saved.
+#include "app/main_window/main_window.h"
+
+#include "app/settings/settings_notices.h"
+#include "foundation/errors/app_error_messages.h"
+
+#include <optional>
+
+namespace {
+
+using quarvel::settings::ENoticeKind;
+using quarvel::settings::SSettingsNotice;
+
+} // namespace
+
+QString CMainWindow::settingsNoticeText(const SSettingsNotice& notice)
+{
+    QString text = notice.kind == ENoticeKind::NotRead
+        ? tr("The settings could not be read, so the defaults are used; the file is kept as %1.").arg(notice.path)
+        : tr("The settings could not be saved to %1.").arg(notice.path);
+    const std::string reason = thisapp::CErrMsg().message(std::string(), notice.reason);
+    if (!reason.empty())
+        text += QLatin1Char(' ') + QString::fromStdString(reason).trimmed();
+    return text;
+}
+
+void CMainWindow::showSettingsNotices(bool atStart)
+{
+    std::optional<SSettingsNotice> shown;
+    for (const SSettingsNotice& notice : quarvel::settings::takeNotices()) {
+        // That the file could not be read is said once, at the start; the
+        // log has it too.
+        if (atStart || notice.kind == ENoticeKind::NotSaved)
+            shown = notice;
+    }
+    // A calculation the command line started has the message line then.
+    if (!shown || (atStart && calculationActive))
+        return;
+    showErrorMessage(settingsNoticeText(*shown));
+}
