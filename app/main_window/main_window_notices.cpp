@@ -15,14 +15,18 @@ using quarvel::settings::SSettingsNotice;
 
 } // namespace
 
+// What happened and why first, where the line shows it; the file's path,
+// often longer than the line, last.
 QString CMainWindow::settingsNoticeText(const SSettingsNotice& notice)
 {
-    QString text = notice.kind == ENoticeKind::NotRead
-        ? tr("The settings could not be read, so the defaults are used; the file is kept as %1.").arg(notice.path)
-        : tr("The settings could not be saved to %1.").arg(notice.path);
+    const bool notRead = notice.kind == ENoticeKind::NotRead;
+    QString text = notRead ? tr("The settings could not be read, so the defaults are used.")
+                           : tr("The settings could not be saved.");
     const std::string reason = thisapp::CErrMsg().message(std::string(), notice.reason);
     if (!reason.empty())
         text += QLatin1Char(' ') + QString::fromStdString(reason).trimmed();
+    text += QLatin1Char(' ');
+    text += notRead ? tr("The file is kept as %1.").arg(notice.path) : tr("Settings file: %1").arg(notice.path);
     return text;
 }
 

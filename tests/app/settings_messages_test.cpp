@@ -49,9 +49,10 @@ protected:
     bool messageShown() const { return messageFrame()->isVisible() && !message().isEmpty(); }
 };
 
-QString notReadText(const QString& keptAs)
+QString notReadText(const QString& keptAs, const QString& reason = QString())
 {
-    return QStringLiteral("The settings could not be read, so the defaults are used; the file is kept as %1.").arg(keptAs);
+    return QStringLiteral("The settings could not be read, so the defaults are used. ") + reason
+        + QStringLiteral("The file is kept as %1.").arg(keptAs);
 }
 
 } // namespace
@@ -149,7 +150,7 @@ TEST_P(FailedSave, IsToldWithTheReasonAndTheFileStaysAsItWas)
         unprivileged.emplace();
     openWindow();
     if (restriction == ERestriction::FileUnreadable) {
-        QTRY_COMPARE(message(), notReadText(own.file()) + QStringLiteral(" Access is denied. (error: 1/5)"));
+        QTRY_COMPARE(message(), notReadText(own.file(), QStringLiteral("Access is denied. (error: 1/5) ")));
     } else {
         QTRY_COMPARE(window->proxySettings().host, std::string("proxy.lan"));
         EXPECT_FALSE(messageShown()) << message().toStdString();
@@ -159,8 +160,8 @@ TEST_P(FailedSave, IsToldWithTheReasonAndTheFileStaysAsItWas)
     // Logging is off by the stored options: what was met waits for it.
     SettingsLogCapture log;
     quarvel::settings::logPendingSettingsProblems();
-    EXPECT_EQ(message(),
-              QStringLiteral("The settings could not be saved to %1. %2").arg(own.file(), QLatin1String(GetParam().reason)));
+    EXPECT_EQ(message(), QStringLiteral("The settings could not be saved. %1 Settings file: %2")
+                             .arg(QLatin1String(GetParam().reason), own.file()));
     EXPECT_EQ(messageFrame()->textColor(), red);
     EXPECT_TRUE(log.logged("The settings could not be saved to " + own.file().toStdString()));
     window.reset();
