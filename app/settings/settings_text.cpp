@@ -3,6 +3,7 @@
 #include <QTextCodec>
 
 #include <algorithm>
+#include <map>
 
 namespace quarvel::settings {
 
@@ -311,11 +312,12 @@ QByteArray formatSettingsText(const std::vector<std::pair<QString, QString>>& en
     // [General] first, then the sections in the order of their prefixes,
     // which is that of their keys' first appearance after sorting.
     std::vector<Block> blocks;
-    const auto blockOf = [&blocks](const QString& prefix) -> Block& {
-        auto found = std::find_if(blocks.begin(), blocks.end(), [&](const Block& b) { return b.prefix == prefix; });
-        if (found == blocks.end())
-            found = blocks.insert(blocks.end(), Block{prefix, {}, {}});
-        return *found;
+    std::map<QString, std::size_t> blockIndex;
+    const auto blockOf = [&blocks, &blockIndex](const QString& prefix) -> Block& {
+        const auto [found, added] = blockIndex.emplace(prefix, blocks.size());
+        if (added)
+            blocks.push_back(Block{prefix, {}, {}});
+        return blocks[found->second];
     };
     for (const auto& [key, text] : entries) {
         const int slash = key.indexOf(QLatin1Char('/'));
