@@ -3,7 +3,6 @@
 #include "app/app_identity.h"
 #include "app/settings/settings_file.h"
 #include "app/settings/settings_notices.h"
-#include "foundation/errors/app_error_messages.h"
 #include "foundation/product/product.h"
 #include "platform/errors.h"
 #include "platform/file.h"
@@ -53,11 +52,6 @@ QString usablePath(const QString& path)
 // Enough for the file and the lock QSettings writes beside it: one block.
 constexpr std::size_t replacementProbeBytes = 4096;
 
-std::string systemText(std::uint32_t code)
-{
-    return thisapp::win32ErrorText(static_cast<std::int32_t>(code)) + " (error: 1/" + std::to_string(code) + ")";
-}
-
 } // namespace
 
 QString settingsRegistryPath(std::uint32_t productId)
@@ -96,7 +90,7 @@ void AppSettings::announceReadProblem()
             code = platform::ErrorAccessDenied;
         settings::announceReadProblem(
             settings::SSettingsNotice{ENoticeKind::NotRead, filePath, {err::Win32, static_cast<std::int32_t>(code)}},
-            "The settings file " + name + " cannot be opened for reading: " + systemText(code)
+            "The settings file " + name + " cannot be opened for reading: " + settings::systemErrorText(code)
                 + "; it is left as it is and the defaults are used");
         return;
     }
@@ -112,7 +106,7 @@ bool AppSettings::commit()
     std::uint32_t code = settings::takeWriteError();
     if (code == platform::ErrorSuccess)
         code = platform::replacementProblem(QFile::encodeName(filePath).toStdString(), replacementProbeBytes);
-    const std::string reason = code == platform::ErrorSuccess ? std::string() : ": " + systemText(code);
+    const std::string reason = code == platform::ErrorSuccess ? std::string() : ": " + settings::systemErrorText(code);
     settings::reportSettingsFileProblem("The settings could not be saved to " + filePath.toStdString() + reason
                                         + "; the file is left as it was");
     settings::postNotice({settings::ENoticeKind::NotSaved, filePath,

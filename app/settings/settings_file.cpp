@@ -303,12 +303,6 @@ std::string asideName(const std::string& path)
     return path + stamp;
 }
 
-std::string errorText(std::uint32_t code)
-{
-    const std::string text = thisapp::win32ErrorText(static_cast<std::int32_t>(code));
-    return (text.empty() ? std::string("error") : text) + " (1/" + std::to_string(code) + ")";
-}
-
 // A file that cannot be read whole is the user's all the same: it is moved
 // aside whole, and an empty private file takes its place, so that nothing
 // written later replaces it. Gives whether it was moved.
@@ -332,7 +326,7 @@ bool setAside(QFileDevice& file, const std::string& problem)
         return true;
     }
     setRefused(path, true);
-    report(what + "; it could not be moved aside (" + errorText(moved)
+    report(what + "; it could not be moved aside (" + systemErrorText(moved)
                + "), so it is left as it is, never replaced, and the defaults are used",
            true);
     postNotice({ENoticeKind::NotRead, path, {err::Win32, static_cast<std::int32_t>(moved)}});
@@ -526,6 +520,12 @@ std::uint32_t takeWriteError()
     const std::uint32_t error = lastWriteError;
     lastWriteError = 0;
     return error;
+}
+
+std::string systemErrorText(std::uint32_t code)
+{
+    const std::string text = thisapp::win32ErrorText(static_cast<std::int32_t>(code));
+    return (text.empty() ? std::string() : text + " ") + "(error: 1/" + std::to_string(code) + ")";
 }
 
 void reportSettingsFileProblem(const std::string& text)

@@ -54,6 +54,10 @@ bool writeSettingsFile(QIODevice& device, const QSettings::SettingsMap& map);
 // file that failed; 0 when none did since the last call.
 std::uint32_t takeWriteError();
 
+// The system's text of a Win32-style error number and the number, for the log:
+// "Access is denied. (error: 1/5)".
+std::string systemErrorText(std::uint32_t code);
+
 // Problems of the settings file go to the log at once when logging is on;
 // until then they are kept (at most 64), and this logs them once it is on.
 void reportSettingsFileProblem(const std::string& text);

@@ -222,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
                             QFile(own.file()).resize(2LL * 1024 * 1024 * 1024);
                             ASSERT_EQ(chmodPath(own.folder(), 0500), 0);
                         },
-                        "could not be moved aside (Access is denied. (1/5))"},
+                        "could not be moved aside (Access is denied. (error: 1/5))"},
         LeftInPlaceCase{"MadeUnreadableByTheUser",
                         [](const OwnConfigFolder& own) {
                             own.write(goodSettings);
