@@ -17,6 +17,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 class OwnConfigFolder {
 public:
     OwnConfigFolder()
@@ -33,6 +35,14 @@ public:
         QDir().mkpath(folder());
         handOver(folder());
     }
+    // What a test took away is given back, so that the folder can go.
+    ~OwnConfigFolder()
+    {
+        ::chmod(QFile::encodeName(folder()).constData(), 0700);
+        ::chmod(QFile::encodeName(file()).constData(), 0600);
+    }
+    OwnConfigFolder(const OwnConfigFolder&) = delete;
+    OwnConfigFolder& operator=(const OwnConfigFolder&) = delete;
 
     // The folder of the settings file, and the file.
     QString folder() const
@@ -41,12 +51,14 @@ public:
     }
     QString file() const { return folder() + QStringLiteral("/Brevinor.conf"); }
 
+    // The file with `bytes`, private as the program keeps it.
     void write(const QByteArray& bytes) const
     {
         QFile out(file());
         ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
         ASSERT_EQ(out.write(bytes), bytes.size());
         out.close();
+        ASSERT_EQ(::chmod(QFile::encodeName(file()).constData(), 0600), 0);
         handOver(file());
     }
 
