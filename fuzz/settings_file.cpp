@@ -1,6 +1,7 @@
-// The settings-file reader over arbitrary bytes: it must pass over what it
-// cannot read, never crash, hang or read out of bounds. What it read, written
-// by the writer, must read back the same, key for key and type for type.
+// The settings-file reader over arbitrary bytes: it must keep what it cannot
+// read, never crash, hang or read out of bounds. What it read, written by the
+// writer, must read back the same, key for key and type for type: the
+// program's values, and every line kept as it stood in its section and place.
 #include "app/settings/settings_file.h"
 
 #include <QBuffer>

@@ -1,15 +1,36 @@
 #pragma once
 // A file that holds secrets of the user, made private before anything is
-// written to it.
+// written to it, and the steps that keep it when it cannot be used: moving it
+// aside whole, and finding why it cannot be replaced. Results are Win32-style
+// numbers (platform/errors.h).
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace quarvel::platform {
 
 // Makes the folder of `filePath` (0700; the folders above it as the user's
-// defaults make them) and the file itself (0600, empty when new), and tightens
-// either when it exists with other permissions, is ours and is no link.
+// defaults make them) and the file itself (0600, empty when new). A folder or
+// file that exists, is ours and is no link loses the permissions of group and
+// others; what the user set for the owner stays (a file made 0000 stays so).
 // Failures are left to the writer to meet.
 void preparePrivateFile(const std::string& filePath);
+
+// Renames `path` to `target` when `path` still names the file open as
+// `handle` (a file descriptor), never replacing what is at `target`: 0, 183
+// when `target` exists, 6 when `path` names another file now, or the error of
+// the rename.
+std::uint32_t moveOpenFileAside(const std::string& path, int handle, const std::string& target);
+
+// Why `filePath` cannot be replaced by a copy written beside it: the error of
+// the first step that fails of opening it for writing (when it exists) and
+// writing and flushing `bytes` bytes to a new file in its folder; 0 when both
+// work now. A folder in the file's place gives 5, any other special file 50.
+std::uint32_t replacementProblem(const std::string& filePath, std::size_t bytes);
+
+// Writes all of `size` bytes to the file descriptor `handle`, retrying short and
+// interrupted writes; 0 or the error of the write that failed.
+std::uint32_t writeAllToHandle(int handle, const void* data, std::size_t size);
 
 } // namespace quarvel::platform

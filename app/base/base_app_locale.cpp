@@ -106,6 +106,7 @@ void CBaseApp::onLocaleChanged(const std::string& language, const std::string& c
     {
         AppSettings settings(productId());
         settings::writeLocaleId(settings, row.id);
+        settings.commit();
     }
     notify(this, i18n::internal::LocaleChange<char>{row.languageCode, row.countryCode, userValue});
 }

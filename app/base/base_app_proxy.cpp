@@ -106,6 +106,7 @@ void CBaseApp::saveProxySettings()
     settings.setValue(settings::keyNetProxyPort, static_cast<int>(record.port));
     settings.setValue(settings::keyNetProxyType, static_cast<int>(record.type));
     settings.setValue(settings::keyNetProxySelectType, static_cast<int>(proxyMode.get()));
+    settings.commit();
 }
 
 } // namespace quarvel

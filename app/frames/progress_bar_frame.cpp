@@ -90,4 +90,9 @@ void CProgressBarFrame::showColoredText(const QColor& color, const QString& text
     setTextColor(m_palette, color);
     ui->lineEditProgressBar->setPalette(m_palette);
     ui->lineEditProgressBar->setText(text);
+    // A text longer than the line shows its beginning, which says what
+    // happened; the rest (a file's path, say) is in the tool tip, and can be
+    // scrolled to and copied.
+    ui->lineEditProgressBar->setCursorPosition(0);
+    ui->lineEditProgressBar->setToolTip(text);
 }

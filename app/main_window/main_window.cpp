@@ -174,6 +174,7 @@ void CMainWindow::showEvent(QShowEvent* event)
     const QStringList arguments = commandLineArgs;
     commandLineArgs.clear();
     processCommandLine(arguments);
+    showSettingsNotices(true);
 }
 
 void CMainWindow::setUpTaskbar()

@@ -35,6 +35,10 @@ class TaskbarButton;
 class TaskbarProgress;
 } // namespace quarvel::platform
 
+namespace quarvel::settings {
+struct SSettingsNotice;
+} // namespace quarvel::settings
+
 class CMainWindow : public QMainWindow,
                     public quarvel::CBaseApp,
                     public IFilesDragDropEvent,
@@ -159,6 +163,10 @@ private:
 
     // The options road.
     void applyLanguage(QSettings& settings, std::uint32_t localeId);
+    // The settings store's notices on the message line: at the start all of
+    // them, after a write those of a failed save (main_window_notices.cpp).
+    void showSettingsNotices(bool atStart);
+    static QString settingsNoticeText(const quarvel::settings::SSettingsNotice& notice);
     // False only while the field names the file of the last calculation.
     bool isInputFileChanged();
     // Clears the message and results left from another file, when the field now names one.

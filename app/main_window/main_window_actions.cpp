@@ -38,6 +38,8 @@ void CMainWindow::onUiSelectHashAlgorithm()
         CAppSettings settings;
         settings.setValue(QString::fromLatin1(quarvel::settings::keyDefaultCryptoLibrary), chosen.libraryType);
         settings.setValue(QString::fromLatin1(quarvel::settings::keyDefaultCryptoHashAlgorithm), chosen.algorithmId);
+        settings.commit();
+        showSettingsNotices(false);
     }
     selectAlgFrame->selectAlgorithm(chosen);
 }

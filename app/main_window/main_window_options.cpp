@@ -84,7 +84,10 @@ void CMainWindow::onUiShowOptions()
     dialog.setProxy(proxySettings());
     dialog.setProxySelectType(proxySelectType());
 
-    if (dialog.exec() != QDialog::Accepted)
+    const int answer = dialog.exec();
+    // Cancel may have put the stored language back.
+    showSettingsNotices(false);
+    if (answer != QDialog::Accepted)
         return;
     SAppOptions options;
     options.integrateToShellContextMenu = dialog.integrateToShellContextMenu();
@@ -129,6 +132,8 @@ void CMainWindow::onAppOptionsChanged(const SAppOptions& options)
     setProxySettings(options.proxy);
     setProxySelectType(static_cast<quarvel::web::EProxySelectType>(options.proxySelectType));
     saveProxySettings();
+    settings.commit();
+    showSettingsNotices(false);
 
     // A change of either switch brings both items in line with the settings.
     if (shellIntegrationChanged) {

@@ -2,7 +2,10 @@
 
 #include "app/app_identity.h"
 #include "app/settings/settings_file.h"
+#include "app/settings/settings_notices.h"
 #include "foundation/product/product.h"
+#include "platform/errors.h"
+#include "platform/file.h"
 #include "platform/private_file.h"
 
 #include <QDir>
@@ -37,17 +40,17 @@ QString usablePath(const QString& path)
 {
     settings::logPendingSettingsProblems();
     const QFileInfo info(path);
-    if (info.exists() && !info.isFile()) {
-        settings::reportSettingsFileProblem("The settings file " + path.toStdString()
-                                            + " is not a regular file; it is passed over and the defaults used");
+    if (info.exists() && !info.isFile())
         return QDir::cleanPath(QStringLiteral("/dev/null/") + path);
-    }
     // QSettings replaces the file through a temporary copy that takes the
     // permissions of the existing file, so a file that exists with 0600 before
     // the first write keeps 0600 for ever.
     platform::preparePrivateFile(QFile::encodeName(path).toStdString());
     return path;
 }
+
+// Enough for the file and the lock QSettings writes beside it: one block.
+constexpr std::size_t replacementProbeBytes = 4096;
 
 } // namespace
 
@@ -58,8 +61,58 @@ QString settingsRegistryPath(std::uint32_t productId)
 }
 
 AppSettings::AppSettings(std::uint32_t productId)
-    : QSettings(usablePath(settingsFilePath(productId)), settings::settingsFileFormat()), productId(productId)
+    : QSettings(usablePath(settingsFilePath(productId)), settings::settingsFileFormat()),
+      productId(productId),
+      filePath(settingsFilePath(productId))
 {
+    announceReadProblem();
+}
+
+void AppSettings::announceReadProblem()
+{
+    using settings::ENoticeKind;
+    const std::string name = filePath.toStdString();
+    if (fileName() != filePath) {
+        const bool folder = QFileInfo(filePath).isDir();
+        const std::uint32_t code = folder ? platform::ErrorAccessDenied : platform::ErrorNotSupported;
+        settings::announceReadProblem(
+            settings::SSettingsNotice{ENoticeKind::NotRead, filePath, {err::Win32, static_cast<std::int32_t>(code)}},
+            "The settings file " + name + " is not a regular file; it is passed over and the defaults used");
+        return;
+    }
+    // QSettings could not open the file that is there: the user's choice
+    // (a file made unreadable) is left as it is.
+    if (status() == QSettings::AccessError) {
+        platform::FileHandle handle = platform::InvalidFileHandle;
+        std::uint32_t code = platform::openFileForReading(QFile::encodeName(filePath).toStdString(), &handle);
+        platform::closeFile(handle);
+        if (code == platform::ErrorSuccess)
+            code = platform::ErrorAccessDenied;
+        settings::announceReadProblem(
+            settings::SSettingsNotice{ENoticeKind::NotRead, filePath, {err::Win32, static_cast<std::int32_t>(code)}},
+            "The settings file " + name + " cannot be opened for reading: " + settings::systemErrorText(code)
+                + "; it is left as it is and the defaults are used");
+        return;
+    }
+    settings::announceReadProblem(std::nullopt, std::string());
+}
+
+bool AppSettings::commit()
+{
+    settings::takeWriteError();
+    sync();
+    if (status() == QSettings::NoError)
+        return true;
+    std::uint32_t code = settings::takeWriteError();
+    if (code == platform::ErrorSuccess)
+        code = platform::replacementProblem(QFile::encodeName(filePath).toStdString(), replacementProbeBytes);
+    const std::string reason = code == platform::ErrorSuccess ? std::string() : ": " + settings::systemErrorText(code);
+    settings::reportSettingsFileProblem("The settings could not be saved to " + filePath.toStdString() + reason
+                                        + "; the file is left as it was");
+    settings::postNotice({settings::ENoticeKind::NotSaved, filePath,
+                          code == platform::ErrorSuccess ? SErrorCode{}
+                                                         : SErrorCode{err::Win32, static_cast<std::int32_t>(code)}});
+    return false;
 }
 
 } // namespace quarvel

@@ -19,15 +19,29 @@ QString settingsRegistryPath(std::uint32_t productId);
 
 // The settings of one product. The folder is created private to the user
 // (0700) and the file (0600) before anything can be written, so a stored
-// value is never readable by others, not even for a moment. A file that is
-// not a regular one (a folder, a FIFO, a device, a socket) is never opened:
-// it is logged, and the store starts empty and writes nothing.
+// value is never readable by others, not even for a moment; permissions the
+// user took away stay away. A file that is not a regular one (a folder, a
+// FIFO, a device, a socket) is never opened, and one that cannot be opened is
+// left as it is: either is logged and noticed (settings_notices.h), and the
+// store starts empty and writes nothing.
 class AppSettings : public QSettings {
     Q_OBJECT
 public:
     explicit AppSettings(std::uint32_t productId);
 
+    // Writes what was set through this store, or any other of the same file,
+    // now. When it cannot be written the file stays as it was, and the reason
+    // is logged and noticed: false then. Every writer ends with it, since a
+    // failure QSettings meets later, on its own, is never seen.
+    bool commit();
+
     const std::uint32_t productId;
+
+private:
+    void announceReadProblem();
+
+    // The settings file, also when QSettings was given a stand-in for it.
+    const QString filePath;
 };
 
 } // namespace quarvel

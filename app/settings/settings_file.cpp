@@ -1,16 +1,27 @@
 #include "app/settings/settings_file.h"
 
 #include "app/settings/settings_keys.h"
+#include "app/settings/settings_notices.h"
 #include "app/settings/settings_text.h"
+#include "foundation/errors/app_error_messages.h"
 #include "foundation/log/logger.h"
+#include "platform/errors.h"
+#include "platform/local_time.h"
+#include "platform/private_file.h"
 
+#include <QFile>
 #include <QFileDevice>
+#include <QFileInfo>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdio>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -123,6 +134,34 @@ std::optional<QVariant> decodeValue(const QString& key, const QString& text, con
     return QVariant(static_cast<uint>(*number.value));
 }
 
+// The text of a value as Qt's native format writes it; none for a type that
+// the file does not hold.
+std::optional<QString> storedText(const QVariant& value)
+{
+    switch (value.userType()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return value.toString();
+    case QMetaType::QString: {
+        const QString text = value.toString();
+        if (text.contains(QChar::Null))
+            return QStringLiteral("@String(") + text + QLatin1Char(')');
+        return text.startsWith(QLatin1Char('@')) ? QLatin1Char('@') + text : text;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+bool isProgramKey(const QString& key)
+{
+    return std::any_of(programKeys.begin(), programKeys.end(),
+                       [&key](const char* name) { return key == QLatin1String(name); });
+}
+
 bool isFile(const QIODevice& device)
 {
     return qobject_cast<const QFileDevice*>(&device) != nullptr;
@@ -179,94 +218,314 @@ void report(const std::string& text, bool keep)
         pending.texts.push_back(text);
 }
 
-// Never the value: it may be a password.
-void reportPassedOver(const QIODevice& device, const SettingsLine& line, const char* problem)
+std::string lineName(const QIODevice& device, const SettingsLine& line)
 {
     std::string text = "Line " + std::to_string(line.number) + " of the settings file " + deviceName(device).toStdString();
     if (isPlainName(line.key))
         text += " (" + line.key.toStdString() + ")";
-    report(text + " " + problem + "; it is passed over and the default used", isFile(device));
+    return text;
 }
+
+// Never the value: it may be a password.
+void reportPassedOver(const QIODevice& device, const SettingsLine& line, const char* problem)
+{
+    report(lineName(device, line) + " " + problem + "; it is passed over and the default used", isFile(device));
+}
+
+// What the reader of a file that cannot be read whole meets.
+struct SContent {
+    std::optional<QByteArray> data;
+    std::string problem;
+};
 
 // The bytes of a file that is no endless or special one and not too large to
 // be ours; QSettings has opened it, a sequential device is not a regular file.
-std::optional<QByteArray> limitedContent(QIODevice& device)
+SContent limitedContent(QIODevice& device)
 {
-    if (device.isSequential() || device.size() > maxSettingsFileBytes)
-        return std::nullopt;
+    const std::string tooLarge = "is larger than " + std::to_string(maxSettingsFileBytes) + " bytes";
+    if (device.isSequential())
+        return {std::nullopt, "is not a regular file"};
+    if (device.size() > maxSettingsFileBytes)
+        return {std::nullopt, tooLarge};
     QByteArray data = device.read(maxSettingsFileBytes + 1);
+    const auto* file = qobject_cast<const QFileDevice*>(&device);
+    if (file && file->error() != QFileDevice::NoError)
+        return {std::nullopt, "cannot be read to its end (" + file->errorString().toStdString() + ")"};
     if (data.size() > maxSettingsFileBytes)
-        return std::nullopt;
-    return data;
+        return {std::nullopt, tooLarge};
+    return {std::move(data), std::string()};
 }
 
-// The text of a value as Qt's native format writes it; none for a type that
-// the file does not hold.
-std::optional<QString> storedText(const QVariant& value)
+// Files that could not be read whole nor moved aside: never replaced while
+// they stay there, unchanged (QSettings reads a changed file again first).
+struct SRefusedFiles {
+    std::mutex mutex;
+    std::set<QString> paths;
+};
+
+SRefusedFiles& refusedFiles()
 {
-    switch (value.userType()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return value.toString();
-    case QMetaType::QString: {
-        const QString text = value.toString();
-        if (text.contains(QChar::Null))
-            return QStringLiteral("@String(") + text + QLatin1Char(')');
-        return text.startsWith(QLatin1Char('@')) ? QLatin1Char('@') + text : text;
-    }
-    default:
-        return std::nullopt;
-    }
+    static SRefusedFiles refused;
+    return refused;
 }
+
+void setRefused(const QString& path, bool refused)
+{
+    SRefusedFiles& files = refusedFiles();
+    std::lock_guard<std::mutex> guard(files.mutex);
+    if (refused)
+        files.paths.insert(path);
+    else
+        files.paths.erase(path);
+}
+
+bool isRefused(const QString& path)
+{
+    SRefusedFiles& files = refusedFiles();
+    std::lock_guard<std::mutex> guard(files.mutex);
+    if (files.paths.count(path) == 0)
+        return false;
+    // Gone or emptied, it holds nothing to lose.
+    const QFileInfo info(path);
+    if (info.exists() && info.size() > 0)
+        return true;
+    files.paths.erase(path);
+    return false;
+}
+
+// "<file>.unreadable-YYYYMMDD-hhmmss" in local time, beside the file.
+std::string asideName(const std::string& path)
+{
+    const platform::SLocalTime now = platform::localTimeNow();
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, ".unreadable-%04d%02d%02d-%02d%02d%02d", now.year, now.month, now.day,
+                  now.hour, now.minute, now.second);
+    return path + stamp;
+}
+
+// A file that cannot be read whole is the user's all the same: it is moved
+// aside whole, and an empty private file takes its place, so that nothing
+// written later replaces it. Gives whether it was moved.
+bool setAside(QFileDevice& file, const std::string& problem)
+{
+    const QString path = file.fileName();
+    const std::string name = QFile::encodeName(path).toStdString();
+    const std::string base = asideName(name);
+    std::string target = base;
+    std::uint32_t moved = platform::ErrorAlreadyExists;
+    for (int attempt = 2; moved == platform::ErrorAlreadyExists && attempt <= 100; ++attempt) {
+        moved = platform::moveOpenFileAside(name, file.handle(), target);
+        if (moved == platform::ErrorAlreadyExists)
+            target = base + "-" + std::to_string(attempt);
+    }
+    const std::string what = "The settings file " + name + " " + problem;
+    if (moved == platform::ErrorSuccess) {
+        platform::preparePrivateFile(name);
+        report(what + "; it was moved whole to " + target + " and the defaults are used", true);
+        postNotice({ENoticeKind::NotRead, QFile::decodeName(QByteArray::fromStdString(target)), {}});
+        return true;
+    }
+    setRefused(path, true);
+    report(what + "; it could not be moved aside (" + systemErrorText(moved)
+               + "), so it is left as it is, never replaced, and the defaults are used",
+           true);
+    postNotice({ENoticeKind::NotRead, path, {err::Win32, static_cast<std::int32_t>(moved)}});
+    return false;
+}
+
+// Keys of kept lines: "//" and a tag of their section ("s" and its prefix,
+// or "u" and the number of a section whose header cannot be read),
+// then the line's place among the kept lines of that section. Sorting the
+// keys sorts each section's lines into the order they were read in.
+QString keptKey(const QString& sectionTag, int place)
+{
+    return QStringLiteral("//") + sectionTag + QLatin1Char('/') + QString::number(place).rightJustified(8, QLatin1Char('0'));
+}
+
+// The prefix's UTF-16 code units in hexadecimal: one tag for each prefix,
+// with no "/" in it.
+QString sectionTag(const SettingsSection& section, int unreadableNumber)
+{
+    if (!section.prefix)
+        return QLatin1Char('u') + QString::number(unreadableNumber).rightJustified(8, QLatin1Char('0'));
+    QString tag = QStringLiteral("s");
+    for (const QChar c : *section.prefix)
+        tag += QString::number(c.unicode(), 16).rightJustified(4, QLatin1Char('0'));
+    return tag;
+}
+
+// Whether `a` is read after `b` by Qt: sections in the order of their names
+// (those of one name joined in file order), lines in file order within.
+bool readAfter(const SettingsText& text, const SettingsLine& a, const SettingsLine& b)
+{
+    const QString& first = *text.sections[a.section].prefix;
+    const QString& second = *text.sections[b.section].prefix;
+    return first != second ? second < first : a.number > b.number;
+}
+
+void registerKeptLine()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        qRegisterMetaType<KeptLine>();
+        QMetaType::registerEqualsComparator<KeptLine>();
+    });
+}
+
+thread_local std::uint32_t lastWriteError = 0;
 
 } // namespace
 
+bool operator==(const KeptLine& a, const KeptLine& b)
+{
+    return a.prefix == b.prefix && a.header == b.header && a.key == b.key && a.text == b.text;
+}
+
 bool readSettingsFile(QIODevice& device, QSettings::SettingsMap& map)
 {
-    const std::optional<QByteArray> data = limitedContent(device);
-    if (!data) {
-        report("The settings file " + deviceName(device).toStdString() + " is not a regular file of at most "
-                   + std::to_string(maxSettingsFileBytes) + " bytes; it is passed over and the defaults used",
+    registerKeptLine();
+    const SContent content = limitedContent(device);
+    if (!content.data) {
+        if (auto* file = qobject_cast<QFileDevice*>(&device); file && !device.isSequential())
+            return setAside(*file, content.problem);
+        report("The settings file " + deviceName(device).toStdString() + " " + content.problem
+                   + "; it is passed over and the defaults used",
                isFile(device));
         return false;
     }
-    for (const SettingsLine& line : parseSettingsText(*data)) {
-        if (line.key.isEmpty()) {
-            reportPassedOver(device, line, "cannot be read");
+    if (isFile(device))
+        setRefused(deviceName(device), false);
+
+    const SettingsText text = parseSettingsText(*content.data);
+    if (text.utf8)
+        map.insert(byteOrderMarkKey, true);
+    // A key given more than once takes the line Qt reads last.
+    std::map<QString, const SettingsLine*> winners;
+    for (const SettingsLine& line : text.lines) {
+        if (line.key.isEmpty())
             continue;
+        const SettingsLine*& winner = winners[line.key];
+        if (!winner || readAfter(text, line, *winner))
+            winner = &line;
+    }
+
+    int unreadableSections = 0;
+    // Sections of one name are one to Qt: their lines are counted together.
+    std::map<QString, int> places;
+    auto line = text.lines.cbegin();
+    for (std::size_t index = 0; index < text.sections.size(); ++index) {
+        const SettingsSection& section = text.sections[index];
+        const QString tag = sectionTag(section, unreadableSections);
+        const auto keep = [&](const QString& key, const QByteArray& bytes) {
+            const KeptLine kept{section.prefix, section.prefix ? QByteArray() : section.header, key, bytes};
+            map.insert(keptKey(tag, places[tag]++), QVariant::fromValue(kept));
+        };
+        if (!section.prefix) {
+            ++unreadableSections;
+            report("Line " + std::to_string(section.number) + " of the settings file " + deviceName(device).toStdString()
+                       + " is a section header that cannot be read; the section is kept as it stands",
+                   isFile(device));
+            keep(QString(), section.header);
         }
-        if (!line.text) {
-            reportPassedOver(device, line, "holds a value that cannot be read");
-            continue;
+        for (; line != text.lines.cend() && line->section == static_cast<int>(index); ++line) {
+            if (!line->key.isEmpty() && winners[line->key] != &*line)
+                continue;
+            if (line->key.isEmpty()) {
+                if (section.prefix)
+                    report(lineName(device, *line) + " cannot be read; it is kept as it stands", isFile(device));
+                keep(QString(), line->raw);
+                continue;
+            }
+            if (!isProgramKey(line->key)) {
+                keep(line->key, line->raw);
+                continue;
+            }
+            const char* problem = "holds a value that cannot be read";
+            if (line->text) {
+                if (std::optional<QVariant> value = decodeValue(line->key, *line->text, problem)) {
+                    map.insert(line->key, *value);
+                    continue;
+                }
+            }
+            reportPassedOver(device, *line, problem);
+            keep(line->key, line->raw);
         }
-        const char* problem = "";
-        if (std::optional<QVariant> value = decodeValue(line.key, *line.text, problem))
-            map.insert(line.key, *value);
-        else
-            reportPassedOver(device, line, problem);
     }
     return true;
 }
 
 bool writeSettingsFile(QIODevice& device, const QSettings::SettingsMap& map)
 {
+    registerKeptLine();
+    const int keptType = qMetaTypeId<KeptLine>();
     std::vector<std::pair<QString, QString>> entries;
+    std::set<QString> written;
+    // The kept lines of each section, in key order, which is their order.
+    std::vector<std::pair<QString, std::vector<KeptLine>>> keptSections;
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        if (std::optional<QString> text = storedText(it.value())) {
-            entries.emplace_back(it.key(), *text);
+        const QString& key = it.key();
+        if (key == byteOrderMarkKey)
+            continue;
+        if (it.value().userType() == keptType) {
+            const QString tag = key.left(key.lastIndexOf(QLatin1Char('/')));
+            if (keptSections.empty() || keptSections.back().first != tag)
+                keptSections.emplace_back(tag, std::vector<KeptLine>());
+            keptSections.back().second.push_back(it.value().value<KeptLine>());
+        } else if (std::optional<QString> text = storedText(it.value())) {
+            entries.emplace_back(key, *text);
+            written.insert(key);
         } else {
             auto record = logger::logError(logTag);
             record << "The setting";
-            if (isPlainName(it.key()))
-                record << " " << it.key().toStdString();
+            if (isPlainName(key))
+                record << " " << key.toStdString();
             record << " has a value of a type that the settings file does not hold; it is not written";
         }
     }
-    const QByteArray text = formatSettingsText(entries);
-    return device.write(text) == text.size();
+    // A line of a key the program writes now is replaced by what it writes.
+    std::vector<KeptSection> kept;
+    for (const auto& [tag, lines] : keptSections) {
+        KeptSection section{lines.front().prefix, lines.front().header, {}};
+        for (const KeptLine& line : lines) {
+            if (line.key.isEmpty() || written.count(line.key) == 0)
+                section.lines.push_back(line.text);
+        }
+        // Without a header that can be read, the first line kept is the header.
+        if (!section.prefix && !section.lines.empty())
+            section.lines.erase(section.lines.begin());
+        kept.push_back(std::move(section));
+    }
+    const QByteArray text = formatSettingsText(entries, kept, map.contains(byteOrderMarkKey));
+
+    auto* file = qobject_cast<QFileDevice*>(&device);
+    if (!file)
+        return device.write(text) == text.size();
+    if (isRefused(file->fileName())) {
+        lastWriteError = platform::ErrorAccessDenied;
+        report("The settings file " + file->fileName().toStdString()
+                   + " could not be read whole; it is not replaced and the settings are not saved",
+               true);
+        return false;
+    }
+    // Written to the descriptor itself: QFileDevice keeps the reason of a
+    // failed write only as text, and the user is told the reason.
+    if (!file->flush() || file->handle() < 0)
+        return device.write(text) == text.size();
+    lastWriteError = platform::writeAllToHandle(file->handle(), text.constData(), static_cast<std::size_t>(text.size()));
+    return lastWriteError == platform::ErrorSuccess;
+}
+
+std::uint32_t takeWriteError()
+{
+    const std::uint32_t error = lastWriteError;
+    lastWriteError = 0;
+    return error;
+}
+
+std::string systemErrorText(std::uint32_t code)
+{
+    const std::string text = thisapp::win32ErrorText(static_cast<std::int32_t>(code));
+    return (text.empty() ? std::string() : text + " ") + "(error: 1/" + std::to_string(code) + ")";
 }
 
 void reportSettingsFileProblem(const std::string& text)

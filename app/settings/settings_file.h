@@ -1,16 +1,21 @@
 #pragma once
 // The settings file format that AppSettings registers with QSettings: the
 // INI text of Qt's native format (settings_text.h), decoded by our own code so
-// that nothing in the file reaches Qt's value deserialiser. Numbers of the
-// program's numeric keys are checked against their type; the "LocaleId" blob
-// of earlier versions is decoded by hand. A value that cannot be read, or a
-// file that is no regular file of at most maxSettingsFileBytes, is logged and
-// passed over, so every reader gets its default for it.
+// that nothing in the file reaches Qt's value deserialiser. Only the
+// program's own keys are decoded: numbers against their type, the "LocaleId"
+// blob of earlier versions by hand. Every other line, and a line of the
+// program's whose value cannot be read, is kept as it stood and written back
+// so, unless the program writes that key itself. A file that cannot be read
+// whole is moved aside, never overwritten.
 
+#include <QByteArray>
 #include <QIODevice>
+#include <QMetaType>
 #include <QSettings>
+#include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace quarvel::settings {
@@ -18,12 +23,40 @@ namespace quarvel::settings {
 // A settings file is a few hundred bytes; anything much larger is no file of ours.
 inline constexpr std::int64_t maxSettingsFileBytes = 256 * 1024;
 
-// The reader and writer of the format. Reading gives false only for a file
-// that is passed over whole; a bad line is logged and left out.
+// A line of the file that the program does not take, as the format's map
+// holds it: under a key that starts with "//", which no key of a file and no
+// key given to QSettings can be (QSettings drops leading slashes).
+struct KeptLine {
+    // The section the line was read in, when its header can be read; else
+    // that header as it stood.
+    std::optional<QString> prefix;
+    QByteArray header;
+    // The line's full key, when it has one that can be read.
+    QString key;
+    QByteArray text; // the line as it stood, without its line end
+};
+
+bool operator==(const KeptLine& a, const KeptLine& b);
+
+// The entry that says the file began with a UTF-8 byte-order mark, which is
+// written again so that kept lines keep their meaning.
+inline const QString byteOrderMarkKey = QStringLiteral("//utf8");
+
+// The reader and writer of the format. Reading gives false for a file that
+// cannot be read whole and could not be moved aside (it is never written
+// then); a file moved aside reads as empty.
 bool readSettingsFile(QIODevice& device, QSettings::SettingsMap& map);
 // Values of a type the format does not hold (none that the program writes)
 // are logged and left out.
 bool writeSettingsFile(QIODevice& device, const QSettings::SettingsMap& map);
+
+// The error (a Win32-style number) of the last write of this thread's settings
+// file that failed; 0 when none did since the last call.
+std::uint32_t takeWriteError();
+
+// The system's text of a Win32-style error number and the number, for the log:
+// "Access is denied. (error: 1/5)".
+std::string systemErrorText(std::uint32_t code);
 
 // Problems of the settings file go to the log at once when logging is on;
 // until then they are kept (at most 64), and this logs them once it is on.
@@ -34,3 +67,5 @@ void logPendingSettingsProblems();
 QSettings::Format settingsFileFormat();
 
 } // namespace quarvel::settings
+
+Q_DECLARE_METATYPE(quarvel::settings::KeptLine)

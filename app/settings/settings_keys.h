@@ -2,6 +2,8 @@
 // The names of the stored settings. Existing users' values live under these
 // exact texts, so they never change.
 
+#include <array>
+
 namespace quarvel::settings {
 
 inline constexpr const char* keyIntegrateToShellContextMenu = "IntegrateToShellContextMenu";
@@ -21,5 +23,17 @@ inline constexpr const char* keyNetProxyPassword = "NetProxyPassword";
 inline constexpr const char* keyNetProxyType = "NetProxyType";
 // Replaces the built-in pass phrase of the stored proxy password when set.
 inline constexpr const char* keyNetProxyPassPhrase = "NetProxyPassPhrase";
+
+// Every key the program reads or writes. Any other entry of the file is
+// someone else's and is written back exactly as it was read, so a key the
+// program starts to use must be listed here.
+inline constexpr std::array<const char*, 16> programKeys = {
+    keyIntegrateToShellContextMenu, keyAddToSendMenu,      keyUseDefaultAlgorithmAtStarting,
+    keyDefaultCryptoLibrary,        keyDefaultCryptoHashAlgorithm, keyWhatCopyToClipboard,
+    keyLogLevel,                    keyUseLogFile,         keyLocaleId,
+    keyNetProxySelectType,          keyNetProxyServer,     keyNetProxyPort,
+    keyNetProxyLogin,               keyNetProxyPassword,   keyNetProxyType,
+    keyNetProxyPassPhrase,
+};
 
 } // namespace quarvel::settings

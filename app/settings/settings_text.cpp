@@ -1,8 +1,9 @@
 #include "app/settings/settings_text.h"
 
-#include <QList>
+#include <QTextCodec>
 
 #include <algorithm>
+#include <map>
 
 namespace quarvel::settings {
 
@@ -109,9 +110,10 @@ std::optional<QChar> simpleEscape(char c)
 
 // The value after "=": blanks before it are skipped; unquoted, a ';' starts a
 // comment and blanks at its end that no escape made are dropped; quoted, the
-// quotes enclose all of it. Bytes outside escapes are Latin-1, as Qt reads
-// them without a codec.
-std::optional<QString> unescapeValue(const QByteArray& text)
+// quotes enclose all of it. Bytes outside escapes are decoded run by run as Qt
+// decodes them: Latin-1, or with its UTF-8 codec after a byte-order mark (a
+// run ends at an escape, a quote or a comma, and a mark at its start goes).
+std::optional<QString> unescapeValue(const QByteArray& text, QTextCodec* utf8)
 {
     const int n = text.size();
     int i = 0;
@@ -121,10 +123,17 @@ std::optional<QString> unescapeValue(const QByteArray& text)
     if (quoted)
         ++i;
     QString out;
+    QByteArray run;
+    const auto endRun = [&] {
+        if (!run.isEmpty())
+            out += utf8 ? utf8->toUnicode(run) : QString::fromLatin1(run);
+        run.clear();
+    };
     int kept = 0; // the end of what the last escape wrote
     while (i < n) {
         const char c = text[i++];
         if (c == '\\') {
+            endRun();
             if (i >= n)
                 return std::nullopt; // a continued line
             const char e = text[i++];
@@ -149,6 +158,7 @@ std::optional<QString> unescapeValue(const QByteArray& text)
             continue;
         }
         if (quoted && c == '"') {
+            endRun();
             while (i < n && isBlank(QLatin1Char(text[i])))
                 ++i;
             if (i < n && text[i] != ';')
@@ -160,9 +170,12 @@ std::optional<QString> unescapeValue(const QByteArray& text)
                 return std::nullopt;
             if (c == ';')
                 break;
+        } else if (c == ',') {
+            endRun();
         }
-        out += QLatin1Char(c);
+        run += c;
     }
+    endRun();
     if (quoted)
         return std::nullopt;
     int end = out.size();
@@ -245,70 +258,113 @@ std::optional<QString> sectionPrefix(const QByteArray& header)
 
 } // namespace
 
-std::vector<SettingsLine> parseSettingsText(const QByteArray& data)
+SettingsText parseSettingsText(const QByteArray& data)
 {
-    std::vector<SettingsLine> lines;
-    std::optional<QString> prefix = QString();
+    static const QByteArray byteOrderMark("\xEF\xBB\xBF");
+    SettingsText out;
+    out.utf8 = data.startsWith(byteOrderMark);
+    QTextCodec* utf8 = out.utf8 ? QTextCodec::codecForName("UTF-8") : nullptr;
+    out.sections.push_back(SettingsSection{0, QString(), QByteArray()});
     int number = 0;
-    for (QByteArray line : data.split('\n')) {
+    for (int start = 0; start < data.size();) {
+        int end = start;
+        while (end < data.size() && data[end] != '\n' && data[end] != '\r')
+            ++end;
+        const QByteArray raw = data.mid(start, end - start);
+        start = end + (end + 1 < data.size() && data[end] == '\r' && data[end + 1] == '\n' ? 2 : 1);
         ++number;
-        line = line.trimmed();
-        if (line.isEmpty() || line.startsWith(';'))
+        // Qt looks for the first header after the mark but reads the keys
+        // before it with the mark as part of the first one.
+        const QByteArray afterMark = number == 1 && out.utf8 ? raw.mid(byteOrderMark.size()) : raw;
+        const QByteArray line = afterMark.trimmed();
+        if (line.isEmpty() || (line.startsWith(';') && afterMark.size() == raw.size()))
             continue;
         if (line.startsWith('[')) {
             // A header that cannot be read hides its keys until the next one.
-            prefix = line.endsWith(']') ? sectionPrefix(line) : std::nullopt;
-            if (!prefix)
-                lines.push_back(SettingsLine{number, QString(), std::nullopt});
+            out.sections.push_back(
+                SettingsSection{number, line.endsWith(']') ? sectionPrefix(line) : std::nullopt, afterMark});
             continue;
         }
-        SettingsLine entry{number, QString(), std::nullopt};
-        const int equals = line.indexOf('=');
+        SettingsLine entry{number, static_cast<int>(out.sections.size()) - 1, raw, QString(), std::nullopt};
+        const std::optional<QString>& prefix = out.sections.back().prefix;
+        const QByteArray text = raw.trimmed();
+        const int equals = text.indexOf('=');
         if (prefix && equals > 0) {
-            const std::optional<QString> key = unescapeKey(line.left(equals).trimmed());
+            const std::optional<QString> key = unescapeKey(text.left(equals).trimmed());
             if (key && isUsableKey(*prefix + *key)) {
                 entry.key = *prefix + *key;
-                entry.text = unescapeValue(line.mid(equals + 1));
+                entry.text = unescapeValue(text.mid(equals + 1), utf8);
             }
         }
-        lines.push_back(std::move(entry));
+        out.lines.push_back(std::move(entry));
     }
-    return lines;
+    return out;
 }
 
-QByteArray formatSettingsText(const std::vector<std::pair<QString, QString>>& entries)
+QByteArray formatSettingsText(const std::vector<std::pair<QString, QString>>& entries,
+                              const std::vector<KeptSection>& kept, bool utf8)
 {
-    // Keys without a section first, under [General]; then one block per
-    // section in the order of the entries' first appearance after sorting.
-    std::vector<std::pair<QString, std::vector<std::pair<QString, QString>>>> sections;
+    struct Block {
+        QString prefix;
+        std::vector<std::pair<QString, QString>> entries; // names within the section
+        std::vector<QByteArray> kept;
+    };
+    // [General] first, then the sections in the order of their prefixes,
+    // which is that of their keys' first appearance after sorting.
+    std::vector<Block> blocks;
+    std::map<QString, std::size_t> blockIndex;
+    const auto blockOf = [&blocks, &blockIndex](const QString& prefix) -> Block& {
+        const auto [found, added] = blockIndex.emplace(prefix, blocks.size());
+        if (added)
+            blocks.push_back(Block{prefix, {}, {}});
+        return blocks[found->second];
+    };
     for (const auto& [key, text] : entries) {
         const int slash = key.indexOf(QLatin1Char('/'));
-        const QString section = slash < 0 ? QString() : key.left(slash);
-        const QString name = slash < 0 ? key : key.mid(slash + 1);
-        auto found = std::find_if(sections.begin(), sections.end(),
-                                  [&](const auto& block) { return block.first == section; });
-        if (found == sections.end())
-            found = sections.insert(section.isEmpty() ? sections.begin() : sections.end(), {section, {}});
-        found->second.emplace_back(name, text);
+        blockOf(slash < 0 ? QString() : key.left(slash + 1)).entries.emplace_back(key.mid(slash + 1), text);
     }
-    QByteArray out;
-    for (const auto& [section, keys] : sections) {
-        if (!out.isEmpty())
+    for (const KeptSection& section : kept) {
+        if (section.prefix) {
+            std::vector<QByteArray>& lines = blockOf(*section.prefix).kept;
+            lines.insert(lines.end(), section.lines.begin(), section.lines.end());
+        }
+    }
+    std::stable_sort(blocks.begin(), blocks.end(), [](const Block& a, const Block& b) {
+        return a.prefix.isEmpty() != b.prefix.isEmpty() ? a.prefix.isEmpty() : a.prefix < b.prefix;
+    });
+
+    QByteArray out = utf8 ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+    bool first = true;
+    const auto startSection = [&out, &first](const QByteArray& header) {
+        if (!first)
             out += '\n';
-        QByteArray header;
-        appendEscapedKey(section, header);
-        if (header.isEmpty())
-            out += "[General]\n";
-        else if (header.compare("general", Qt::CaseInsensitive) == 0)
-            out += "[%" + header + "]\n";
+        first = false;
+        out += header + '\n';
+    };
+    for (const Block& block : blocks) {
+        QByteArray name;
+        appendEscapedKey(block.prefix.left(block.prefix.size() - 1), name);
+        if (name.isEmpty())
+            startSection("[General]");
+        else if (name.compare("general", Qt::CaseInsensitive) == 0)
+            startSection("[%" + name + ']');
         else
-            out += '[' + header + "]\n";
-        for (const auto& [name, text] : keys) {
-            appendEscapedKey(name, out);
+            startSection('[' + name + ']');
+        for (const auto& [key, text] : block.entries) {
+            appendEscapedKey(key, out);
             out += '=';
             appendEscapedValue(text, out);
             out += '\n';
         }
+        for (const QByteArray& line : block.kept)
+            out += line + '\n';
+    }
+    for (const KeptSection& section : kept) {
+        if (section.prefix)
+            continue;
+        startSection(section.header);
+        for (const QByteArray& line : section.lines)
+            out += line + '\n';
     }
     return out;
 }

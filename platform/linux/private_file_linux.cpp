@@ -1,25 +1,55 @@
 #include "platform/private_file.h"
 
+#include "platform/errors.h"
+
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace quarvel::platform {
 
 namespace {
 
-// Tightens a folder or file that we own to `mode`; a symbolic link is left
-// alone (its target may belong to someone else).
-void restrictOwned(const std::string& path, mode_t mode, bool folder)
+// Takes the permissions of group and others from a folder or file that we
+// own; a symbolic link is left alone (its target may belong to someone else).
+void restrictOwned(const std::string& path, bool folder)
 {
     struct stat info{};
     if (::lstat(path.c_str(), &info) != 0 || S_ISLNK(info.st_mode) || info.st_uid != ::getuid())
         return;
-    if ((folder ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode)) && (info.st_mode & 07777) != mode)
-        ::chmod(path.c_str(), mode);
+    if (!(folder ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode)))
+        return;
+    const mode_t mode = info.st_mode & 07777;
+    const mode_t tightened = mode & ~static_cast<mode_t>(S_IRWXG | S_IRWXO);
+    if (tightened != mode)
+        ::chmod(path.c_str(), tightened);
+}
+
+std::string parentFolder(const std::string& filePath)
+{
+    std::error_code error;
+    const std::filesystem::path file = std::filesystem::absolute(filePath, error);
+    return error ? std::string(".") : file.parent_path().string();
+}
+
+// A new file in `folder` that no one else can open: unnamed where the file
+// system has them, else named and unlinked at once.
+int anonymousFileIn(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
+        return fd;
+    std::string name = folder + "/.brevinor-probe-XXXXXX";
+    const int named = ::mkostemp(name.data(), O_CLOEXEC);
+    if (named >= 0)
+        ::unlink(name.c_str());
+    return named;
 }
 
 } // namespace
@@ -40,13 +70,81 @@ void preparePrivateFile(const std::string& filePath)
         return;
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         return;
-    restrictOwned(folder, 0700, true);
+    restrictOwned(folder, true);
     // Non-blocking: a FIFO put in the file's place must not hold the caller
     // until some reader comes.
     const int fd = ::open(filePath.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
     if (fd >= 0)
         ::close(fd);
-    restrictOwned(filePath, 0600, false);
+    restrictOwned(filePath, false);
+}
+
+std::uint32_t moveOpenFileAside(const std::string& path, int handle, const std::string& target)
+{
+    struct stat opened{};
+    struct stat named{};
+    if (::fstat(handle, &opened) != 0)
+        return errnoToWin32(errno);
+    if (::stat(path.c_str(), &named) != 0)
+        return errnoToWin32ForPath(errno, path);
+    if (opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)
+        return ErrorInvalidHandle;
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return ErrorSuccess;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return errnoToWin32ForPath(errno, target);
+    // A file system without the rename that refuses to replace: a second
+    // name, which fails when `target` exists, then the first one goes.
+    if (::link(path.c_str(), target.c_str()) == 0)
+        return ::unlink(path.c_str()) == 0 ? ErrorSuccess : errnoToWin32(errno);
+    if (errno != EPERM && errno != EOPNOTSUPP)
+        return errnoToWin32ForPath(errno, target);
+    struct stat existing{};
+    if (::lstat(target.c_str(), &existing) == 0)
+        return ErrorAlreadyExists;
+    return ::rename(path.c_str(), target.c_str()) == 0 ? ErrorSuccess : errnoToWin32ForPath(errno, target);
+}
+
+std::uint32_t replacementProblem(const std::string& filePath, std::size_t bytes)
+{
+    struct stat info{};
+    if (::stat(filePath.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode))
+            return ErrorAccessDenied;
+        if (!S_ISREG(info.st_mode))
+            return ErrorNotSupported;
+        const int fd = ::open(filePath.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            return errnoToWin32(errno);
+        ::close(fd);
+    }
+    const int fd = anonymousFileIn(parentFolder(filePath));
+    if (fd < 0)
+        return errnoToWin32ForPath(errno, filePath);
+    const std::vector<char> zeros(std::max<std::size_t>(bytes, 1), '\0');
+    std::uint32_t result = writeAllToHandle(fd, zeros.data(), zeros.size());
+    if (result == ErrorSuccess && ::fsync(fd) != 0)
+        result = errnoToWin32(errno);
+    ::close(fd);
+    return result;
+}
+
+std::uint32_t writeAllToHandle(int handle, const void* data, std::size_t size)
+{
+    const char* next = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t written = ::write(handle, next, size);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errnoToWin32(errno);
+        }
+        if (written == 0)
+            return ErrorDiskFull;
+        next += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return ErrorSuccess;
 }
 
 } // namespace quarvel::platform

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QTemporaryDir>
 
@@ -122,6 +123,25 @@ TEST(ProgressBarFrame, MessagesSetTextAndColourButLeaveTheBarAlone)
     EXPECT_TRUE(frame.isProgressBarVisible());
     frame.showText(QStringLiteral("plain"));
     EXPECT_EQ(frame.textColor(), QColor(0, 0, 0));
+}
+
+// The line follows its cursor: a text longer than the line shows from its
+// start, where it says what happened, not from the end of a path; all of it
+// is in the tool tip.
+TEST(ProgressBarFrame, ALongMessageShowsItsBeginning)
+{
+    CProgressBarFrame frame;
+    frame.resize(300, 46);
+    frame.show();
+    auto* line = frame.findChild<QLineEdit*>(QStringLiteral("lineEditProgressBar"));
+    ASSERT_NE(line, nullptr);
+    const QString text = QStringLiteral("The settings could not be saved to ") + QString(200, QLatin1Char('x'));
+    frame.showErrorText(text);
+    EXPECT_EQ(line->cursorPosition(), 0);
+    EXPECT_EQ(line->toolTip(), text);
+    frame.showText(QStringLiteral("short"));
+    EXPECT_EQ(line->cursorPosition(), 0);
+    EXPECT_EQ(line->toolTip(), QStringLiteral("short"));
 }
 
 TEST(SelectAlgFrame, FillsTheComboInShortFormAndSelectsByIdentifier)

@@ -1,13 +1,14 @@
 // The settings file read by our own code: files in the form Qt's native format
 // wrote (earlier versions) read back, what we write Qt's reader reads alike,
 // and no content of the file crashes, hangs or is taken modulo 2^32.
+#include "settings_bytes.h"
 #include "settings_fixture.h"
+#include "settings_log_capture.h"
 
 #include "app/settings/settings_file.h"
 #include "app/settings/settings_keys.h"
 #include "app/settings/stored_values.h"
 #include "app/startup.h"
-#include "foundation/logger_doubles.h"
 #include "support/special_files.h"
 #include "test_app.h"
 
@@ -23,25 +24,24 @@ using Sender = quarvel::logger::internal::LogSender<char>;
 
 namespace {
 
-QSettings::SettingsMap readBytes(const QByteArray& bytes)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QSettings::SettingsMap map;
-    EXPECT_TRUE(readSettingsFile(buffer, map));
-    return map;
-}
-
-// Type and value of every entry, so that an int read as text or a uint read
-// as int shows.
-std::string describe(const QSettings::SettingsMap& map)
+// Type and value of every entry the program reads, so that an int read as
+// text or a uint read as int shows; with `kept`, then the lines kept as they
+// stood, in their order, with their section.
+std::string describe(const QSettings::SettingsMap& map, bool kept = false)
 {
     std::ostringstream out;
-    for (auto it = map.cbegin(); it != map.cend(); ++it)
-        out << it.key().toStdString() << "=" << it.value().typeName() << ":"
-            << it.value().toString().toUtf8().toPercentEncoding(" @/-").toStdString() << "\n";
-    return out.str();
+    std::ostringstream keptLines;
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        if (it.value().canConvert<KeptLine>()) {
+            const KeptLine line = it.value().value<KeptLine>();
+            keptLines << "kept [" << (line.prefix ? line.prefix->toStdString() : "?" + line.header.toStdString())
+                      << "] " << line.text.toPercentEncoding(" @/-=[]\\,\"%").toStdString() << "\n";
+        } else if (it.key() != byteOrderMarkKey) {
+            out << it.key().toStdString() << "=" << it.value().typeName() << ":"
+                << it.value().toString().toUtf8().toPercentEncoding(" @/-").toStdString() << "\n";
+        }
+    }
+    return out.str() + (kept ? keptLines.str() : std::string());
 }
 
 QString settingsPath()
@@ -62,34 +62,7 @@ QByteArray fileBytes()
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
-// The log of one test, at every level.
-class LogCapture {
-public:
-    LogCapture()
-    {
-        Sender::setMaxLevel(quarvel::logger::Trace);
-        EXPECT_EQ(Sender::instance()->appenders.add(&recorder).code, 0u);
-    }
-    ~LogCapture()
-    {
-        Sender::instance()->appenders.clear();
-        Sender::setMaxLevel(quarvel::logger::Off);
-    }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    std::vector<std::string> errors()
-    {
-        std::vector<std::string> out;
-        for (const auto& line : recorder.lines()) {
-            if (line.level == quarvel::logger::Error)
-                out.push_back(line.text);
-        }
-        return out;
-    }
-
-    quarvel::test::RecordingAppender recorder{7, false};
-};
+using LogCapture = SettingsLogCapture;
 
 } // namespace
 
@@ -127,9 +100,9 @@ TEST(SettingsFileFormat, ReadsWhatQtsNativeFormatWrote)
     expected.insert("NetProxyServer",
                     QString::fromUtf8(" a\"b\\c;d,e=f\n\t\x01\x7f \xc3\xa4\xe2\x82\xac\xf0\x9f\x98\x80 @x "));
     expected.insert("UseLogFile", QStringLiteral("true"));
-    expected.insert("General/x", QStringLiteral("w"));
-    expected.insert("Other/Sub key", QStringLiteral("v"));
-    EXPECT_EQ(describe(readBytes(written)), describe(expected));
+    // Keys the program does not use are kept as they stood.
+    EXPECT_EQ(describe(readSettingsBytes(written), true),
+              describe(expected) + "kept [General/] x=w\nkept [Other/] Sub%20key=v\n");
 }
 
 using SettingsFileWrite = SettingsTest;
@@ -243,7 +216,7 @@ TEST_P(DamagedFile, LeavesOutWhatCannotBeReadAndKeepsTheRest)
     QSettings::SettingsMap expected;
     for (const auto& [key, value] : GetParam().readable)
         expected.insert(key, value);
-    EXPECT_EQ(describe(readBytes(GetParam().bytes)), describe(expected));
+    EXPECT_EQ(describe(readSettingsBytes(GetParam().bytes)), describe(expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DamagedFile, ::testing::ValuesIn(damagedCases),
@@ -255,19 +228,14 @@ TEST(SettingsFileFormat, BytesOfEveryValueAreReadWithoutHarm)
     for (int byte = 0; byte < 256; ++byte)
         all += static_cast<char>(byte);
     all += "\n" + goodLine;
-    const QSettings::SettingsMap map = readBytes(all);
+    const QSettings::SettingsMap map = readSettingsBytes(all);
     EXPECT_EQ(map.value("NetProxyServer").toString(), QStringLiteral("proxy.lan"));
 }
 
 // Every test logs at every level, so that no problem is left for a later one.
 class DamagedStore : public SettingsTest {
 protected:
-    bool logged(const std::string& text)
-    {
-        const std::vector<std::string> errors = log.errors();
-        return std::any_of(errors.begin(), errors.end(),
-                           [&](const std::string& line) { return line.find(text) != std::string::npos; });
-    }
+    bool logged(const std::string& text) { return log.logged(text); }
 
     LogCapture log;
 };
@@ -300,14 +268,16 @@ TEST_F(DamagedStore, TheProgramsReadersFallBackToTheirDefaultsAndTheLogNamesTheL
     }
 }
 
-TEST_F(DamagedStore, TheNextWriteLeavesOnlyWhatCouldBeRead)
+// What the program writes replaces its own damaged line; the rest stays.
+TEST_F(DamagedStore, TheNextWriteReplacesTheDamagedLineOfAKeyItWritesAndKeepsTheOthers)
 {
-    writeFile("[General]\nLocaleId=4294968327\nNetProxyServer=proxy.lan\n");
+    writeFile("[General]\nLocaleId=4294968327\nNetProxyServer=proxy.lan\nNetProxyPort=99999999999\n");
     {
         CAppSettings settings;
         writeLocaleId(settings, 1031);
+        ASSERT_TRUE(settings.commit());
     }
-    EXPECT_EQ(fileBytes(), QByteArray("[General]\nLocaleId=1031\nNetProxyServer=proxy.lan\n"));
+    EXPECT_EQ(fileBytes(), QByteArray("[General]\nLocaleId=1031\nNetProxyServer=proxy.lan\nNetProxyPort=99999999999\n"));
 }
 
 namespace {
@@ -384,24 +354,6 @@ INSTANTIATE_TEST_SUITE_P(
                             ASSERT_EQ(::symlink(fifo.c_str(), path.c_str()), 0);
                         }}),
     [](const ::testing::TestParamInfo<SpecialFileCase>& info) { return std::string(info.param.name); });
-
-TEST_F(DamagedStore, AFileTooLargeToBeOursIsPassedOverAndReplacedByTheNextWrite)
-{
-    QByteArray large = "[General]\nNetProxyServer=proxy.lan\nNetProxyLogin=";
-    large += QByteArray(static_cast<int>(maxSettingsFileBytes), 'a');
-    large += "\n";
-    writeFile(large);
-    {
-        CAppSettings settings;
-        EXPECT_TRUE(settings.allKeys().isEmpty());
-        writeLocaleId(settings, 1031);
-    }
-    EXPECT_EQ(fileBytes(), QByteArray("[General]\nLocaleId=1031\n"));
-    struct stat info{};
-    ASSERT_EQ(::stat(QFile::encodeName(settingsPath()).constData(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0600u);
-    EXPECT_TRUE(logged("Brevinor.conf is not a regular file of at most 262144 bytes"));
-}
 
 // The stored log level is itself a setting: what the first reads meet is
 // logged once logging is on, once.

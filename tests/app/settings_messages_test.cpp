@@ -1,0 +1,224 @@
+// What the main window tells of the settings file on its message line: once
+// at the start that it could not be read and where it is kept, and after
+// Options > OK that the settings could not be saved, with the reason and the
+// file, while the file stays as it was; and what Options > OK writes keeps
+// every entry the program does not use, byte for byte.
+#include "main_window_fixture.h"
+#include "modal_watch.h"
+#include "own_config_folder.h"
+#include "settings_foreign_entries.h"
+#include "settings_log_capture.h"
+
+#include "app/settings/settings_file.h"
+#include "app/settings/settings_notices.h"
+#include "support/restricted_files.h"
+
+#include <QDir>
+#include <QPushButton>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using testsupport::PrivateTmpfs;
+using testsupport::UnprivilegedFileAccess;
+
+namespace {
+
+const QByteArray goodSettings = "[General]\nNetProxyServer=proxy.lan\nNetProxyPort=3128\nUseLogFile=false\n";
+
+const QColor red(255, 0, 0);
+
+class SettingsMessagesTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        quarvel::settings::takeNotices();
+    }
+
+    // Options > OK with the values the dialog was given.
+    void optionsOk()
+    {
+        answerNextModal([](QDialog* dialog) {
+            dialog->findChild<QPushButton*>(QStringLiteral("buttonOk"))->click();
+        });
+        action("actionTools_Options")->trigger();
+    }
+
+    bool messageShown() const { return messageFrame()->isVisible() && !message().isEmpty(); }
+};
+
+QString notReadText(const QString& keptAs, const QString& reason = QString())
+{
+    return QStringLiteral("The settings could not be read, so the defaults are used. ") + reason
+        + QStringLiteral("The file is kept as %1.").arg(keptAs);
+}
+
+} // namespace
+
+TEST_F(SettingsMessagesTest, AFileTooLargeToReadIsToldOnceAtTheStartWithWhereItIsKept)
+{
+    const QString folder = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + "/quarvel.example";
+    {
+        QFile file(folder + "/Brevinor.conf");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(goodSettings);
+        file.resize(2LL * 1024 * 1024 * 1024);
+    }
+    // Started from the file manager, with a file to hash.
+    const QString input = writeFile(QStringLiteral("input.bin"), "data");
+    window = std::make_unique<CMainWindow>();
+    window->setCommandLineArguments({QStringLiteral("-ifile"), input});
+    window->show();
+
+    const QStringList aside = QDir(folder).entryList({QStringLiteral("Brevinor.conf.unreadable-*")});
+    ASSERT_EQ(aside.size(), 1);
+    QTRY_VERIFY(messageShown());
+    EXPECT_EQ(message(), notReadText(folder + "/" + aside[0]));
+    EXPECT_EQ(messageFrame()->textColor(), red);
+    EXPECT_EQ(child<QLineEdit>("lineEditInput")->text(), input);
+    EXPECT_EQ(window->proxySettings().host, "");
+
+    // Options > OK stores the defaults in a new file and says nothing more.
+    optionsOk();
+    EXPECT_EQ(message(), notReadText(folder + "/" + aside[0]));
+    window.reset();
+    openWindow();
+    QTest::qWait(50);
+    EXPECT_FALSE(messageShown()) << message().toStdString();
+    EXPECT_EQ(QFileInfo(folder + "/" + aside[0]).size(), 2LL * 1024 * 1024 * 1024);
+    QFile::remove(folder + "/" + aside[0]);
+}
+
+namespace {
+
+enum class ERestriction { FolderReadOnly, FileReadOnly, FileUnreadable, FullFileSystem };
+
+struct FailedSaveCase {
+    const char* name;
+    ERestriction restriction;
+    const char* reason;
+};
+
+void PrintTo(const FailedSaveCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class FailedSave : public SettingsMessagesTest, public ::testing::WithParamInterface<FailedSaveCase> {
+};
+
+// Writes to `path` until the file system is full.
+void fillUp(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    const QByteArray block(4096, 'x');
+    while (::write(fd, block.constData(), block.size()) > 0) {
+    }
+    ::close(fd);
+}
+
+int chmodPath(const QString& path, mode_t mode)
+{
+    return ::chmod(QFile::encodeName(path).constData(), mode);
+}
+
+} // namespace
+
+TEST_P(FailedSave, IsToldWithTheReasonAndTheFileStaysAsItWas)
+{
+    const ERestriction restriction = GetParam().restriction;
+    OwnConfigFolder own;
+    std::unique_ptr<PrivateTmpfs> tmpfs;
+    if (restriction == ERestriction::FullFileSystem) {
+        const std::string unavailable = PrivateTmpfs::unavailable();
+        if (!unavailable.empty())
+            GTEST_SKIP() << "no full file system to save to: " << unavailable;
+        tmpfs = std::make_unique<PrivateTmpfs>(QFile::encodeName(own.folder()).toStdString(), "size=64k,mode=0700");
+        own.write(goodSettings);
+        fillUp(own.folder() + "/filler");
+    } else {
+        own.write(goodSettings);
+        ASSERT_EQ(restriction == ERestriction::FolderReadOnly ? chmodPath(own.folder(), 0500)
+                      : chmodPath(own.file(), restriction == ERestriction::FileReadOnly ? 0400 : 0000),
+                  0);
+    }
+    std::optional<UnprivilegedFileAccess> unprivileged;
+    if (restriction != ERestriction::FullFileSystem)
+        unprivileged.emplace();
+    openWindow();
+    if (restriction == ERestriction::FileUnreadable) {
+        QTRY_COMPARE(message(), notReadText(own.file(), QStringLiteral("Access is denied. (error: 1/5) ")));
+    } else {
+        QTRY_COMPARE(window->proxySettings().host, std::string("proxy.lan"));
+        EXPECT_FALSE(messageShown()) << message().toStdString();
+    }
+
+    optionsOk();
+    // Logging is off by the stored options: what was met waits for it.
+    SettingsLogCapture log;
+    quarvel::settings::logPendingSettingsProblems();
+    EXPECT_EQ(message(), QStringLiteral("The settings could not be saved. %1 Settings file: %2")
+                             .arg(QLatin1String(GetParam().reason), own.file()));
+    EXPECT_EQ(messageFrame()->textColor(), red);
+    EXPECT_TRUE(log.logged("The settings could not be saved to " + own.file().toStdString()));
+    window.reset();
+    unprivileged.reset();
+    chmodPath(own.folder(), 0700);
+    chmodPath(own.file(), 0600);
+    EXPECT_EQ(own.bytes(), goodSettings);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FailedSave,
+    ::testing::Values(FailedSaveCase{"FolderWithoutWritePermission", ERestriction::FolderReadOnly,
+                                     "Access is denied. (error: 1/5)"},
+                      FailedSaveCase{"ReadOnlyFile", ERestriction::FileReadOnly, "Access is denied. (error: 1/5)"},
+                      FailedSaveCase{"FileTheUserMadeUnreadable", ERestriction::FileUnreadable,
+                                     "Access is denied. (error: 1/5)"},
+                      FailedSaveCase{"FullFileSystem", ERestriction::FullFileSystem,
+                                     "There is not enough space on the disk. (error: 1/112)"}),
+    [](const ::testing::TestParamInfo<FailedSaveCase>& info) { return std::string(info.param.name); });
+
+// Entries the program does not use survive Options > OK line for line, and
+// Qt's reader reads each as before.
+TEST_F(SettingsMessagesTest, OptionsOkKeepsForeignEntriesByteForByte)
+{
+    QTemporaryDir scratch;
+    const QByteArray original = foreignEntriesOfQtsWriter(scratch.filePath(QStringLiteral("qt.ini"))) + foreignHandEdits;
+    const QString path = CAppSettings().fileName();
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(original);
+    }
+    openWindow();
+    optionsOk();
+    EXPECT_FALSE(messageShown()) << message().toStdString();
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    const QList<QByteArray> lines = written.split('\n');
+    EXPECT_TRUE(lines.contains("IntegrateToShellContextMenu=true")) << written.toStdString();
+    for (const QByteArray& line : original.split('\n')) {
+        if (line.isEmpty() || line.startsWith('[') || isReadOver(line))
+            continue;
+        EXPECT_TRUE(lines.contains(line)) << line.toStdString() << "\nnot in:\n" << written.toStdString();
+    }
+    const QString before = scratch.filePath(QStringLiteral("before.ini"));
+    const QString after = scratch.filePath(QStringLiteral("after.ini"));
+    ASSERT_TRUE(QFile(scratch.filePath(QStringLiteral("qt.ini"))).remove());
+    {
+        QFile out(before);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(original);
+    }
+    ASSERT_TRUE(QFile::copy(path, after));
+    QSettings qtBefore(before, QSettings::IniFormat);
+    QSettings qtAfter(after, QSettings::IniFormat);
+    for (const QString& key : qtBefore.allKeys())
+        EXPECT_EQ(qtAfter.value(key), qtBefore.value(key)) << key.toStdString();
+}

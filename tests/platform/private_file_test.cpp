@@ -1,0 +1,161 @@
+// The private file of the user's settings: permissions only ever taken away,
+// a file moved aside whole and never over another, and the reason a file
+// cannot be replaced.
+#include "platform/private_file.h"
+#include "support/restricted_files.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace p = quarvel::platform;
+namespace fs = std::filesystem;
+using testsupport::UnprivilegedFileAccess;
+
+namespace {
+
+class PrivateFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = fs::temp_directory_path() / ("brevinor-private-" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "app");
+        ::chmod(dir_.c_str(), 0755);
+    }
+    void TearDown() override
+    {
+        ::chmod((dir_ / "app").c_str(), 0700);
+        fs::remove_all(dir_);
+    }
+
+    std::string path(const char* name) const { return (dir_ / name).string(); }
+
+    static mode_t modeOf(const std::string& path)
+    {
+        struct stat info{};
+        EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+        return info.st_mode & 07777;
+    }
+
+    static ino_t inodeOf(const std::string& path)
+    {
+        struct stat info{};
+        EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+        return info.st_ino;
+    }
+
+    fs::path dir_;
+};
+
+} // namespace
+
+TEST_F(PrivateFile, ANewFileAndFolderArePrivate)
+{
+    const std::string file = path("new/settings.conf");
+    p::preparePrivateFile(file);
+    EXPECT_EQ(modeOf(file), 0600u);
+    EXPECT_EQ(modeOf(path("new")), 0700u);
+    EXPECT_EQ(fs::file_size(file), 0u);
+}
+
+// Group and other bits go; what the user set for the owner stays, so a file
+// made unreadable stays unreadable and a folder made read-only stays so.
+TEST_F(PrivateFile, PermissionsAreOnlyTakenAway)
+{
+    struct Case {
+        mode_t folderBefore, fileBefore, folderAfter, fileAfter;
+    };
+    const Case cases[] = {
+        {0755, 0644, 0700, 0600}, {0700, 0600, 0700, 0600}, {0750, 0640, 0700, 0600},
+        {0700, 0000, 0700, 0000}, {0700, 0400, 0700, 0400}, {0700, 0604, 0700, 0600},
+        {0500, 0600, 0500, 0600}, {0555, 0444, 0500, 0400}, {0770, 0200, 0700, 0200},
+    };
+    const std::string folder = path("app");
+    const std::string file = path("app/settings.conf");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.folderBefore) + " " + std::to_string(c.fileBefore));
+        ::chmod(folder.c_str(), 0700);
+        std::ofstream(file) << "[General]\n";
+        ASSERT_EQ(::chmod(file.c_str(), c.fileBefore), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), c.folderBefore), 0);
+        p::preparePrivateFile(file);
+        EXPECT_EQ(modeOf(folder), c.folderAfter);
+        EXPECT_EQ(modeOf(file), c.fileAfter);
+    }
+}
+
+TEST_F(PrivateFile, AFileIsMovedAsideWholeAndNeverOverAnother)
+{
+    const std::string file = path("app/settings.conf");
+    const std::string aside = file + ".unreadable";
+    std::ofstream(file) << "large";
+    const ino_t inode = inodeOf(file);
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+
+    std::ofstream(aside) << "earlier";
+    EXPECT_EQ(p::moveOpenFileAside(file, fd, aside), 183u);
+    EXPECT_EQ(inodeOf(file), inode);
+
+    ASSERT_EQ(::unlink(aside.c_str()), 0);
+    EXPECT_EQ(p::moveOpenFileAside(file, fd, aside), 0u);
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(inodeOf(aside), inode);
+
+    // The name now belongs to another file than the one open.
+    std::ofstream(file) << "new";
+    EXPECT_EQ(p::moveOpenFileAside(file, fd, file + ".other"), 6u);
+    EXPECT_FALSE(fs::exists(file + ".other"));
+    ::close(fd);
+}
+
+TEST_F(PrivateFile, TheReasonAFileCannotBeReplaced)
+{
+    const std::string file = path("app/settings.conf");
+    std::ofstream(file) << "[General]\n";
+    EXPECT_EQ(p::replacementProblem(file, 4096), 0u);
+    EXPECT_EQ(p::replacementProblem(path("app/new.conf"), 4096), 0u);
+    EXPECT_EQ(p::replacementProblem(path("missing/settings.conf"), 4096), 3u);
+    EXPECT_EQ(p::replacementProblem(path("app"), 4096), 5u);
+    ASSERT_EQ(::mkfifo(path("app/fifo").c_str(), 0600), 0);
+    EXPECT_EQ(p::replacementProblem(path("app/fifo"), 4096), 50u);
+    // No probe is left behind.
+    EXPECT_EQ(std::distance(fs::directory_iterator(path("app")), fs::directory_iterator()), 2);
+}
+
+TEST_F(PrivateFile, AFolderOrFileWithoutWritePermissionIsAccessDenied)
+{
+    const std::string folder = path("app");
+    const std::string file = path("app/settings.conf");
+    std::ofstream(file) << "[General]\n";
+    UnprivilegedFileAccess::handOver(folder);
+    UnprivilegedFileAccess::handOver(file);
+    ASSERT_EQ(::chmod(file.c_str(), 0400), 0);
+    {
+        UnprivilegedFileAccess unprivileged;
+        EXPECT_EQ(p::replacementProblem(file, 4096), 5u);
+    }
+    ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0500), 0);
+    {
+        UnprivilegedFileAccess unprivileged;
+        EXPECT_EQ(p::replacementProblem(file, 4096), 5u);
+        EXPECT_EQ(p::replacementProblem(path("app/new.conf"), 4096), 5u);
+    }
+}
+
+TEST_F(PrivateFile, AFullDeviceIsDiskFull)
+{
+    const int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(p::writeAllToHandle(fd, "settings", 8), 112u);
+    ::close(fd);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    EXPECT_EQ(p::writeAllToHandle(null, "settings", 8), 0u);
+    ::close(null);
+}

@@ -1,0 +1,95 @@
+#pragma once
+// File systems and permissions as a user without privileges meets them, for
+// the tests of what the program does when it may not read or write:
+//
+// - UnprivilegedFileAccess: root reads and writes whatever the permissions
+//   say, so as root this thread's file-system ids become nobody's for the
+//   scope (which also drops the capabilities that override permissions);
+//   files the test hands over with `handOver` belong to that user. Anyone
+//   else is unprivileged already: nothing changes.
+// - PrivateTmpfs: a small file system of its own mounted on a folder, in a
+//   mount namespace of this thread only (it goes with the process). Mounting
+//   needs root; `unavailable` says why it cannot be had.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <sched.h>
+#include <sys/fsuid.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace testsupport {
+
+class UnprivilegedFileAccess {
+public:
+    static constexpr uid_t nobody = 65534;
+
+    UnprivilegedFileAccess() : m_switched(::geteuid() == 0)
+    {
+        if (m_switched) {
+            ::setfsgid(nobody);
+            ::setfsuid(nobody);
+        }
+    }
+    ~UnprivilegedFileAccess()
+    {
+        if (m_switched) {
+            ::setfsuid(0);
+            ::setfsgid(0);
+        }
+    }
+    UnprivilegedFileAccess(const UnprivilegedFileAccess&) = delete;
+    UnprivilegedFileAccess& operator=(const UnprivilegedFileAccess&) = delete;
+
+    // Makes `path` the file of the user the scope acts as.
+    static void handOver(const std::string& path)
+    {
+        if (::geteuid() == 0)
+            ASSERT_EQ(::lchown(path.c_str(), nobody, nobody), 0) << path << ": " << std::strerror(errno);
+    }
+
+private:
+    bool m_switched;
+};
+
+class PrivateTmpfs {
+public:
+    // Empty when a file system can be mounted here, else the reason.
+    static std::string unavailable()
+    {
+        if (::geteuid() != 0)
+            return "mounting a file system needs root (the test process has threads, so no user namespace)";
+        static const std::string reason = [] {
+            if (::unshare(CLONE_NEWNS) != 0)
+                return std::string("no private mount namespace: ") + std::strerror(errno);
+            if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+                return std::string("mounts cannot be made private: ") + std::strerror(errno);
+            return std::string();
+        }();
+        return reason;
+    }
+
+    PrivateTmpfs(const std::string& folder, const std::string& options) : m_folder(folder)
+    {
+        m_mounted = unavailable().empty()
+            && ::mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
+        EXPECT_TRUE(m_mounted) << folder << ": " << std::strerror(errno);
+    }
+    ~PrivateTmpfs()
+    {
+        if (m_mounted)
+            ::umount2(m_folder.c_str(), MNT_DETACH);
+    }
+    PrivateTmpfs(const PrivateTmpfs&) = delete;
+    PrivateTmpfs& operator=(const PrivateTmpfs&) = delete;
+
+private:
+    std::string m_folder;
+    bool m_mounted = false;
+};
+
+} // namespace testsupport
