@@ -48,8 +48,9 @@ public:
     // Makes `path` the file of the user the scope acts as.
     static void handOver(const std::string& path)
     {
-        if (::geteuid() == 0)
+        if (::geteuid() == 0) {
             ASSERT_EQ(::lchown(path.c_str(), nobody, nobody), 0) << path << ": " << std::strerror(errno);
+        }
     }
 
 private:
