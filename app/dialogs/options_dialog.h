@@ -1,7 +1,9 @@
 #pragma once
 // The options dialog: the user's settings on five tabs. The main window makes
 // one for each use, sets the values and collaborators, runs it with exec and,
-// after OK, reads the values back; Apply hands them over at once. The dialog
+// after OK, reads the values back; Apply hands them over at once. Neither
+// goes through while a manual proxy is one the connection test refuses: the
+// dialog stays open on the Network tab with the test's message. The dialog
 // never reads or writes the stored settings itself.
 
 #include "app/settings/net_proxy.h"
@@ -108,6 +110,9 @@ private:
     void fillLanguages();
     void fillProxy();
     void readControls();
+    // True, with the Network tab and the connection test's message shown, when
+    // OK or Apply must not hand over a manual proxy that the test would refuse.
+    bool refuseUnusableProxy();
     void fillAboutTab();
     bool languageItemLocaleId(int index, std::uint32_t& id) const;
     void stopWorkers();

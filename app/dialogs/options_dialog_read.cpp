@@ -54,9 +54,21 @@ void COptionsDialog::readControls()
     network->readProxyFields(m_proxy);
 }
 
+bool COptionsDialog::refuseUnusableProxy()
+{
+    // Such a proxy would be stored as typed, and credentials typed into the
+    // address would sit in the clear beside the encrypted password.
+    const SErrorCode refused = network->manualProxyRefusal();
+    if (refused.code == 0)
+        return false;
+    network->showCheckFailed({refused, {}, {}});
+    ui->tabWidget->setCurrentWidget(ui->tabNetwork);
+    return true;
+}
+
 void COptionsDialog::onUiApply()
 {
-    if (!optionsListener)
+    if (!optionsListener || refuseUnusableProxy())
         return;
     SAppOptions options;
     readControls();
@@ -80,6 +92,8 @@ void COptionsDialog::onUiApply()
 
 void COptionsDialog::onUiOk()
 {
+    if (refuseUnusableProxy())
+        return;
     readControls();
     accept();
 }

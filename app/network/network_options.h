@@ -101,7 +101,13 @@ public:
     // The four fields as a request: type 0, host, port, login trimmed; the
     // password as typed.
     void readProxyFields(NetProxyA& proxy) const;
+    // In manual mode, what the connection test would refuse of the fields
+    // (proxyRefusal): {0, 0} when the proxy can be used as typed, and in the
+    // other modes, whose address and port fields are disabled.
+    SErrorCode manualProxyRefusal() const;
     void showCheckSucceeded(const QString& text);
+    // The result line as a check that failed with `error` leaves it.
+    void showCheckFailed(const SErrorChain& error);
 
     // The result texts, translated in the dialog's context; a proxy's own
     // failure ({51, 407 / 502 / 504}) and each refusal of the proxy before a

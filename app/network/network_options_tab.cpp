@@ -153,6 +153,16 @@ void CNetworkOptions::readProxyFields(NetProxyA& proxy) const
     proxy.password = text(m_widgets.lineEditProxyPassword).toStdString();
 }
 
+SErrorCode CNetworkOptions::manualProxyRefusal() const
+{
+    quarvel::web::EProxySelectType mode = quarvel::web::ProxyNone;
+    if (!readProxySelectType(mode) || mode != quarvel::web::ProxyManual)
+        return {};
+    NetProxyA proxy;
+    readProxyFields(proxy);
+    return proxyRefusal(proxy);
+}
+
 void CNetworkOptions::setResultText(const QColor& colour, const QString& text)
 {
     const QBrush brush(colour, Qt::SolidPattern);
@@ -169,6 +179,11 @@ void CNetworkOptions::setResultText(const QColor& colour, const QString& text)
 void CNetworkOptions::showCheckSucceeded(const QString& text)
 {
     setResultText(QColor(0, 95, 0), text);
+}
+
+void CNetworkOptions::showCheckFailed(const SErrorChain& error)
+{
+    setResultText(QColor(255, 0, 0), checkFailureText(error));
 }
 
 QString CNetworkOptions::systemProxyFailureText(const SErrorCode& error)
@@ -232,7 +247,7 @@ void CNetworkOptions::onUiCheckNetworkConnection()
     const SErrorCode notHttp = quarvel::err::libError(quarvel::err::SystemProxyNotHttp);
     if (mode == quarvel::web::ProxySystem && systemProxyResult().error == notHttp) {
         m_check.set({request, {notHttp, {}, {}}});
-        setResultText(QColor(255, 0, 0), checkFailureText({notHttp, {}, {}}));
+        showCheckFailed({notHttp, {}, {}});
         return;
     }
     startConnectionCheck(request);
@@ -274,7 +289,7 @@ void CNetworkOptions::onUiCheckNetworkConnectionFinished()
     if (quarvel::err::isOk(result.error))
         showCheckSucceeded(checkSucceededText());
     else
-        setResultText(QColor(255, 0, 0), checkFailureText(result.error));
+        showCheckFailed(result.error);
     setEnabled(m_widgets.buttonCheckConnection, true);
 }
 

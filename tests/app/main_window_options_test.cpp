@@ -18,9 +18,11 @@
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
@@ -30,6 +32,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -411,6 +414,87 @@ TEST_F(MainWindowOptionsTest, OptionsDialogShowsTheStoredValuesAndOkAppliesItsCo
     EXPECT_EQ(stored("LocaleId").toUInt(), 1033u);
     EXPECT_EQ(testBundle().loads, 1);
     EXPECT_EQ(window->sendToCalls, 0);
+}
+
+// A manual proxy that the connection test refuses is not stored by OK or by
+// Apply: the dialog stays, on the Network tab with the test's message, and
+// nothing reaches the settings file, least of all credentials typed into the
+// address. A proxy the test takes is stored as before.
+TEST_F(MainWindowOptionsTest, OkAndApplyStoreNoManualProxyThatTheCheckRefuses)
+{
+    const auto fileBytes = [] {
+        QFile file(CAppSettings().fileName());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const auto field = [](QDialog& dialog, const char* name) {
+        return dialog.findChild<QLineEdit*>(QString::fromLatin1(name));
+    };
+    const auto click = [](QDialog& dialog, const char* name) {
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QString::fromLatin1(name)), Qt::LeftButton);
+    };
+    struct Case {
+        const char* address; // typed into the address field
+        int storedPort;      // the port field shows it; a bad one cannot be typed
+        const char* message;
+    };
+    const Case cases[] = {
+        {"alice:s3cret@proxy.example", 3128, "User name and password go in their own fields, not in the proxy address."},
+        {"http://proxy.example", 3128, "The proxy address must be a host name, an IPv4 address or an [IPv6] address."},
+        {"proxy.example", 70000, "The proxy port is not valid: enter a number from 1 to 65535."},
+        {"proxy.example", -1, "The proxy port is not valid: enter a number from 1 to 65535."},
+        {"proxy.example:99999", 3128, "The proxy port is not valid: enter a number from 1 to 65535."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address + std::string(" ") + std::to_string(c.storedPort));
+        clearStore();
+        store({{"NetProxySelectType", 2}, {"NetProxyPort", c.storedPort}});
+        std::vector<std::string> shown; // per button: the tab, then the message
+        bool stayedOpen = true;
+        ModalAnswer answer([&](QDialog& dialog) {
+            auto* address = field(dialog, "lineEditProxyAddress");
+            address->clear();
+            QTest::keyClicks(address, QString::fromLatin1(c.address));
+            auto* tabs = dialog.findChild<QTabWidget*>(QStringLiteral("tabWidget"));
+            for (const char* button : {"buttonOk", "buttonApply"}) {
+                tabs->setCurrentIndex(0);
+                field(dialog, "lineEditNetworkLogs")->clear();
+                click(dialog, button);
+                stayedOpen = stayedOpen && dialog.isVisible();
+                shown.push_back(tabs->currentWidget()->objectName().toStdString());
+                shown.push_back(field(dialog, "lineEditNetworkLogs")->text().toStdString());
+            }
+            click(dialog, "buttonCancel");
+        });
+        window->findChild<QAction*>(QStringLiteral("actionTools_Options"))->trigger();
+
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_EQ(shown, (std::vector<std::string>{"tabNetwork", c.message, "tabNetwork", c.message}));
+        EXPECT_FALSE(fileBytes().contains(c.address));
+        EXPECT_FALSE(stored("NetProxyServer").isValid());
+        EXPECT_EQ(stored("NetProxyPort").toInt(), c.storedPort);
+        EXPECT_FALSE(stored("WhatCopyToClipboard").isValid()) << "nothing else was stored either";
+    }
+
+    clearStore();
+    store({{"NetProxySelectType", 2}});
+    ModalAnswer answer([&](QDialog& dialog) {
+        QTest::keyClicks(field(dialog, "lineEditProxyAddress"), QStringLiteral("proxy.example"));
+        auto* port = field(dialog, "lineEditProxyPort");
+        port->clear();
+        QTest::keyClicks(port, QStringLiteral("3128"));
+        QTest::keyClicks(field(dialog, "lineEditProxyLogin"), QStringLiteral("alice"));
+        QTest::keyClicks(field(dialog, "lineEditProxyPassword"), QStringLiteral("s3cret"));
+        click(dialog, "buttonApply");
+        EXPECT_EQ(stored("NetProxyServer").toString(), QStringLiteral("proxy.example"));
+        click(dialog, "buttonOk");
+    });
+    window->findChild<QAction*>(QStringLiteral("actionTools_Options"))->trigger();
+    EXPECT_EQ(stored("NetProxyServer").toString(), QStringLiteral("proxy.example"));
+    EXPECT_EQ(stored("NetProxyPort").toInt(), 3128);
+    EXPECT_EQ(stored("NetProxyLogin").toString(), QStringLiteral("alice"));
+    EXPECT_EQ(stored("NetProxySelectType").toInt(), 2);
+    EXPECT_FALSE(stored("NetProxyPassword").toString().isEmpty());
+    EXPECT_FALSE(fileBytes().contains("s3cret")) << "the password is stored encrypted only";
 }
 
 } // namespace

@@ -225,7 +225,8 @@ TEST_F(OptionsDialogTest, ProxyFieldsReadBack)
     };
     const Case cases[] = {
         {" proxy.example ", " 8080 ", " user ", "secret", 8080},
-        {"proxy.example", "80a", "user", " pass with blanks ", 0},
+        // Without a host the port goes unused; with one OK would refuse it.
+        {"", "80a", "user", " pass with blanks ", 0},
         {"", "", "", "", 0},
     };
     for (const Case& c : cases) {
