@@ -10,11 +10,6 @@ namespace {
 
 constexpr const char* logTag = "options";
 
-bool errorLogEnabled()
-{
-    return quarvel::logger::internal::LogSender<char>::instance()->isEnabled(quarvel::logger::Error);
-}
-
 } // namespace
 
 CNetworkOptions::CNetworkOptions(QObject* parent) : QObject(parent)
@@ -111,7 +106,7 @@ void CNetworkOptions::runConnectionCheck()
         };
         if (runDetached(body, [this] { return m_closing.get(); })) {
             chain = outcome->chain;
-            if (errorLogEnabled()) {
+            if (quarvel::logger::isEnabled(quarvel::logger::Error)) {
                 if (outcome->loadError.code != 0) {
                     quarvel::logger::logError(logTag) << "Failed to load cURL library. Error: "
                                                       << quarvel::err::errorText(chain) << ". Path: '"

@@ -31,22 +31,36 @@ QString settingsFilePath(std::uint32_t productId)
         + QStringLiteral(".conf");
 }
 
-// The path QSettings gets. Opening a FIFO would wait for a writer and a
-// device may never end, so anything but a regular file (or none yet) is
-// replaced by a path below /dev/null, which cannot exist: the store starts
-// with the defaults and writes nothing. The reader checks the opened file
-// again (settings_file.cpp).
-QString usablePath(const QString& path)
+// Opening a FIFO would wait for a writer and a device may never end, so
+// anything but a regular file (or none yet) is replaced by a path below
+// /dev/null, which cannot exist: the store starts with the defaults and
+// writes nothing. The reader checks the opened file again (settings_file.cpp).
+QString openablePath(const QString& path)
 {
-    settings::logPendingSettingsProblems();
     const QFileInfo info(path);
     if (info.exists() && !info.isFile())
         return QDir::cleanPath(QStringLiteral("/dev/null/") + path);
-    // QSettings replaces the file through a temporary copy that takes the
-    // permissions of the existing file, so a file that exists with 0600 before
-    // the first write keeps 0600 for ever.
-    platform::preparePrivateFile(QFile::encodeName(path).toStdString());
     return path;
+}
+
+// QSettings replaces the file through a temporary copy that takes the
+// permissions of the existing file, so a file that exists with 0600 before
+// the first write keeps 0600 for ever.
+void makePrivateBeforeFirstWrite(const QString& path)
+{
+    platform::preparePrivateFile(QFile::encodeName(path).toStdString());
+}
+
+// What must come before QSettings reads the file, in this order: problems
+// kept while logging was off are logged ahead of any this store meets, and
+// the file it may open is made private. Gives the path QSettings gets.
+QString prepareForQSettings(const QString& path)
+{
+    settings::logPendingSettingsProblems();
+    const QString openable = openablePath(path);
+    if (openable == path)
+        makePrivateBeforeFirstWrite(path);
+    return openable;
 }
 
 // Enough for the file and the lock QSettings writes beside it: one block.
@@ -61,7 +75,7 @@ QString settingsRegistryPath(std::uint32_t productId)
 }
 
 AppSettings::AppSettings(std::uint32_t productId)
-    : QSettings(usablePath(settingsFilePath(productId)), settings::settingsFileFormat()),
+    : QSettings(prepareForQSettings(settingsFilePath(productId)), settings::settingsFileFormat()),
       productId(productId),
       filePath(settingsFilePath(productId))
 {

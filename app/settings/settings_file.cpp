@@ -98,8 +98,23 @@ SNumber unsignedLongBlob(const QString& text)
     return {static_cast<std::int64_t>(value), false};
 }
 
-// The value a reader gets for the text of `key`, or none with `problem` set.
-std::optional<QVariant> decodeValue(const QString& key, const QString& text, const char*& problem)
+// What a reader gets for the text of a key: the value, or why there is none.
+struct SDecodedValue {
+    std::optional<QVariant> value;
+    const char* problem = nullptr; // for the log, when there is no value
+};
+
+SDecodedValue decoded(QVariant value)
+{
+    return {std::move(value), nullptr};
+}
+
+SDecodedValue undecodable(const char* problem)
+{
+    return {std::nullopt, problem};
+}
+
+SDecodedValue decodeValue(const QString& key, const QString& text)
 {
     const ENumber type = numberTypeOf(key);
     if (type == ENumber::None) {
@@ -108,30 +123,25 @@ std::optional<QVariant> decodeValue(const QString& key, const QString& text, con
         // the program does not write.
         const QString wrapped = QStringLiteral("@String(");
         if (!text.startsWith(QLatin1Char('@')))
-            return QVariant(text);
+            return decoded(text);
         if (text.startsWith(QLatin1String("@@")))
-            return QVariant(text.mid(1));
+            return decoded(text.mid(1));
         if (text.startsWith(wrapped) && text.endsWith(QLatin1Char(')')))
-            return QVariant(text.mid(wrapped.size(), text.size() - wrapped.size() - 1));
-        problem = "holds a stored form that the program does not write";
-        return std::nullopt;
+            return decoded(text.mid(wrapped.size(), text.size() - wrapped.size() - 1));
+        return undecodable("holds a stored form that the program does not write");
     }
     const bool blob = key == QLatin1String(keyLocaleId) && text.startsWith(QLatin1Char('@'));
     const SNumber number = blob ? unsignedLongBlob(text) : decimalNumber(text);
     const std::int64_t low = type == ENumber::Int32 ? std::numeric_limits<std::int32_t>::min() : 0;
     const std::int64_t high = type == ENumber::Int32 ? std::numeric_limits<std::int32_t>::max()
                                                      : std::numeric_limits<std::uint32_t>::max();
-    if (number.outOfRange || (number.value && (*number.value < low || *number.value > high))) {
-        problem = "holds a number out of the range of its type";
-        return std::nullopt;
-    }
-    if (!number.value) {
-        problem = "holds no number";
-        return std::nullopt;
-    }
+    if (number.outOfRange || (number.value && (*number.value < low || *number.value > high)))
+        return undecodable("holds a number out of the range of its type");
+    if (!number.value)
+        return undecodable("holds no number");
     if (type == ENumber::Int32)
-        return QVariant(static_cast<int>(*number.value));
-    return QVariant(static_cast<uint>(*number.value));
+        return decoded(static_cast<int>(*number.value));
+    return decoded(static_cast<uint>(*number.value));
 }
 
 // The text of a value as Qt's native format writes it; none for a type that
@@ -205,9 +215,8 @@ constexpr std::size_t maxPendingProblems = 64;
 // Problems of the file are kept; those of bytes in memory are logged or dropped.
 void report(const std::string& text, bool keep)
 {
-    auto* log = logger::internal::LogSender<char>::instance();
-    if (log->isEnabled(logger::Error)) {
-        logger::logError(log, logTag) << text;
+    if (logger::isEnabled(logger::Error)) {
+        logger::logError(logTag) << text;
         return;
     }
     if (!keep)
@@ -440,14 +449,13 @@ bool readSettingsFile(QIODevice& device, QSettings::SettingsMap& map)
                 keep(line->key, line->raw);
                 continue;
             }
-            const char* problem = "holds a value that cannot be read";
-            if (line->text) {
-                if (std::optional<QVariant> value = decodeValue(line->key, *line->text, problem)) {
-                    map.insert(line->key, *value);
-                    continue;
-                }
+            const SDecodedValue result = line->text ? decodeValue(line->key, *line->text)
+                                                    : undecodable("holds a value that cannot be read");
+            if (result.value) {
+                map.insert(line->key, *result.value);
+                continue;
             }
-            reportPassedOver(device, *line, problem);
+            reportPassedOver(device, *line, result.problem);
             keep(line->key, line->raw);
         }
     }
@@ -535,8 +543,7 @@ void reportSettingsFileProblem(const std::string& text)
 
 void logPendingSettingsProblems()
 {
-    auto* log = logger::internal::LogSender<char>::instance();
-    if (!log->isEnabled(logger::Error))
+    if (!logger::isEnabled(logger::Error))
         return;
     std::vector<std::string> texts;
     {
@@ -545,7 +552,7 @@ void logPendingSettingsProblems()
         texts.swap(pending.texts);
     }
     for (const std::string& text : texts)
-        logger::logError(log, logTag) << text;
+        logger::logError(logTag) << text;
 }
 
 QSettings::Format settingsFileFormat()

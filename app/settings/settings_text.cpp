@@ -309,8 +309,8 @@ QByteArray formatSettingsText(const std::vector<std::pair<QString, QString>>& en
         std::vector<std::pair<QString, QString>> entries; // names within the section
         std::vector<QByteArray> kept;
     };
-    // [General] first, then the sections in the order of their prefixes,
-    // which is that of their keys' first appearance after sorting.
+    // [General] first, then the other sections by their prefixes as QString
+    // orders them, whatever order the entries and kept lines come in.
     std::vector<Block> blocks;
     std::map<QString, std::size_t> blockIndex;
     const auto blockOf = [&blocks, &blockIndex](const QString& prefix) -> Block& {

@@ -46,4 +46,9 @@ LogRec<char> logTrace(const std::string& tag)
     return logTrace(LogSender<char>::instance(), tag);
 }
 
+bool isEnabled(ELogLevel level)
+{
+    return LogSender<char>::instance()->isEnabled(level);
+}
+
 } // namespace quarvel::logger

@@ -1,10 +1,9 @@
 #pragma once
-// Logging: ask the sender whether a level is enabled, then stream into a record
-// made for a tag; the record sends itself at the end of the statement:
+// Logging: ask whether a level is enabled, then stream into a record made for
+// a tag; the record sends itself at the end of the statement:
 //
-//   auto* log = quarvel::logger::internal::LogSender<char>::instance();
-//   if (log->isEnabled(quarvel::logger::Error))
-//       quarvel::logger::logError(log, "calculateHash") << "open failed: " << error;
+//   if (quarvel::logger::isEnabled(quarvel::logger::Error))
+//       quarvel::logger::logError("calculateHash") << "open failed: " << error;
 
 #include "foundation/log/logger_levels.h"
 #include "foundation/log/logger_record.h"
@@ -25,5 +24,10 @@ internal::LogRec<char> logError(const std::string& tag);
 internal::LogRec<char> logInformation(const std::string& tag);
 internal::LogRec<char> logDebug(const std::string& tag);
 internal::LogRec<char> logTrace(const std::string& tag);
+
+// Whether the process-wide sender sends records of `level`: asked first where
+// building a record's text costs something, or where what is not logged now
+// is kept for later.
+bool isEnabled(ELogLevel level);
 
 } // namespace quarvel::logger
