@@ -102,8 +102,9 @@ public:
     // password as typed.
     void readProxyFields(NetProxyA& proxy) const;
     // In manual mode, what the connection test would refuse of the fields
-    // (proxyRefusal): {0, 0} when the proxy can be used as typed, and in the
-    // other modes, whose address and port fields are disabled.
+    // (proxyRefusal): {0, 0} when the proxy can be used as typed. In the other
+    // modes, whose address and port fields are disabled, only credentials in
+    // the address are refused, since they would be stored in the clear.
     SErrorCode manualProxyRefusal() const;
     void showCheckSucceeded(const QString& text);
     // The result line as a check that failed with `error` leaves it.

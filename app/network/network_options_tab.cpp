@@ -155,12 +155,16 @@ void CNetworkOptions::readProxyFields(NetProxyA& proxy) const
 
 SErrorCode CNetworkOptions::manualProxyRefusal() const
 {
-    quarvel::web::EProxySelectType mode = quarvel::web::ProxyNone;
-    if (!readProxySelectType(mode) || mode != quarvel::web::ProxyManual)
-        return {};
     NetProxyA proxy;
     readProxyFields(proxy);
-    return proxyRefusal(proxy);
+    const SErrorCode refused = proxyRefusal(proxy);
+    quarvel::web::EProxySelectType mode = quarvel::web::ProxyNone;
+    if (readProxySelectType(mode) && mode == quarvel::web::ProxyManual)
+        return refused;
+    // The fields of the other modes are stored as they stand, unused; a
+    // password typed into the address would be stored in the clear all the
+    // same.
+    return refused == quarvel::err::libError(quarvel::err::ProxyAddressHasCredentials) ? refused : SErrorCode();
 }
 
 void CNetworkOptions::setResultText(const QColor& colour, const QString& text)

@@ -497,4 +497,48 @@ TEST_F(MainWindowOptionsTest, OkAndApplyStoreNoManualProxyThatTheCheckRefuses)
     EXPECT_FALSE(fileBytes().contains("s3cret")) << "the password is stored encrypted only";
 }
 
+// With "No proxy" chosen the disabled address is stored as it stands, unused,
+// unless it holds credentials, which would then sit in the clear: those are
+// refused in every mode.
+TEST_F(MainWindowOptionsTest, CredentialsLeftInTheAddressAreNotStoredInAnyMode)
+{
+    struct Case {
+        const char* address;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"alice:s3cret@proxy.example", true},
+        {"http://proxy.example", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        clearStore();
+        store({{"NetProxySelectType", 2}});
+        QString message;
+        bool stayedOpen = false;
+        ModalAnswer answer([&](QDialog& dialog) {
+            QTest::keyClicks(dialog.findChild<QLineEdit*>(QStringLiteral("lineEditProxyAddress")),
+                QString::fromLatin1(c.address));
+            auto* modes = dialog.findChild<QComboBox*>(QStringLiteral("comboBoxProxyConfigType"));
+            modes->setCurrentIndex(modes->findData(0));
+            QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("buttonOk")), Qt::LeftButton);
+            stayedOpen = dialog.isVisible();
+            message = dialog.findChild<QLineEdit*>(QStringLiteral("lineEditNetworkLogs"))->text();
+            if (stayedOpen)
+                QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("buttonCancel")), Qt::LeftButton);
+        });
+        window->findChild<QAction*>(QStringLiteral("actionTools_Options"))->trigger();
+
+        EXPECT_EQ(stayedOpen, c.refused);
+        if (c.refused) {
+            EXPECT_EQ(message, QStringLiteral("User name and password go in their own fields, not in the proxy address."));
+            EXPECT_FALSE(stored("NetProxyServer").isValid());
+            EXPECT_EQ(stored("NetProxySelectType").toInt(), 2);
+        } else {
+            EXPECT_EQ(stored("NetProxyServer").toString(), QString::fromLatin1(c.address));
+            EXPECT_EQ(stored("NetProxySelectType").toInt(), 0);
+        }
+    }
+}
+
 } // namespace
