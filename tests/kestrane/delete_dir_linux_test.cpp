@@ -39,14 +39,6 @@ SShellError deleteDir(const std::string& path, bool toTrash)
     return out;
 }
 
-std::set<std::string> entriesOf(const std::string& folder)
-{
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
 std::string homeTrash()
 {
     return std::string(std::getenv("XDG_DATA_HOME")) + "/Trash";
