@@ -148,7 +148,7 @@ void tableRow(const std::string& base, int verbs, int rounds)
         fileSize(std::string(std::getenv("XDG_CONFIG_HOME")) + "/kestrane/registry.xml") / 1024, removal,
         *std::min_element(removals.begin(), removals.end()), *std::max_element(removals.begin(), removals.end()),
         median(removalsCpu), median(removalsCpu) * 1000.0 / verbs, median(creates), median(exists),
-        kestrane_test::generatedMenuCount());
+        kestrane_test::generatedMenus().size());
     std::fflush(stdout);
     std::filesystem::remove_all(folder);
 }
@@ -200,7 +200,7 @@ int writers(const std::string& base, int processes, int verbs)
             incomplete += !whole;
         }
     const int calls = processes * verbs;
-    const std::size_t menus = kestrane_test::generatedMenuCount();
+    const std::size_t menus = kestrane_test::generatedMenus().size();
     std::filesystem::remove_all(folder);
     std::printf("%d processes x %d verbs: %d calls in %.1f s (%.1f ms a call), %d failed, %d verbs not whole, "
                 "%zu menus of %d\n",

@@ -17,6 +17,8 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=../tests/shell/x_helpers.sh
+source "$here/../tests/shell/x_helpers.sh"
 build=${BREVINOR_BUILD_DIR:-$here/../build}
 [[ $build = /* ]] || build=$PWD/$build
 rounds=7
@@ -32,9 +34,7 @@ watch=$build/bench/map-watch
 for exe in "$program" "$bare" "$watch"; do
   [[ -x $exe ]] || { echo "missing $exe: build brevinor, bare-qt-window and map-watch" >&2; exit 1; }
 done
-for tool in Xvfb dbus-daemon; do
-  command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/install-deps.sh --test" >&2; exit 1; }
-done
+require_tools Xvfb dbus-daemon
 
 names=(brevinor bare-qt bare-raster)
 commands=("$program" "$bare" "$bare --raster")
@@ -45,24 +45,20 @@ fi
 count=${#names[@]}
 
 work=$(mktemp -d)
-xvfb_pid='' bus_pid=''
+bus_pid=''
 cleanup() {
   [[ -n $bus_pid ]] && kill "$bus_pid" 2>/dev/null
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
+  stop_xvfb
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
-[[ -s $work/display ]] || { echo "Xvfb did not start" >&2; exit 1; }
+start_xvfb "$work" 1280x1024x24
 
 home=$work/home
 mkdir -p "$home"/{.config,.local/share,.cache,runtime}
 chmod 700 "$home/runtime"
-env_vars=(-i PATH="$PATH" DISPLAY=":$(cat "$work/display")" HOME="$home" LANG=C.UTF-8
+env_vars=(-i PATH="$PATH" DISPLAY="$xvfb_display" HOME="$home" LANG=C.UTF-8
   XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache"
   XDG_RUNTIME_DIR="$home/runtime")
 bus=$(env "${env_vars[@]}" dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1)

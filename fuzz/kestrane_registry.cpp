@@ -15,7 +15,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <dirent.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -48,11 +47,6 @@ const std::string& workFolder()
     return folder;
 }
 
-std::string menuFolder()
-{
-    return workFolder() + "/data/kio/servicemenus";
-}
-
 std::string readAll(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -66,22 +60,10 @@ void writeAll(const std::string& path, const std::string& text)
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
-std::map<std::string, std::string> menusOnDisk()
-{
-    std::map<std::string, std::string> menus;
-    if (DIR* dir = opendir(menuFolder().c_str())) {
-        while (const dirent* entry = readdir(dir))
-            if (entry->d_name[0] != '.')
-                menus[entry->d_name] = readAll(menuFolder() + "/" + entry->d_name);
-        closedir(dir);
-    }
-    return menus;
-}
-
 void clearMenus()
 {
-    for (const auto& [name, content] : menusOnDisk())
-        unlink((menuFolder() + "/" + name).c_str());
+    for (const auto& [name, content] : kestrane_test::menuFiles())
+        unlink((kestrane_test::menuFolder() + "/" + name).c_str());
 }
 
 void check(bool condition)
@@ -103,7 +85,8 @@ void checkAgreement(const std::string& registryPath)
     check(loadTree(registryPath, document));
     const SMenuPlan plan = planServiceMenus(document.child("registry"));
     check(plan.refusal == 0);
-    const auto menus = menusOnDisk();
+    // Every file of the folder: a stray one of any name is a fault.
+    const auto menus = kestrane_test::menuFiles();
     check(menus == plan.files);
     for (const auto& [name, content] : menus)
         check(kestrane_test::isValidDesktopEntry(content));

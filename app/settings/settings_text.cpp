@@ -126,7 +126,7 @@ std::optional<QString> unescapeValue(const QByteArray& text, QTextCodec* utf8)
     QByteArray run;
     const auto endRun = [&] {
         if (!run.isEmpty())
-            out += utf8 ? utf8->toUnicode(run) : QString::fromLatin1(run);
+            out += utf8 ? utf8->toUnicode(run) : QString::fromLatin1(run.constData(), run.size());
         run.clear();
     };
     int kept = 0; // the end of what the last escape wrote

@@ -2,6 +2,7 @@
 // the start request. Relative names are made in a temporary working folder.
 #include "app/main_window/command_line.h"
 #include "app/resources_init.h"
+#include "support/scoped_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +17,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
-        previous = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(folder.path()));
+        ASSERT_TRUE(current.enter(QFile::encodeName(folder.path()).toStdString()));
         // The compiled-in images exist under ":/brevinor/" to Qt's file classes.
         quarvel::initResources();
         // "a.txt " and "a.txt" followed by U+00A0 lie beside their trimmed twin.
@@ -27,10 +27,9 @@ protected:
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         }
     }
-    void TearDown() override { QDir::setCurrent(previous); }
 
     QTemporaryDir folder;
-    QString previous;
+    brevinor::test::ScopedCurrentDir current; // after the folder: left before it goes
 };
 
 } // namespace

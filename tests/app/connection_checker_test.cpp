@@ -37,14 +37,26 @@ NetProxyA loopbackProxy(const LoopbackHttpServer& server, const std::string& log
     return proxy;
 }
 
+// Requests through the system's libcurl; the environment names no proxy
+// but those a test sets.
+class ConnectionCheck : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(curl.isLoaded());
+        env.proxyFromEnvironmentOnly();
+    }
+
+    brevinor::test::SystemCurl curl;
+    ScopedEnvironment env;
+};
+
+using ConnectionCheckDeathTest = ConnectionCheck;
+
 } // namespace
 
-TEST(ConnectionCheck, ThroughALoopbackProxyItsOwnFailuresFailAndEveryOtherStatusCounts)
+TEST_F(ConnectionCheck, ThroughALoopbackProxyItsOwnFailuresFailAndEveryOtherStatusCounts)
 {
-    brevinor::test::SystemCurl curl;
-    ASSERT_TRUE(curl.isLoaded());
-    ScopedEnvironment env;
-    env.proxyFromEnvironmentOnly();
     struct Case {
         int status;
         const char* login;
@@ -89,13 +101,9 @@ TEST(ConnectionCheck, ThroughALoopbackProxyItsOwnFailuresFailAndEveryOtherStatus
     }
 }
 
-TEST(ConnectionCheck, WithoutAProxyTheEnvironmentsProxyIsNotUsedAndAnyStatusCounts)
+TEST_F(ConnectionCheck, WithoutAProxyTheEnvironmentsProxyIsNotUsedAndAnyStatusCounts)
 {
-    brevinor::test::SystemCurl curl;
-    ASSERT_TRUE(curl.isLoaded());
     LoopbackHttpServer environmentProxy(LoopbackHttpServer::Answer, 200);
-    ScopedEnvironment env;
-    env.proxyFromEnvironmentOnly();
     env.set("http_proxy", environmentProxy.url());
     env.set("HTTP_PROXY", environmentProxy.url());
 
@@ -116,12 +124,8 @@ TEST(ConnectionCheck, WithoutAProxyTheEnvironmentsProxyIsNotUsedAndAnyStatusCoun
     EXPECT_TRUE(environmentProxy.requests().empty());
 }
 
-TEST(ConnectionCheck, IPv6ProxyIsReachedAtItsPort)
+TEST_F(ConnectionCheck, IPv6ProxyIsReachedAtItsPort)
 {
-    brevinor::test::SystemCurl curl;
-    ASSERT_TRUE(curl.isLoaded());
-    ScopedEnvironment env;
-    env.proxyFromEnvironmentOnly();
     LoopbackHttpServer proxyServer(LoopbackHttpServer::Answer, 200, "::1");
     if (proxyServer.port() == 0)
         GTEST_SKIP() << "no IPv6 loopback here";
@@ -138,19 +142,11 @@ TEST(ConnectionCheck, IPv6ProxyIsReachedAtItsPort)
 
 namespace {
 
-// Requests through the system's libcurl, with listeners on the default ports
-// that none of them may reach.
-class GuardedCheck : public ::testing::Test {
+// With listeners on the default ports that none of the requests may reach.
+class GuardedCheck : public ConnectionCheck {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(curl.isLoaded());
-        env.proxyFromEnvironmentOnly();
-    }
     void TearDown() override { EXPECT_EQ(never.reached(), ""); }
 
-    brevinor::test::SystemCurl curl;
-    ScopedEnvironment env;
     brevinor::test::NeverReachedPorts never;
 };
 
@@ -242,25 +238,17 @@ int checkWithCappedAddressSpace(const thisapp::CurlApi& curl, const std::string&
 // A response body far longer than the memory the process may still take
 // must pass through without being kept (a loopback peer could otherwise
 // drive the program out of memory).
-TEST(ConnectionCheckDeathTest, EndlessBodyKeepsMemoryFlat)
+TEST_F(ConnectionCheckDeathTest, EndlessBodyKeepsMemoryFlat)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    brevinor::test::SystemCurl curl;
-    ASSERT_TRUE(curl.isLoaded());
-    ScopedEnvironment env;
-    env.proxyFromEnvironmentOnly();
     constexpr rlim_t headroom = rlim_t(256) << 20;
     LoopbackHttpServer site(LoopbackHttpServer::Stream, 200, "127.0.0.1", 3 * headroom);
     EXPECT_EXIT(std::_Exit(checkWithCappedAddressSpace(curl, site.url(), headroom)), ::testing::ExitedWithCode(0),
                 "");
 }
 
-TEST(ConnectionCheck, SilentPeerIsCutByTheTimeOut)
+TEST_F(ConnectionCheck, SilentPeerIsCutByTheTimeOut)
 {
-    brevinor::test::SystemCurl curl;
-    ASSERT_TRUE(curl.isLoaded());
-    ScopedEnvironment env;
-    env.proxyFromEnvironmentOnly();
     LoopbackHttpServer silent(LoopbackHttpServer::Silent);
     CConnectionChecker checker;
     checker.setTimeouts(2000, 1500);
@@ -273,12 +261,8 @@ TEST(ConnectionCheck, SilentPeerIsCutByTheTimeOut)
     EXPECT_EQ(silent.requests().size(), 1u);
 }
 
-TEST(ConnectionCheck, CancelEndsARequestTheSilentPeerHolds)
+TEST_F(ConnectionCheck, CancelEndsARequestTheSilentPeerHolds)
 {
-    brevinor::test::SystemCurl curl;
-    ASSERT_TRUE(curl.isLoaded());
-    ScopedEnvironment env;
-    env.proxyFromEnvironmentOnly();
     LoopbackHttpServer silent(LoopbackHttpServer::Silent);
     CConnectionChecker checker; // default time limits: far longer than the test waits
     const NetProxyA proxy = loopbackProxy(silent);
@@ -305,10 +289,8 @@ TEST(ConnectionCheck, CancelEndsARequestTheSilentPeerHolds)
     EXPECT_EQ(result.first.type, 50);
 }
 
-TEST(ConnectionCheck, MissingBindingOrArguments)
+TEST_F(ConnectionCheck, MissingBindingOrArguments)
 {
-    brevinor::test::SystemCurl curl;
-    ASSERT_TRUE(curl.isLoaded());
     CConnectionChecker checker;
     const NetProxyA proxy;
     thisapp::CurlApi unbound;

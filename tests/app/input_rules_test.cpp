@@ -1,6 +1,7 @@
 // Keys, drops and the input folder as the main window reads them.
 #include "app/main_window/input_rules.h"
 #include "support/lossless_file_names_scope.h"
+#include "support/scoped_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+using brevinor::test::ScopedCurrentDir;
 using thisapp::EWindowKeyAction;
 
 TEST(WindowKeys, CtrlChoosesAndOpensPlainFunctionKeysStartAndStop)
@@ -127,7 +129,7 @@ TEST(InputPaths, FileSystemFormIsAbsoluteAndNeverAResource)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    const QString previous = QDir::currentPath();
+    ScopedCurrentDir current;
     const QString here = QDir(folder.path()).canonicalPath();
     const struct {
         const char* what;
@@ -144,10 +146,9 @@ TEST(InputPaths, FileSystemFormIsAbsoluteAndNeverAResource)
         {"from the root", QStringLiteral("/"), QStringLiteral(":abc"), QStringLiteral("/:abc")},
     };
     for (const auto& row : rows) {
-        ASSERT_TRUE(QDir::setCurrent(row.current)) << row.what;
+        ASSERT_TRUE(current.enter(QFile::encodeName(row.current).toStdString())) << row.what;
         EXPECT_EQ(thisapp::fileSystemPath(row.path), row.expected) << row.what;
     }
-    QDir::setCurrent(previous);
 }
 
 // A Linux name may begin or end with blanks, tabs, line feeds or U+00A0: a
@@ -157,8 +158,8 @@ TEST(InputPaths, AnExistingNameIsTakenAsGivenAndOnlyOtherwiseTrimmed)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    const QString previous = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(folder.path()));
+    ScopedCurrentDir current;
+    ASSERT_TRUE(current.enter(QFile::encodeName(folder.path()).toStdString()));
     const QString nbsp(QChar(0x00A0));
     for (const QString& name : {QStringLiteral("x"), QStringLiteral("x "), QStringLiteral(" x"), QStringLiteral("x\t"),
                                 QStringLiteral("x\n"), QStringLiteral("x") + nbsp, QStringLiteral("y")}) {
@@ -191,7 +192,6 @@ TEST(InputPaths, AnExistingNameIsTakenAsGivenAndOnlyOtherwiseTrimmed)
     };
     for (const auto& row : rows)
         EXPECT_EQ(thisapp::usedInputPath(row.text), row.used) << row.what;
-    QDir::setCurrent(previous);
 }
 
 TEST(InputFolder, TrimmedPathsFolderAsAFileUrl)
@@ -202,8 +202,8 @@ TEST(InputFolder, TrimmedPathsFolderAsAFileUrl)
     const QString odd = folder.filePath(QStringLiteral("a #b ?c %41"));
     ASSERT_TRUE(QDir().mkpath(odd));
     const QString file = odd + QStringLiteral("/in.txt");
-    const QString previous = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(odd));
+    ScopedCurrentDir current;
+    ASSERT_TRUE(current.enter(QFile::encodeName(odd).toStdString()));
 
     const struct {
         const char* what;
@@ -229,5 +229,4 @@ TEST(InputFolder, TrimmedPathsFolderAsAFileUrl)
         EXPECT_EQ(url.fragment(), QString()) << row.what;
         EXPECT_FALSE(url.hasQuery()) << row.what;
     }
-    QDir::setCurrent(previous);
 }

@@ -13,6 +13,7 @@
 #include "modal_watch.h"
 #include "qt_printers.h"
 #include "support/lossless_file_names_scope.h"
+#include "support/scoped_environment.h"
 #include "tool_digest.h"
 #include "url_capture.h"
 #include "worker_hold.h"
@@ -70,8 +71,8 @@ protected:
 TEST_F(MainWindowActionsTest, CommandLineThroughTheWindow)
 {
     const QString file = writeFile(QStringLiteral("data file äö.bin"), QByteArray("command line"));
-    const QString previous = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    brevinor::test::ScopedCurrentDir current;
+    ASSERT_TRUE(current.enter(QFile::encodeName(dir.path()).toStdString()));
     const QString relative = QStringLiteral("data file äö.bin");
     struct Row {
         const char* what;
@@ -112,7 +113,6 @@ TEST_F(MainWindowActionsTest, CommandLineThroughTheWindow)
         }
         window.reset();
     }
-    QDir::setCurrent(previous);
 }
 
 TEST_F(MainWindowActionsTest, CommandLineStartWithAMissingFileShowsWhy)
@@ -204,8 +204,8 @@ TEST_F(MainWindowActionsTest, CommandLineNamesThatAreNotUtf8ReachTheirFile)
 {
     const brevinor::test::LosslessFileNamesScope codec;
     ASSERT_TRUE(codec.installed());
-    const QString previous = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    brevinor::test::ScopedCurrentDir current;
+    ASSERT_TRUE(current.enter(QFile::encodeName(dir.path()).toStdString()));
     const QByteArray folder = QFile::encodeName(dir.path()) + '/';
     const struct {
         const char* what;
@@ -254,7 +254,6 @@ TEST_F(MainWindowActionsTest, CommandLineNamesThatAreNotUtf8ReachTheirFile)
         window.reset();
         ::unlink(path.constData());
     }
-    QDir::setCurrent(previous);
 }
 
 // Qt reads a path beginning with ":" as a compiled-in resource; an input
@@ -262,8 +261,8 @@ TEST_F(MainWindowActionsTest, CommandLineNamesThatAreNotUtf8ReachTheirFile)
 TEST_F(MainWindowActionsTest, ColonPathsNameTheFileSystem)
 {
     quarvel::initResources();
-    const QString previous = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    brevinor::test::ScopedCurrentDir current;
+    ASSERT_TRUE(current.enter(QFile::encodeName(dir.path()).toStdString()));
     // QDir::filePath would take ":abc" for an absolute resource path.
     const QString colon = dir.path() + QStringLiteral("/:abc");
     QFile colonFile(colon);
@@ -302,7 +301,6 @@ TEST_F(MainWindowActionsTest, ColonPathsNameTheFileSystem)
     dragAndDrop(child<QWidget>("lineEditInput"), localhost);
     EXPECT_EQ(field()->text(), colon);
     EXPECT_TRUE(details()->toPlainText().contains(QStringLiteral("File size:")));
-    QDir::setCurrent(previous);
 }
 
 // A name may begin or end with blanks, tabs, line feeds or U+00A0. Beside its
@@ -312,8 +310,8 @@ TEST_F(MainWindowActionsTest, ColonPathsNameTheFileSystem)
 // (pasted with a stray line feed) is taken trimmed.
 TEST_F(MainWindowActionsTest, BlankNamesBesideTheirTrimmedTwinHashTheFileNamed)
 {
-    const QString previous = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    brevinor::test::ScopedCurrentDir current;
+    ASSERT_TRUE(current.enter(QFile::encodeName(dir.path()).toStdString()));
     writeFile(QStringLiteral("x"), QByteArray("WRONG\n"));
     writeFile(QStringLiteral("y"), QByteArray("only trimmed\n"));
     const QString nbsp(QChar(0x00A0));
@@ -375,7 +373,6 @@ TEST_F(MainWindowActionsTest, BlankNamesBesideTheirTrimmedTwinHashTheFileNamed)
             window.reset();
         }
     }
-    QDir::setCurrent(previous);
 }
 
 TEST_F(MainWindowActionsTest, FileKeysOpenTheFileDialogAndAltF5DoesNothing)
@@ -562,8 +559,8 @@ TEST_F(MainWindowActionsTest, DropsOnBothTargets)
 
 TEST_F(MainWindowActionsTest, DetailsBoxRedForAMissingPathFromTheFirstCharacter)
 {
-    const QString previous = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    brevinor::test::ScopedCurrentDir current;
+    ASSERT_TRUE(current.enter(QFile::encodeName(dir.path()).toStdString()));
     openWindow();
     const QString typed = QStringLiteral("no-such-file");
     for (int i = 0; i < typed.size(); ++i) {
@@ -576,7 +573,6 @@ TEST_F(MainWindowActionsTest, DetailsBoxRedForAMissingPathFromTheFirstCharacter)
     EXPECT_TRUE(details()->toPlainText().startsWith(QStringLiteral("File size: 2KB 0B")));
     setInput(QStringLiteral("   "));
     EXPECT_TRUE(details()->toPlainText().isEmpty());
-    QDir::setCurrent(previous);
 }
 
 TEST_F(MainWindowActionsTest, DetailsOfAFileFitTheBoxOfTheSmallestWindow)

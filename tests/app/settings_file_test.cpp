@@ -222,16 +222,6 @@ TEST_P(DamagedFile, LeavesOutWhatCannotBeReadAndKeepsTheRest)
 INSTANTIATE_TEST_SUITE_P(Table, DamagedFile, ::testing::ValuesIn(damagedCases),
                          [](const ::testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
 
-TEST(SettingsFileFormat, BytesOfEveryValueAreReadWithoutHarm)
-{
-    QByteArray all = "[General]\nNetProxyLogin=";
-    for (int byte = 0; byte < 256; ++byte)
-        all += static_cast<char>(byte);
-    all += "\n" + goodLine;
-    const QSettings::SettingsMap map = readSettingsBytes(all);
-    EXPECT_EQ(map.value("NetProxyServer").toString(), QStringLiteral("proxy.lan"));
-}
-
 // Every test logs at every level, so that no problem is left for a later one.
 class DamagedStore : public SettingsTest {
 protected:

@@ -107,6 +107,26 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"TheLastOfTwiceCannotBeRead", "[General]\nNetProxyPort=8080\nNetProxyPort=a, b\nLogLevel=1\n"}),
     [](const ::testing::TestParamInfo<ReaderCase>& info) { return std::string(info.param.name); });
 
+// Each of the 256 byte values between two letters of a value, in a Latin-1
+// file and after a byte-order mark: the value and the line after it read as Qt
+// reads them, a NUL in either file too. A bare quote or backslash, which Qt's
+// writer always escapes, leaves the value out instead of guessing at it; the
+// line after it still reads.
+TEST(HandEditedValue, EveryByteReadsAsQtsReader)
+{
+    QtReader qt;
+    for (const QByteArray& mark : {QByteArray(), QByteArray("\xEF\xBB\xBF")}) {
+        const QByteArray after = "\nNetProxyServer=proxy.lan\n";
+        const std::string leftOut = programValues(qt.read(mark + "[General]" + after));
+        for (int byte = 0; byte < 256; ++byte) {
+            const QByteArray bytes = mark + "[General]\nNetProxyLogin=a" + char(byte) + "z" + after;
+            const std::string expected = byte == '"' || byte == '\\' ? leftOut : programValues(qt.read(bytes));
+            EXPECT_EQ(programValues(readSettingsBytes(bytes)), expected)
+                << "byte " << byte << (mark.isEmpty() ? "" : " after a mark");
+        }
+    }
+}
+
 // Every entry the program does not use is written back as it was read, line
 // for line; Qt's reader finds every key with the value it had.
 TEST(ForeignEntries, AreWrittenBackAsTheyStoodAndReadAsBefore)

@@ -6,6 +6,7 @@
 #include "app/settings/settings_keys.h"
 #include "app/shell/shell_appliers.h"
 #include "app/shell/shell_integration.h"
+#include "tests/kestrane/menu_files.h"
 
 #include <QCoreApplication>
 
@@ -78,9 +79,8 @@ protected:
     std::vector<SEntry> serviceMenus() const
     {
         std::vector<SEntry> menus;
-        std::error_code ec;
-        for (const auto& file : fs::directory_iterator(dataDir + "/kio/servicemenus", ec))
-            menus.push_back(readEntry(file.path().string(), "Desktop Action kestraneVerb"));
+        for (const auto& [file, content] : kestrane_test::menuFiles())
+            menus.push_back(readEntry(kestrane_test::menuFolder() + "/" + file, "Desktop Action kestraneVerb"));
         return menus;
     }
     SEntry sendToEntry() const { return readEntry(sendToShortcut(), "Desktop Entry"); }

@@ -1,5 +1,6 @@
 #include "foundation/errors/error_records.h"
 #include "foundation/sync/thread.h"
+#include "support/repeating_thread.h"
 
 #include <gtest/gtest.h>
 
@@ -259,16 +260,10 @@ TEST(Thread, WaitsFromOtherThreadsAreSafe)
 
     QuickBody quick;
     thread.setRunnable(&quick);
-    std::atomic<bool> done{false};
-    std::thread waiter([&] {
-        while (!done)
-            EXPECT_NE(thread.waitFor(1), IThread::NoTask);
-    });
+    brevinor::test::RepeatingThread waiter([&] { EXPECT_NE(thread.waitFor(1), IThread::NoTask); });
     for (int i = 0; i < 500; ++i) {
         ASSERT_EQ(thread.start(i), Success);
         EXPECT_EQ(thread.wait(), IThread::Finished);
         EXPECT_EQ(thread.lastResult(), (SErrorCode{5, i}));
     }
-    done = true;
-    waiter.join();
 }

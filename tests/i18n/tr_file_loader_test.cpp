@@ -1,6 +1,7 @@
 #include "i18n/locale_res_loader_tr_file.h"
 
 #include "res_item_recorder.h"
+#include "support/scoped_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -29,19 +30,6 @@ std::vector<Item> loadAll(const std::string& path, SErrorCode* result = nullptr)
         *result = rc;
     return recorder.items;
 }
-
-// Runs a scope with another current folder.
-class CurrentFolder {
-public:
-    explicit CurrentFolder(const std::string& folder) : previous(std::filesystem::current_path())
-    {
-        std::filesystem::current_path(folder);
-    }
-    ~CurrentFolder() { std::filesystem::current_path(previous); }
-
-private:
-    std::filesystem::path previous;
-};
 
 // Translation files written for one test in a folder of their own.
 class TrFiles {
@@ -84,15 +72,12 @@ TEST(TrFileLoader, IncludedEntriesComeFirstAndEachFileIsReadOnce)
 TEST(TrFileLoader, RelativeIncludesDoNotDependOnTheCurrentFolder)
 {
     const std::vector<Item> expected = {{"*", "Close", "Schließen"}, {"MainWindow", "Open", "Öffnen"}};
-    {
-        CurrentFolder elsewhere(std::filesystem::temp_directory_path().string());
-        EXPECT_EQ(loadAll(dataDir + "/main.tr"), expected);
-    }
-    {
-        // A relative top-level path is still taken from the current folder.
-        CurrentFolder here(dataDir);
-        EXPECT_EQ(loadAll("  main.tr\t"), expected);
-    }
+    brevinor::test::ScopedCurrentDir current;
+    ASSERT_TRUE(current.enter(std::filesystem::temp_directory_path()));
+    EXPECT_EQ(loadAll(dataDir + "/main.tr"), expected);
+    // A relative top-level path is still taken from the current folder.
+    ASSERT_TRUE(current.enter(dataDir));
+    EXPECT_EQ(loadAll("  main.tr\t"), expected);
 }
 
 TEST(TrFileLoader, IncludeCyclesEnd)

@@ -15,7 +15,7 @@ entry_tool=${2:?usage: install_test.sh BUILD_DIR DESKTOP_ENTRY_TOOL}
 source "$(dirname "$0")/../shell/x_helpers.sh"
 
 if [[ -z ${INSTALL_TEST_INSIDE_X:-} ]]; then
-  command -v Xvfb >/dev/null || fail "Xvfb missing (package xvfb)"
+  require_tools Xvfb desktop-file-validate
   sandbox=$(mktemp -d)
   trap 'rm -rf "$sandbox"' EXIT
   prefix="$sandbox/pre fix ü"
@@ -40,19 +40,9 @@ if [[ -z ${INSTALL_TEST_INSIDE_X:-} ]]; then
 fi
 
 cd "$HOME"
-brevinor &
-pid=$!
+run_until_window brevinor
 trap 'kill "$pid" 2>/dev/null || true' EXIT
-
-menus=$XDG_DATA_HOME/kio/servicemenus
-sendto=$XDG_DATA_HOME/Thunar/sendto/Brevinor.desktop
-window=$(find_window)
-[[ -n $window ]] || fail "no window titled \"$title\" within 30 s"
-# The entries are made once the window is on the screen.
-for _ in $(seq 100); do
-  compgen -G "$menus/*.desktop" >/dev/null && [[ -f $sendto ]] && break
-  sleep 0.1
-done
+wait_for_entries
 menu=$(compgen -G "$menus/*.desktop" | head -1 || true)
 [[ -n $menu ]] || fail "no service menu in $menus: the library was not found"
 
@@ -64,5 +54,4 @@ mapfile -t exec < <("$entry_tool" "$menu" "Desktop Action kestraneVerb" Exec --a
   || fail "no Send To entry for the installed program"
 echo "entry \"$name\" starts ${exec[*]}"
 
-close_window "$window" "$pid"
-wait "$pid"
+close_program "$window" "$pid"

@@ -4,6 +4,7 @@
 #include "kestrane_library.h"
 #include "test_files.h"
 
+#include "support/repeating_thread.h"
 #include "support/scoped_environment.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,6 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -37,14 +37,6 @@ SShellError deleteDir(const std::string& path, bool toTrash)
     SShellError out = untouched();
     kestrane().deleteDir(&out, path.c_str(), toTrash, false);
     return out;
-}
-
-std::set<std::string> entriesOf(const std::string& folder)
-{
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
 }
 
 std::string homeTrash()
@@ -349,13 +341,11 @@ TEST(DeleteDirLinux, AFolderSwappedForALinkOnTheWayNeverRedirects)
         const int inside = open((base + "/parent").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         ASSERT_GE(inside, 0);
 
-        std::atomic<bool> stop {false};
         std::atomic<long> swaps {0};
         const std::string parent = base + "/parent", swapped = base + "/swapped";
-        std::thread swapper([&] {
-            while (!stop)
-                if (renameat2(AT_FDCWD, parent.c_str(), AT_FDCWD, swapped.c_str(), RENAME_EXCHANGE) == 0)
-                    ++swaps;
+        brevinor::test::RepeatingThread swapper([&] {
+            if (renameat2(AT_FDCWD, parent.c_str(), AT_FDCWD, swapped.c_str(), RENAME_EXCHANGE) == 0)
+                ++swaps;
         });
         int deleted = 0, refused = 0;
         for (int round = 0; round < rounds; ++round) {
@@ -375,8 +365,7 @@ TEST(DeleteDirLinux, AFolderSwappedForALinkOnTheWayNeverRedirects)
                 ADD_FAILURE() << "round " << round << ": " << result;
             ASSERT_EQ(readFile(outside + "/victim/keep"), "outside") << "round " << round;
         }
-        stop = true;
-        swapper.join();
+        swapper.stop();
         close(inside);
         std::printf("%s: %d rounds, %d deleted, %d refused, %ld swaps\n", toTrash ? "to the Trash" : "for good",
             rounds, deleted, refused, swaps.load());
@@ -487,16 +476,13 @@ TEST(DeleteDirLinux, AFolderDeepInTheTreeSwappedForALinkNeverRedirects)
             }
             fs::remove_all(victim, ec);
             makeChain(victim, level + below, "inside");
-            std::atomic<bool> stop {false};
-            std::thread swapper([&] {
-                const std::string other = mirror + "/d";
-                while (!stop)
-                    if (renameat2(AT_FDCWD, swapPoint.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE) == 0)
-                        ++swaps;
+            const std::string other = mirror + "/d";
+            brevinor::test::RepeatingThread swapper([&] {
+                if (renameat2(AT_FDCWD, swapPoint.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE) == 0)
+                    ++swaps;
             });
             const SShellError result = deleteDir(victim, false);
-            stop = true;
-            swapper.join();
+            swapper.stop();
             ++results["{" + std::to_string(result.category) + ", " + std::to_string(result.code) + "}"];
             ASSERT_EQ(readFile(mirror + "/keep"), "outside") << "round " << round;
             ASSERT_EQ(readFile(outside + "/keep"), "outside") << "round " << round;

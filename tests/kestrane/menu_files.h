@@ -5,8 +5,12 @@
 #include <glib.h>
 
 #include <cstdlib>
-#include <dirent.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
+#include <system_error>
 
 namespace kestrane_test {
 
@@ -22,17 +26,34 @@ inline bool isValidDesktopEntry(const std::string& text)
     return true;
 }
 
-// The generated menus in $XDG_DATA_HOME/kio/servicemenus.
-inline std::size_t generatedMenuCount()
+// The file manager's per-user menu folder, $XDG_DATA_HOME/kio/servicemenus.
+inline std::string menuFolder()
 {
-    std::size_t count = 0;
-    const std::string folder = std::string(std::getenv("XDG_DATA_HOME")) + "/kio/servicemenus";
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (const dirent* entry = readdir(dir))
-            count += std::string(entry->d_name).rfind("kestrane-", 0) == 0;
-        closedir(dir);
+    return std::string(std::getenv("XDG_DATA_HOME")) + "/kio/servicemenus";
+}
+
+// The files of the menu folder whose names begin with `prefix`, dot files
+// aside, each with its content; none while there is no folder.
+inline std::map<std::string, std::string> menuFiles(const std::string& prefix = "")
+{
+    std::map<std::string, std::string> files;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(menuFolder(), error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name[0] == '.' || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        std::ifstream in(it->path(), std::ios::binary);
+        std::ostringstream content;
+        content << in.rdbuf();
+        files[name] = content.str();
     }
-    return count;
+    return files;
+}
+
+// The menus the library made: their names begin with "kestrane-".
+inline std::map<std::string, std::string> generatedMenus()
+{
+    return menuFiles("kestrane-");
 }
 
 } // namespace kestrane_test

@@ -11,7 +11,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
@@ -28,6 +27,7 @@
 
 using namespace quarvel::shell;
 using namespace quarvel::shell::platform;
+using kestrane_test::entriesOf;
 using kestrane_test::makeTempFolder;
 using kestrane_test::readFile;
 using kestrane_test::writeFile;
@@ -42,18 +42,6 @@ constexpr std::uint32_t errorCantResolveFilename = 1921;
 std::string folderOf(const std::string& path)
 {
     return path.substr(0, path.find_last_of('/'));
-}
-
-std::set<std::string> entriesOf(const std::string& folder)
-{
-    std::set<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (const dirent* entry = readdir(dir))
-            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
-                names.insert(entry->d_name);
-        closedir(dir);
-    }
-    return names;
 }
 
 std::uint32_t createPath(IRegistry& registry, const std::u16string& path)

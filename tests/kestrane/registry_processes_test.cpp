@@ -65,7 +65,7 @@ TEST(RegistryProcesses, WritersAtOnceLoseNothingAndLeaveNothingHalfMade)
 {
     constexpr int perWriter = 50;
     const std::vector<std::string> prefixes = {"first", "second", "third", "fourth"};
-    const std::size_t menusBefore = kestrane_test::generatedMenuCount();
+    const std::size_t menusBefore = kestrane_test::generatedMenus().size();
     runWriters(prefixes, perWriter, false);
 
     const auto verbs = kestrane_test::subkeysOf("Software\\Classes\\*\\shell");
@@ -78,12 +78,12 @@ TEST(RegistryProcesses, WritersAtOnceLoseNothingAndLeaveNothingHalfMade)
             EXPECT_EQ(kestrane_test::readValue(key + "\\command", "", false).text,
                 "\"/usr/bin/" + verb + "\" -ifile \"%L\"");
         }
-    EXPECT_EQ(kestrane_test::generatedMenuCount(), menusBefore + prefixes.size() * perWriter);
+    EXPECT_EQ(kestrane_test::generatedMenus().size(), menusBefore + prefixes.size() * perWriter);
 
     runWriters(prefixes, perWriter, true);
     const auto left = kestrane_test::subkeysOf("Software\\Classes\\*\\shell");
     for (const auto& prefix : prefixes)
         for (const auto& verb : left)
             EXPECT_NE(verb.rfind(prefix + "-", 0), 0u) << verb << " stayed";
-    EXPECT_EQ(kestrane_test::generatedMenuCount(), menusBefore);
+    EXPECT_EQ(kestrane_test::generatedMenus().size(), menusBefore);
 }

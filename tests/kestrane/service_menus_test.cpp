@@ -13,7 +13,6 @@
 
 #include <glib.h>
 
-#include <dirent.h>
 #include <map>
 #include <set>
 #include <sys/stat.h>
@@ -23,11 +22,6 @@ using quarvel::shell::platform::desktopExecLine;
 using quarvel::shell::platform::splitWindowsCommandLine;
 
 namespace {
-
-std::string menuFolder()
-{
-    return std::string(std::getenv("XDG_DATA_HOME")) + "/kio/servicemenus";
-}
 
 struct SMenu {
     std::string file;
@@ -41,17 +35,14 @@ struct SMenu {
 std::vector<SMenu> menusFor(const std::string& verb)
 {
     std::vector<SMenu> menus;
-    DIR* dir = opendir(menuFolder().c_str());
-    if (!dir)
-        return menus;
-    while (const dirent* entry = readdir(dir)) {
-        const std::string path = menuFolder() + "/" + entry->d_name;
+    for (const auto& [fileName, content] : menuFiles()) {
+        const std::string path = menuFolder() + "/" + fileName;
         GKeyFile* file = g_key_file_new();
-        if (g_key_file_load_from_file(file, path.c_str(), G_KEY_FILE_NONE, nullptr)) {
+        if (g_key_file_load_from_data(file, content.data(), content.size(), G_KEY_FILE_NONE, nullptr)) {
             gchar* name = g_key_file_get_string(file, "Desktop Action kestraneVerb", "Name", nullptr);
             if (name && verb == name) {
                 SMenu menu;
-                menu.file = entry->d_name;
+                menu.file = fileName;
                 menu.name = name;
                 gchar* mime = g_key_file_get_string(file, "Desktop Entry", "MimeType", nullptr);
                 gchar* exec = g_key_file_get_string(file, "Desktop Action kestraneVerb", "Exec", nullptr);
@@ -67,21 +58,7 @@ std::vector<SMenu> menusFor(const std::string& verb)
         }
         g_key_file_free(file);
     }
-    closedir(dir);
     return menus;
-}
-
-// Every generated menu file by name, with its content.
-std::map<std::string, std::string> generatedFiles()
-{
-    std::map<std::string, std::string> files;
-    if (DIR* dir = opendir(menuFolder().c_str())) {
-        while (const dirent* entry = readdir(dir))
-            if (std::string(entry->d_name).rfind("kestrane-", 0) == 0)
-                files[entry->d_name] = readFile(menuFolder() + "/" + entry->d_name);
-        closedir(dir);
-    }
-    return files;
 }
 
 // The registry and the menus of a test of its own.
@@ -230,12 +207,12 @@ TEST(ServiceMenus, EveryMenuIsAValidDesktopEntryOrNoneIsMade)
     const PrivateFolders folders;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto filesBefore = generatedFiles();
+        const auto filesBefore = generatedMenus();
         EXPECT_EQ(createWide(c.verb, c.command), c.expected);
-        for (const auto& [file, content] : generatedFiles())
+        for (const auto& [file, content] : generatedMenus())
             EXPECT_TRUE(isValidDesktopEntry(content)) << file;
         if (!c.name) {
-            EXPECT_EQ(generatedFiles(), filesBefore);
+            EXPECT_EQ(generatedMenus(), filesBefore);
             bool exists = kestrane().existsVerbW(u"*", c.verb.c_str());
             EXPECT_FALSE(exists) << "a refused verb is not saved either";
             continue;
@@ -266,7 +243,7 @@ TEST(ServiceMenus, AVerbTheFileHoldsBadlyIsReportedAndTheOthersStillGetMenus)
 
     EXPECT_EQ(removeVerb(Form::Narrow, "*", "planted", ""), SShellError({1, 0}));
     EXPECT_EQ(createVerb(Form::Narrow, "*", "after", "/usr/bin/after", "{after}"), SShellError({0, 0}));
-    EXPECT_EQ(generatedFiles().size(), 2u);
+    EXPECT_EQ(generatedMenus().size(), 2u);
 }
 
 TEST(ServiceMenus, AMenuThatCannotBeWrittenIsReported)
@@ -293,7 +270,7 @@ TEST(ServiceMenus, TheNextChangeRemovesTheTemporariesOfAKilledWriter)
 {
     const PrivateFolders folders;
     ASSERT_EQ(createVerb(Form::Narrow, "*", "first", "/usr/bin/first %1", "{first}"), SShellError({0, 0}));
-    const auto before = generatedFiles();
+    const auto before = generatedMenus();
     ASSERT_EQ(before.size(), 1u);
     const std::vector<std::string> leftovers = {
         before.begin()->first + ".kestrane-new-Ab12Cd",
@@ -312,14 +289,10 @@ TEST(ServiceMenus, TheNextChangeRemovesTheTemporariesOfAKilledWriter)
 
     ASSERT_EQ(createVerb(Form::Narrow, "*", "second", "/usr/bin/second %1", "{second}"), SShellError({0, 0}));
     std::set<std::string> names;
-    if (DIR* dir = opendir(menuFolder().c_str())) {
-        while (const dirent* entry = readdir(dir))
-            if (entry->d_name[0] != '.')
-                names.insert(entry->d_name);
-        closedir(dir);
-    }
+    for (const auto& [file, content] : menuFiles())
+        names.insert(file);
     std::set<std::string> expected(others.begin(), others.end());
-    for (const auto& [file, content] : generatedFiles())
+    for (const auto& [file, content] : generatedMenus())
         if (file.size() > 8 && file.compare(file.size() - 8, 8, ".desktop") == 0)
             expected.insert(file);
     EXPECT_EQ(expected.size(), others.size() + 2) << "the menus of both verbs";

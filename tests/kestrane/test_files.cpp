@@ -60,4 +60,12 @@ void writeFile(const std::string& path, const std::string& content, unsigned mod
     fs::permissions(fs::u8path(path), static_cast<fs::perms>(mode));
 }
 
+std::set<std::string> entriesOf(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(fs::u8path(folder)))
+        names.insert(entry.path().filename().u8string());
+    return names;
+}
+
 } // namespace kestrane_test

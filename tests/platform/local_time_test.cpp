@@ -61,32 +61,31 @@ TEST(PlatformLocalTime, NowIsTheLocalWallClock)
     EXPECT_LE(now.millisecond, 999);
 }
 
-TEST(PlatformAppData, XdgDataHomeOrTheDefaultBelowHome)
+// XDG base-directory rules: the data folder is $XDG_DATA_HOME when that is an
+// absolute path, else ~/.local/share; the file manager's Send To folder lies
+// below it.
+TEST(PlatformAppData, XdgDataHomeOrTheDefaultBelowHomeAndTheSendToFolderBelowIt)
 {
+    const std::string home = "/home/someone/.local/share";
+    const std::string homeSendTo = "/home/someone/.local/share/Thunar/sendto";
+    const struct {
+        std::optional<std::string> xdgDataHome;
+        std::string dataDir;
+        std::string sendTo;
+    } rows[] = {
+        {"/var/data/", "/var/data", "/var/data/Thunar/sendto"},
+        {"/var/data//", "/var/data", "/var/data/Thunar/sendto"},
+        {"/", "/", "/Thunar/sendto"},
+        {std::nullopt, home, homeSendTo},
+        {"", home, homeSendTo},
+        {"relative/data", home, homeSendTo}, // a relative value is ignored
+    };
     brevinor::test::ScopedEnvironment env;
     env.set("HOME", "/home/someone");
-    env.set("XDG_DATA_HOME", "/var/data/");
-    EXPECT_EQ(p::userDataDir(), "/var/data");
-
-    unsetenv("XDG_DATA_HOME");
-    EXPECT_EQ(p::userDataDir(), "/home/someone/.local/share");
-
-    setenv("XDG_DATA_HOME", "", 1);
-    EXPECT_EQ(p::userDataDir(), "/home/someone/.local/share");
-
-    // XDG base-directory rules: a relative value is ignored.
-    setenv("XDG_DATA_HOME", "relative/data", 1);
-    EXPECT_EQ(p::userDataDir(), "/home/someone/.local/share");
-}
-
-TEST(PlatformAppData, SendToFolderIsTheFileManagersBelowTheDataFolder)
-{
-    brevinor::test::ScopedEnvironment env;
-    env.set("HOME", "/home/someone");
-    env.set("XDG_DATA_HOME", std::nullopt);
-    EXPECT_EQ(p::sendToDir(), "/home/someone/.local/share/Thunar/sendto");
-    setenv("XDG_DATA_HOME", "/var/data//", 1);
-    EXPECT_EQ(p::sendToDir(), "/var/data/Thunar/sendto");
-    setenv("XDG_DATA_HOME", "/", 1);
-    EXPECT_EQ(p::sendToDir(), "/Thunar/sendto");
+    for (const auto& row : rows) {
+        const std::string what = row.xdgDataHome ? "\"" + *row.xdgDataHome + "\"" : "unset";
+        env.set("XDG_DATA_HOME", row.xdgDataHome);
+        EXPECT_EQ(p::userDataDir(), row.dataDir) << what;
+        EXPECT_EQ(p::sendToDir(), row.sendTo) << what;
+    }
 }

@@ -18,9 +18,7 @@ entry_tool=${2:?usage: entries_e2e.sh PATH_TO_BREVINOR DESKTOP_ENTRY_TOOL}
 source "$(dirname "$0")/x_helpers.sh"
 
 if [[ -z ${E2E_INSIDE_X:-} ]]; then
-  for tool in Xvfb xdotool xclip gio sha256sum; do
-    command -v "$tool" >/dev/null || fail "$tool missing"
-  done
+  require_tools Xvfb xdotool xclip gio sha256sum
   sandbox=$(mktemp -d)
   trap 'rm -rf "$sandbox"' EXIT
   mkdir -p "$sandbox/files"
@@ -30,20 +28,9 @@ if [[ -z ${E2E_INSIDE_X:-} ]]; then
 fi
 
 # 1. The first show makes both entries.
-"$program" &
-pid=$!
-window=$(find_window)
-[[ -n $window ]] || { kill "$pid"; fail "no window titled \"$title\""; }
-menus=$XDG_DATA_HOME/kio/servicemenus
-sendto=$XDG_DATA_HOME/Thunar/sendto/Brevinor.desktop
-for _ in $(seq 100); do
-  compgen -G "$menus/*.desktop" >/dev/null && [[ -f $sendto ]] && break
-  sleep 0.1
-done
-close_window "$window" "$pid"
-status=0
-wait "$pid" || status=$?
-[[ $status -eq 0 ]] || fail "the program exited with status $status"
+run_until_window "$program"
+wait_for_entries
+close_program "$window" "$pid" || fail "the program exited with status $?"
 menu=$(compgen -G "$menus/*.desktop" | head -1 || true)
 [[ -n $menu ]] || fail "no service-menu entry in $menus"
 [[ -f $sendto ]] || fail "no Send To entry $sendto"

@@ -14,9 +14,7 @@ program=${1:?usage: clipboard.sh PATH_TO_BREVINOR}
 source "$(dirname "$0")/../shell/x_helpers.sh"
 
 if [[ -z ${SMOKE_INSIDE_X:-} ]]; then
-  for tool in Xvfb xclip xdotool sha256sum; do
-    command -v "$tool" >/dev/null || fail "$tool missing"
-  done
+  require_tools Xvfb xclip xdotool sha256sum
   sandbox=$(mktemp -d)
   trap 'rm -rf "$sandbox"' EXIT
   write_settings "$sandbox" WhatCopyToClipboard=2
@@ -44,23 +42,14 @@ while [[ $# -ge 3 ]]; do
   shift 3
   echo "LC_ALL=$locale, input $(printf '%q' "$input")"
   timeout 5 xclip -selection clipboard -i </dev/null || true
-  LC_ALL=$locale "$program" -ifile "$input" -alg SHA-256 -start &
-  pid=$!
+  run_until_window env LC_ALL="$locale" "$program" -ifile "$input" -alg SHA-256 -start
 
   clipboard=$(wait_clipboard "$expected" "$pid")
   kill -0 "$pid" 2>/dev/null || fail "the program ended before the digest was copied"
   if [[ $clipboard != "$expected" ]]; then
-    echo "clipboard holds \"$clipboard\" after 30 s, sha256sum gives $expected"
     kill "$pid"
-    exit 1
+    fail "clipboard holds \"$clipboard\" after 30 s, sha256sum gives $expected"
   fi
   echo "clipboard: $clipboard (sha256sum: $expected)"
-
-  window=$(find_window "$pid")
-  [[ -n $window ]] || { kill "$pid"; fail "no window titled \"$title\" within 30 s"; }
-  close_window "$window" "$pid"
-  status=0
-  wait "$pid" || status=$?
-  echo "exit status $status"
-  [[ $status -eq 0 ]] || exit "$status"
+  close_program "$window" "$pid" || exit
 done

@@ -42,26 +42,17 @@ for ((i = 0; i < ${#cases[@]}; i += 2)); do
   case $name in
     FIFO) mkfifo "$conf" ;;
     folder) mkdir "$conf" ;;
-    # shellcheck disable=SC2059 # the format is the file
-    *) printf "$format" >"$conf" ;;
+    *)
+      # shellcheck disable=SC2059 # the format is the file
+      printf "$format" >"$conf"
+      ;;
   esac
 
-  "$program" &
-  pid=$!
-  window=$(find_window "$pid")
-  if [[ -z $window ]]; then
-    status=0
-    kill -9 "$pid" 2>/dev/null || true
-    wait "$pid" || status=$?
-    echo "FAIL: $name: no window within 30 s (exit status $status)"
-    failures=$((failures + 1))
-    continue
-  fi
-  close_window "$window" "$pid"
+  # A subshell, so that a case that fails leaves the next ones to run.
   status=0
-  wait "$pid" || status=$?
+  (run_until_window "$program" && close_program "$window" "$pid") || status=$?
   if ((status != 0)); then
-    echo "FAIL: $name: exit status $status"
+    echo "FAIL: $name"
     failures=$((failures + 1))
   elif [[ $name == logged* ]] && ! grep -q "Line 4 of the settings file .*(LocaleId) holds a number out of the range" "$log"; then
     echo "FAIL: $name: the log does not name the line; it holds:"

@@ -14,8 +14,7 @@ program=${1:?usage: language.sh PATH_TO_BREVINOR}
 source "$(dirname "$0")/../shell/x_helpers.sh"
 
 if [[ -z ${SMOKE_INSIDE_X:-} ]]; then
-  command -v Xvfb >/dev/null || fail "Xvfb missing (package xvfb)"
-  command -v xdotool >/dev/null || fail "xdotool missing"
+  require_tools Xvfb xdotool
   while IFS='|' read -r setting expected; do
     sandbox=$(mktemp -d)
     # shellcheck disable=SC2086 # no setting: no line
@@ -33,20 +32,11 @@ ROWS
 fi
 
 expected=$2
-"$program" &
-pid=$!
-
-window=$(find_window "$pid")
-[[ -n $window ]] || { kill "$pid"; fail "no window titled \"$title\" within 30 s"; }
+run_until_window "$program"
 xdotool windowfocus --sync "$window"
 xdotool key --clearmodifiers ctrl+o
 
-dialog=""
-end=$((SECONDS + 30))
-while ((SECONDS < end)) && [[ -z $dialog ]]; do
-  dialog=$(xdotool search --onlyvisible --name "^${expected}\$" 2>/dev/null | head -1 || true)
-  [[ -n $dialog ]] || sleep 0.1
-done
+dialog=$(find_window "$pid" "$expected")
 if [[ -z $dialog ]]; then
   echo "visible windows: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' '|')"
   kill "$pid"
@@ -54,5 +44,5 @@ if [[ -z $dialog ]]; then
 fi
 echo "dialog $dialog: \"$(xdotool getwindowname "$dialog")\""
 
-python3 "$x_helpers_dir/../smoke/wm_close.py" "$dialog"
-close_and_wait "$pid" "$window"
+request_close "$dialog"
+close_program "$window" "$pid"

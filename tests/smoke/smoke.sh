@@ -12,12 +12,6 @@ source "$(dirname "$0")/../shell/x_helpers.sh"
 
 [[ -n ${SMOKE_INSIDE_X:-} ]] || rerun_under_xvfb 90 "$0" "$program"
 
-"$program" &
-pid=$!
-
-window=$(find_window "$pid")
-kill -0 "$pid" 2>/dev/null || fail "the program ended before showing its window"
-[[ -n $window ]] || { kill "$pid"; fail "no window titled \"$title\" within 30 s"; }
+run_until_window "$program"
 echo "window $window: \"$(xdotool getwindowname "$window")\""
-
-close_and_wait "$pid" "$window"
+close_program "$window" "$pid"

@@ -1,10 +1,12 @@
 #pragma once
-// Sets or unsets environment variables for one test and puts them back after.
+// Sets or unsets environment variables, or changes the current folder, for
+// one test and puts them back after, also when an assertion ends it early.
 
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -50,6 +52,30 @@ public:
 
 private:
     std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+};
+
+// The current folder the scope began in, given back at its end.
+class ScopedCurrentDir {
+public:
+    ScopedCurrentDir() : m_previous(std::filesystem::current_path()) {}
+    ScopedCurrentDir(const ScopedCurrentDir&) = delete;
+    ScopedCurrentDir& operator=(const ScopedCurrentDir&) = delete;
+    ~ScopedCurrentDir()
+    {
+        std::error_code ignored;
+        std::filesystem::current_path(m_previous, ignored);
+    }
+
+    // False, and the current folder stays, when `folder` cannot be entered.
+    [[nodiscard]] bool enter(const std::filesystem::path& folder)
+    {
+        std::error_code error;
+        std::filesystem::current_path(folder, error);
+        return !error;
+    }
+
+private:
+    const std::filesystem::path m_previous;
 };
 
 } // namespace brevinor::test
