@@ -4,7 +4,6 @@
 #include "platform/errors.h"
 
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -20,30 +19,7 @@ constexpr int refusedOtherMount = static_cast<int>(quarvel::platform::ErrorNotSu
 // The names in the open folder `fd` but "." and ".."; 0 or an errno value.
 int listNames(int fd, std::vector<std::string>& names)
 {
-    // A description of its own, so the folder's descriptor stays as it was.
-    const int own = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (own < 0)
-        return errno;
-    DIR* dir = ::fdopendir(own);
-    if (!dir) {
-        const int err = errno;
-        ::close(own);
-        return err;
-    }
-    int err = 0;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir);
-        if (!entry) {
-            err = errno;
-            break;
-        }
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..")
-            names.push_back(name);
-    }
-    ::closedir(dir);
-    return err;
+    return forEachEntry(fd, [&](const dirent& entry) { names.emplace_back(entry.d_name); });
 }
 
 bool sameItem(const ItemStatus& a, const ItemStatus& b)
@@ -143,7 +119,7 @@ int walkTree(int parentFd, const std::string& name, const ItemStatus& home, bool
                 Fd opened;
                 if (const int rc = enterFolder(folder.get(), child, home, opened, below))
                     return rc;
-                folder.reset(opened.release());
+                folder = std::move(opened);
                 levels.push_back(std::move(below));
             } else if (remove && ::unlinkat(folder.get(), child.c_str(), 0) != 0) {
                 return win32(errno);
@@ -162,20 +138,13 @@ int walkTree(int parentFd, const std::string& name, const ItemStatus& home, bool
             return win32(err);
         if (!sameItem(above, levels.back().status))
             return deleteRefusedInvalid;
-        folder.reset(up.release());
+        folder = std::move(up);
         if (remove && ::unlinkat(folder.get(), done.c_str(), AT_REMOVEDIR) != 0)
             return win32(errno);
     }
 }
 
 } // namespace
-
-void Fd::reset(int fd)
-{
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = fd;
-}
 
 int win32(int err)
 {

@@ -1,6 +1,7 @@
 #include "kestrane/linux/trash.h"
 
 #include "kestrane/linux/atomic_file.h"
+#include "kestrane/linux/fd.h"
 #include "kestrane/linux/safe_delete.h"
 #include "kestrane/linux/xdg_dirs.h"
 #include "platform/app_data.h"
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -124,7 +126,7 @@ int openMountTop(int parentFd, const ItemStatus& item, Fd& top, std::size_t& lev
             return err;
         if (!sameMount(above, item) || (above.device == here.device && above.inode == here.inode))
             return 0;
-        top.reset(up.release());
+        top = std::move(up);
         here = above;
         ++levels;
     }
@@ -167,9 +169,8 @@ int openVolumeTrash(const HeldItem& item, TrashFolders& trash)
 
 std::string infoText(const std::string& path)
 {
-    gchar* escaped = g_uri_escape_string(path.c_str(), "/", FALSE);
-    const std::string location = escaped;
-    g_free(escaped);
+    const std::unique_ptr<gchar, decltype(&g_free)> escaped(g_uri_escape_string(path.c_str(), "/", FALSE), &g_free);
+    const std::string location = escaped.get();
     const std::time_t now = std::time(nullptr);
     std::tm local {};
     localtime_r(&now, &local);
@@ -228,8 +229,8 @@ int placeInTrash(const TrashFolders& trash, const HeldItem& item)
             return win32(errno);
         }
         int err = writeAll(infoFile.get(), info);
-        if (::close(infoFile.release()) != 0 && err == 0)
-            err = errno;
+        if (const int closed = infoFile.close(); err == 0)
+            err = closed;
         if (err == 0)
             err = moveItem(item, trash.files.get(), name);
         if (err == 0)
