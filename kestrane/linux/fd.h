@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <sys/types.h>
 #include <unistd.h>
 
 namespace quarvel::shell::platform {
@@ -58,6 +59,17 @@ public:
 private:
     int fd_ = -1;
 };
+
+// Opens `name` of the folder `dirFd` (AT_FDCWD for a path) into `opened`,
+// close-on-exec. 0, or the open's errno value, taken before closing what
+// `opened` held can change errno; on an error `opened` holds nothing.
+inline int openAt(int dirFd, const char* name, int flags, Fd& opened, mode_t mode = 0)
+{
+    const int fd = ::openat(dirFd, name, flags | O_CLOEXEC, mode);
+    const int err = fd < 0 ? errno : 0;
+    opened.reset(fd);
+    return err;
+}
 
 struct CloseFolderListing {
     void operator()(DIR* listing) const noexcept { ::closedir(listing); }

@@ -44,15 +44,15 @@ class FileLock {
 public:
     FileLock(const std::string& path, bool exclusive)
     {
-        constexpr int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
-        fd_.reset(::open(path.c_str(), (exclusive ? O_RDWR : O_RDONLY) | O_CREAT | flags, 0600));
-        if (!fd_.valid() && !exclusive && (errno == EACCES || errno == EROFS)) {
-            fd_.reset(::open(path.c_str(), O_RDONLY | flags));
-            if (!fd_.valid() && errno == ENOENT)
+        constexpr int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+        int err = openAt(AT_FDCWD, path.c_str(), (exclusive ? O_RDWR : O_RDONLY) | O_CREAT | flags, fd_, 0600);
+        if (!exclusive && (err == EACCES || err == EROFS)) {
+            err = openAt(AT_FDCWD, path.c_str(), O_RDONLY | flags, fd_);
+            if (err == ENOENT)
                 return;
         }
-        if (!fd_.valid()) {
-            error_ = os::errnoToWin32(errno);
+        if (err != 0) {
+            error_ = os::errnoToWin32(err);
             return;
         }
         struct stat st {};
@@ -208,8 +208,8 @@ std::uint32_t RegistryFile::locked(bool exclusive,
     const std::function<std::uint32_t(pugi::xml_document&, const std::string& target)>& work) const
 {
     const std::string folder = path_.substr(0, path_.find_last_of('/'));
-    if (!makeFolders(folder))
-        return os::errnoToWin32(errno);
+    if (const int err = makeFolders(folder))
+        return os::errnoToWin32(err);
     const FileLock lock(path_ + ".lock", exclusive);
     if (lock.error())
         return lock.error();

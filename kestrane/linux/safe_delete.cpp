@@ -39,9 +39,8 @@ struct Level {
 // its entries; a folder that is not on the mount of `home` is refused.
 int enterFolder(int parentFd, const std::string& name, const ItemStatus& home, Fd& folder, Level& level)
 {
-    folder.reset(::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (folder.get() < 0)
-        return win32(errno);
+    if (const int err = openAt(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW, folder))
+        return win32(err);
     level.name = name;
     if (const int err = statusAt(folder.get(), "", level.status))
         return win32(err);

@@ -289,8 +289,8 @@ std::uint32_t writeServiceMenus(const SMenuPlan& plan, const std::string& folder
         fail(os::errnoToWin32(errno));
     if (plan.files.size() == present.size())
         return result;
-    if (!makeFolders(folder)) {
-        fail(os::errnoToWin32(errno));
+    if (const int err = makeFolders(folder)) {
+        fail(os::errnoToWin32(err));
         return result;
     }
     for (const auto& [name, content] : plan.files)

@@ -39,8 +39,9 @@ struct TrashFolders {
 // errno value.
 int openWithStatus(int dirFd, const char* name, int flags, Fd& opened, ItemStatus& status)
 {
-    opened.reset(::openat(dirFd, name, flags | O_CLOEXEC));
-    return opened.get() < 0 ? errno : statusAt(opened.get(), "", status);
+    if (const int err = openAt(dirFd, name, flags, opened))
+        return err;
+    return statusAt(opened.get(), "", status);
 }
 
 // The folder `name` of `parentFd`, made when missing, opened not through a
@@ -49,8 +50,7 @@ int openSubfolder(int parentFd, const char* name, Fd& folder)
 {
     if (::mkdirat(parentFd, name, 0700) != 0 && errno != EEXIST)
         return errno;
-    folder.reset(::openat(parentFd, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    return folder.get() < 0 ? errno : 0;
+    return openAt(parentFd, name, O_PATH | O_DIRECTORY | O_NOFOLLOW, folder);
 }
 
 // Like openSubfolder; the folder must belong to this user, as a Trash on a
@@ -98,8 +98,10 @@ int openHomeTrashFolder(int dataFd, Fd& home)
 int openHomeTrash(const HeldItem& item, TrashFolders& trash)
 {
     const std::string data = quarvel::platform::userDataDir();
-    if (data.empty() || !makeFolders(data))
+    if (data.empty())
         return ENOENT;
+    if (const int err = makeFolders(data))
+        return err;
     const Fd dataFolder(::open(data.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (dataFolder.get() < 0)
         return errno;
@@ -151,14 +153,15 @@ int openVolumeTrash(const HeldItem& item, TrashFolders& trash)
     // the top is that many parts of its path and its name.
     trash.recordedPath = lastParts(item.path, levels + 1);
     const std::string uid = std::to_string(::getuid());
-    // A Trash the administrator shares: a real folder with the sticky bit,
-    // holding a folder per user. Anything else there is passed over.
-    ItemStatus shared;
-    if (statusAt(top.get(), ".Trash", shared) == 0 && S_ISDIR(shared.mode) && (shared.mode & S_ISVTX)) {
-        const Fd sharedFolder(::openat(top.get(), ".Trash", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    // A Trash the administrator shares: a real folder (never a link) with the
+    // sticky bit, holding a folder per user. Anything else there is passed
+    // over.
+    Fd shared;
+    ItemStatus sharedStatus;
+    if (openWithStatus(top.get(), ".Trash", O_PATH | O_DIRECTORY | O_NOFOLLOW, shared, sharedStatus) == 0
+        && (sharedStatus.mode & S_ISVTX)) {
         Fd mine;
-        if (sharedFolder.get() >= 0 && openOwnFolder(sharedFolder.get(), uid.c_str(), mine) == 0
-            && openTrashParts(mine.get(), item.status, trash) == 0)
+        if (openOwnFolder(shared.get(), uid.c_str(), mine) == 0 && openTrashParts(mine.get(), item.status, trash) == 0)
             return 0;
     }
     Fd mine;
