@@ -6,6 +6,7 @@
 #include "kestrane/linux/xdg_dirs.h"
 #include "platform/app_data.h"
 #include "platform/errors.h"
+#include "platform/utf8.h"
 
 #include <glib.h>
 
@@ -183,21 +184,24 @@ std::string infoText(const std::string& path)
 }
 
 // The name in the Trash: the item's, with ".N" from the second attempt on,
-// short enough that the information file's name fits the system's limit (a
-// shortened name loses a cut character whole).
+// short enough that the information file's name fits the system's limit of
+// NAME_MAX bytes. A name that must be shortened ends before the first
+// character that does not fit whole; a byte outside valid UTF-8 counts as a
+// character of its own.
 std::string trashName(const std::string& name, int attempt)
 {
     const std::string suffix = attempt == 1 ? std::string() : "." + std::to_string(attempt);
     const std::size_t room = NAME_MAX - infoExtension.size() - suffix.size();
-    std::string base = name;
-    if (base.size() > room) {
-        base.resize(room);
-        while (!base.empty() && (static_cast<unsigned char>(base.back()) & 0xC0) == 0x80)
-            base.pop_back();
-        if (!base.empty() && static_cast<unsigned char>(base.back()) >= 0xC0)
-            base.pop_back();
+    namespace utf8 = quarvel::platform::utf8;
+    std::size_t end = 0;
+    while (end < name.size()) {
+        const utf8::SSequence sequence = utf8::decode(name.data() + end, name.size() - end);
+        const std::size_t next = end + (sequence.status == utf8::EStatus::Valid ? sequence.length : 1);
+        if (next > room)
+            break;
+        end = next;
     }
-    return base + suffix;
+    return name.substr(0, end) + suffix;
 }
 
 // Moves the item from the folder it was checked in; an item already at the
