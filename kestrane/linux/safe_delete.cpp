@@ -88,17 +88,20 @@ int openParent(const std::string& path, Fd& parent, std::string& name, std::stri
     return 0;
 }
 
+// What a walk of a tree does besides checking it.
+enum class EWalk { CheckOnly, Remove };
+
 // Walks the folder `name` of `parentFd` and everything below it, refusing
-// whatever lies on another mount than `home`; with `remove` it deletes each
-// entry it has checked, and each folder once it is empty. A walk without
-// `remove` first lets nothing be deleted of a tree that would be refused
+// whatever lies on another mount than `home`; a walk that removes deletes
+// each entry it has checked, and each folder once it is empty. A walk that
+// only checks first lets nothing be deleted of a tree that would be refused
 // halfway.
 //
 // Only the folder being walked is open, whatever the depth: the way back up
 // goes through "..", which must lead to the very folder that was entered on
 // the way down. When the folder was moved meanwhile it leads elsewhere, and
 // the walk stops there, so it never works on a folder outside the tree.
-int walkTree(int parentFd, const std::string& name, const ItemStatus& home, bool remove)
+int walkTree(int parentFd, const std::string& name, const ItemStatus& home, EWalk walk)
 {
     std::vector<Level> levels(1);
     Fd folder;
@@ -120,7 +123,7 @@ int walkTree(int parentFd, const std::string& name, const ItemStatus& home, bool
                     return rc;
                 folder = std::move(opened);
                 levels.push_back(std::move(below));
-            } else if (remove && ::unlinkat(folder.get(), child.c_str(), 0) != 0) {
+            } else if (walk == EWalk::Remove && ::unlinkat(folder.get(), child.c_str(), 0) != 0) {
                 return win32(errno);
             }
             continue;
@@ -128,7 +131,7 @@ int walkTree(int parentFd, const std::string& name, const ItemStatus& home, bool
         const std::string done = std::move(level.name);
         levels.pop_back();
         if (levels.empty())
-            return remove && ::unlinkat(parentFd, done.c_str(), AT_REMOVEDIR) != 0 ? win32(errno) : 0;
+            return walk == EWalk::Remove && ::unlinkat(parentFd, done.c_str(), AT_REMOVEDIR) != 0 ? win32(errno) : 0;
         Fd up(::openat(folder.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (up.get() < 0)
             return win32(errno);
@@ -138,7 +141,7 @@ int walkTree(int parentFd, const std::string& name, const ItemStatus& home, bool
         if (!sameItem(above, levels.back().status))
             return deleteRefusedInvalid;
         folder = std::move(up);
-        if (remove && ::unlinkat(folder.get(), done.c_str(), AT_REMOVEDIR) != 0)
+        if (walk == EWalk::Remove && ::unlinkat(folder.get(), done.c_str(), AT_REMOVEDIR) != 0)
             return win32(errno);
     }
 }
@@ -203,7 +206,7 @@ int refuseMountsBelow(const HeldItem& item)
     if (pathOfFolder(folder.get(), path) == 0 && findMountBelow(path, found) == 0)
         return found ? refusedOtherMount : 0;
     // Without the table (no /proc) the tree itself answers.
-    return walkTree(item.parent.get(), item.name, item.status, false);
+    return walkTree(item.parent.get(), item.name, item.status, EWalk::CheckOnly);
 }
 
 int deletePermanently(const std::string& path)
@@ -213,9 +216,9 @@ int deletePermanently(const std::string& path)
         return rc;
     if (!S_ISDIR(item.status.mode))
         return ::unlinkat(item.parent.get(), item.name.c_str(), 0) == 0 ? 0 : win32(errno);
-    if (const int rc = walkTree(item.parent.get(), item.name, item.status, false))
+    if (const int rc = walkTree(item.parent.get(), item.name, item.status, EWalk::CheckOnly))
         return rc;
-    return walkTree(item.parent.get(), item.name, item.status, true);
+    return walkTree(item.parent.get(), item.name, item.status, EWalk::Remove);
 }
 
 } // namespace quarvel::shell::platform
