@@ -35,6 +35,23 @@ std::uint32_t readFile(FileHandle handle, void* buffer, std::uint32_t count, std
 // Closes a handle; an invalid one is ignored.
 void closeFile(FileHandle handle);
 
+// Holds a handle and closes it on every way out.
+class ScopedFileHandle {
+public:
+    ScopedFileHandle() = default;
+    explicit ScopedFileHandle(FileHandle handle) noexcept
+        : handle_(handle)
+    {
+    }
+    ~ScopedFileHandle() { closeFile(handle_); }
+    ScopedFileHandle(const ScopedFileHandle&) = delete;
+    ScopedFileHandle& operator=(const ScopedFileHandle&) = delete;
+    FileHandle get() const noexcept { return handle_; }
+
+private:
+    FileHandle handle_ = InvalidFileHandle;
+};
+
 // A C stream over the file's bytes, unchanged ("rb"), for the text readers.
 // Only a regular file opens, so no reader waits on a FIFO or reads a device
 // without end: errno EACCES for a folder, EOPNOTSUPP for the rest. A reader

@@ -1,5 +1,7 @@
 #include "foundation/text/strings.h"
 
+#include "platform/utf8.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -50,26 +52,7 @@ bool equalsNoCaseImpl(const Str& a, const Str& b)
 
 [[noreturn]] void malformed(std::size_t offset)
 {
-    throw std::range_error("malformed UTF-8 at byte " + std::to_string(offset));
-}
-
-void appendUtf8(std::string& out, char32_t cp)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    throw std::range_error("malformed UTF-8 sequence at byte " + std::to_string(offset));
 }
 
 } // namespace
@@ -124,53 +107,12 @@ std::u16string utf8ToWide(const std::string& text)
 {
     std::u16string out;
     out.reserve(text.size());
-    const std::size_t size = text.size();
-    std::size_t i = 0;
-    while (i < size) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        if (lead < 0x80) {
-            out += static_cast<char16_t>(lead);
-            ++i;
-            continue;
-        }
-        // The allowed range of the second byte is what excludes overlong
-        // forms, surrogates (ED A0..BF) and values above U+10FFFF (F4 90..).
-        std::size_t length = 0;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        char32_t cp = 0;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            cp = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            cp = lead & 0x0F;
-            if (lead == 0xE0)
-                low = 0xA0;
-            else if (lead == 0xED)
-                high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            cp = lead & 0x07;
-            if (lead == 0xF0)
-                low = 0x90;
-            else if (lead == 0xF4)
-                high = 0x8F;
-        } else {
+    for (std::size_t i = 0; i < text.size();) {
+        const platform::utf8::SSequence sequence = platform::utf8::decode(text.data() + i, text.size() - i);
+        if (sequence.status != platform::utf8::EStatus::Valid)
             malformed(i);
-        }
-        for (std::size_t k = 1; k < length; ++k) {
-            if (i + k >= size)
-                malformed(i + k);
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if (next < low || next > high)
-                malformed(i + k);
-            low = 0x80;
-            high = 0xBF;
-            cp = (cp << 6) | (next & 0x3F);
-        }
-        appendUtf16(out, cp);
-        i += length;
+        appendUtf16(out, sequence.value);
+        i += sequence.length;
     }
     return out;
 }
@@ -186,7 +128,7 @@ std::string wideToUtf8(const std::u16string& text)
             cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             ++i;
         }
-        appendUtf8(out, cp);
+        platform::utf8::append(out, cp);
     }
     return out;
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/io/memory_streams.h"
 #include "foundation/text/strings.h"
+#include "platform/utf8.h"
 
 #include <vector>
 
@@ -11,11 +12,6 @@ namespace {
 
 constexpr std::uint32_t EncodingUtf8 = 1;
 constexpr std::uint32_t EncodingUtf16BE = 20;
-
-bool inRange(std::uint8_t byte, std::uint8_t low, std::uint8_t high)
-{
-    return byte >= low && byte <= high;
-}
 
 } // namespace
 
@@ -61,50 +57,24 @@ bool TextDecoder::nextByte(std::uint8_t& byte)
 
 bool TextDecoder::nextUtf8(char32_t& cp)
 {
+    std::uint8_t bytes[platform::utf8::maxSequenceLength] = {};
+    std::size_t count = 0;
     for (;;) {
-        std::uint8_t lead = 0;
-        if (!nextByte(lead))
-            return false;
-        if (lead < 0x80) {
-            cp = lead;
+        if (!nextByte(bytes[count]))
+            return false; // a sequence cut off by the end of the text is dropped
+        ++count;
+        const platform::utf8::SSequence sequence = platform::utf8::decode(bytes, count);
+        if (sequence.status == platform::utf8::EStatus::Valid) {
+            cp = sequence.value;
             return true;
         }
-        // The second byte's range rules out overlong forms, surrogates and
-        // values above U+10FFFF.
-        int extra = 0;
-        std::uint8_t low = 0x80, high = 0xBF;
-        if (inRange(lead, 0xC2, 0xDF)) {
-            extra = 1;
-            cp = lead & 0x1F;
-        } else if (inRange(lead, 0xE0, 0xEF)) {
-            extra = 2;
-            cp = lead & 0x0F;
-            low = lead == 0xE0 ? 0xA0 : 0x80;
-            high = lead == 0xED ? 0x9F : 0xBF;
-        } else if (inRange(lead, 0xF0, 0xF4)) {
-            extra = 3;
-            cp = lead & 0x07;
-            low = lead == 0xF0 ? 0x90 : 0x80;
-            high = lead == 0xF4 ? 0x8F : 0xBF;
-        } else {
-            continue; // cannot start a sequence
+        if (sequence.status == platform::utf8::EStatus::Broken) {
+            // The bytes before the one that broke the sequence are skipped;
+            // that one may start the next character.
+            if (sequence.length < count)
+                m_pendingByte = bytes[count - 1];
+            count = 0;
         }
-        bool complete = true;
-        for (int i = 0; i < extra; ++i) {
-            std::uint8_t next = 0;
-            if (!nextByte(next))
-                return false; // cut off by the end of the text
-            if (!inRange(next, low, high)) {
-                m_pendingByte = next; // may start the next character
-                complete = false;
-                break;
-            }
-            cp = (cp << 6) | (next & 0x3F);
-            low = 0x80;
-            high = 0xBF;
-        }
-        if (complete)
-            return true;
     }
 }
 

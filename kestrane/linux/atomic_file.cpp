@@ -1,10 +1,10 @@
 #include "kestrane/linux/atomic_file.h"
 
+#include "kestrane/linux/fd.h"
 #include "platform/errors.h"
 
 #include <cerrno>
 #include <cstdlib>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,12 +27,10 @@ std::string folderOf(const std::string& path)
 // the disk too.
 int flushFolder(const std::string& folder)
 {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
+    const Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.valid())
         return errno;
-    const int err = ::fsync(fd) != 0 ? errno : 0;
-    ::close(fd);
-    return err;
+    return ::fsync(fd.get()) != 0 ? errno : 0;
 }
 
 } // namespace
@@ -56,18 +54,18 @@ int writeAll(int fd, const std::string& content)
 std::uint32_t writeFileAtomically(const std::string& path, const std::string& content, unsigned mode)
 {
     std::string temporary = path + temporarySuffix;
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
+    Fd fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (!fd.valid())
         return quarvel::platform::errnoToWin32ForPath(errno, path);
-    int err = writeAll(fd, content);
-    if (!err && ::fchmod(fd, mode) != 0)
+    int err = writeAll(fd.get(), content);
+    if (!err && ::fchmod(fd.get(), mode) != 0)
         err = errno;
     // Without the flush a crash after the rename could leave an empty file
     // where the old one was.
-    if (!err && ::fsync(fd) != 0)
+    if (!err && ::fsync(fd.get()) != 0)
         err = errno;
-    if (::close(fd) != 0 && !err)
-        err = errno;
+    if (const int closed = fd.close(); !err)
+        err = closed;
     if (!err && ::rename(temporary.c_str(), path.c_str()) != 0)
         err = errno;
     if (err) {
@@ -91,13 +89,13 @@ std::string temporaryTarget(const std::string& name)
 void removeLeftoverTemporaries(const std::string& path)
 {
     const std::string name = path.substr(path.find_last_of('/') + 1);
-    DIR* dir = ::opendir(folderOf(path).c_str());
-    if (!dir)
+    const Fd folder(::open(folderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.valid())
         return;
-    while (const dirent* entry = ::readdir(dir))
-        if (temporaryTarget(entry->d_name) == name)
-            ::unlinkat(::dirfd(dir), entry->d_name, 0);
-    ::closedir(dir);
+    forEachEntry(folder.get(), [&](const dirent& entry) {
+        if (temporaryTarget(entry.d_name) == name)
+            ::unlinkat(folder.get(), entry.d_name, 0);
+    });
 }
 
 } // namespace quarvel::shell::platform

@@ -1,8 +1,9 @@
 #include "kestrane/linux/mount_table.h"
 
+#include "kestrane/linux/fd.h"
+
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -37,6 +38,20 @@ std::string unescaped(const std::string& field)
     return text;
 }
 
+// The next line of `file` with its line end; false at the end of the file or
+// on an error.
+bool readLine(std::FILE* file, std::string& line)
+{
+    line.clear();
+    char chunk[512];
+    while (std::fgets(chunk, sizeof chunk, file)) {
+        line += chunk;
+        if (line.back() == '\n')
+            break;
+    }
+    return !line.empty();
+}
+
 } // namespace
 
 bool mountPointOfLine(const std::string& line, std::string& mountPoint)
@@ -58,22 +73,17 @@ bool mountPointOfLine(const std::string& line, std::string& mountPoint)
 int findMountBelow(const std::string& folder, bool& found)
 {
     found = false;
-    std::FILE* table = std::fopen("/proc/self/mountinfo", "re");
+    const CFile table(std::fopen("/proc/self/mountinfo", "re"));
     if (!table)
         return errno;
     const std::string prefix = folder.back() == '/' ? folder : folder + "/";
-    char* line = nullptr;
-    std::size_t capacity = 0;
-    ssize_t length = 0;
-    while (!found && (length = ::getline(&line, &capacity, table)) > 0) {
+    std::string line;
+    while (!found && readLine(table.get(), line)) {
         std::string mountPoint;
-        if (mountPointOfLine(std::string(line, static_cast<std::size_t>(length)), mountPoint))
+        if (mountPointOfLine(line, mountPoint))
             found = mountPoint.size() > prefix.size() && mountPoint.compare(0, prefix.size(), prefix) == 0;
     }
-    const int err = !found && std::ferror(table) ? EIO : 0;
-    std::free(line);
-    std::fclose(table);
-    return err;
+    return !found && std::ferror(table.get()) ? EIO : 0;
 }
 
 int pathOfFolder(int fd, std::string& path)

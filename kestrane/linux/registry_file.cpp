@@ -1,6 +1,7 @@
 #include "kestrane/linux/registry_file.h"
 
 #include "kestrane/linux/atomic_file.h"
+#include "kestrane/linux/fd.h"
 #include "kestrane/linux/xdg_dirs.h"
 #include "platform/errors.h"
 #include "platform/file.h"
@@ -43,40 +44,33 @@ class FileLock {
 public:
     FileLock(const std::string& path, bool exclusive)
     {
-        constexpr int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
-        fd_ = ::open(path.c_str(), (exclusive ? O_RDWR : O_RDONLY) | O_CREAT | flags, 0600);
-        if (fd_ < 0 && !exclusive && (errno == EACCES || errno == EROFS)) {
-            fd_ = ::open(path.c_str(), O_RDONLY | flags);
-            if (fd_ < 0 && errno == ENOENT)
+        constexpr int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+        int err = openAt(AT_FDCWD, path.c_str(), (exclusive ? O_RDWR : O_RDONLY) | O_CREAT | flags, fd_, 0600);
+        if (!exclusive && (err == EACCES || err == EROFS)) {
+            err = openAt(AT_FDCWD, path.c_str(), O_RDONLY | flags, fd_);
+            if (err == ENOENT)
                 return;
         }
-        if (fd_ < 0) {
-            error_ = os::errnoToWin32(errno);
+        if (err != 0) {
+            error_ = os::errnoToWin32(err);
             return;
         }
         struct stat st {};
-        if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (::fstat(fd_.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
             error_ = os::ErrorNotSupported;
             return;
         }
-        while (::flock(fd_, exclusive ? LOCK_EX : LOCK_SH) != 0) {
+        while (::flock(fd_.get(), exclusive ? LOCK_EX : LOCK_SH) != 0) {
             if (errno != EINTR) {
                 error_ = os::errnoToWin32(errno);
                 return;
             }
         }
     }
-    ~FileLock()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
     std::uint32_t error() const { return error_; }
 
 private:
-    int fd_ = -1;
+    Fd fd_;
     std::uint32_t error_ = 0;
 };
 
@@ -178,8 +172,9 @@ RegistryFile::RegistryFile(std::string path)
 
 std::uint32_t RegistryFile::load(const std::string& target, pugi::xml_document& document) const
 {
-    os::FileHandle file = os::InvalidFileHandle;
-    std::uint32_t rc = os::openFileForReading(target, &file);
+    os::FileHandle handle = os::InvalidFileHandle;
+    const std::uint32_t rc = os::openFileForReading(target, &handle);
+    const os::ScopedFileHandle file(handle);
     if (rc == os::ErrorFileNotFound) {
         document.append_child("registry");
         return 0;
@@ -187,10 +182,8 @@ std::uint32_t RegistryFile::load(const std::string& target, pugi::xml_document& 
     if (rc != 0)
         return rc;
     std::string data;
-    rc = readLimited(file, data);
-    os::closeFile(file);
-    if (rc != 0)
-        return rc;
+    if (const std::uint32_t readError = readLimited(file.get(), data))
+        return readError;
     if (!document.load_buffer(data.data(), data.size(), parseOptions(), pugi::encoding_utf8)
         || !document.child("registry"))
         return errorBadDatabase;
@@ -215,8 +208,8 @@ std::uint32_t RegistryFile::locked(bool exclusive,
     const std::function<std::uint32_t(pugi::xml_document&, const std::string& target)>& work) const
 {
     const std::string folder = path_.substr(0, path_.find_last_of('/'));
-    if (!makeFolders(folder))
-        return os::errnoToWin32(errno);
+    if (const int err = makeFolders(folder))
+        return os::errnoToWin32(err);
     const FileLock lock(path_ + ".lock", exclusive);
     if (lock.error())
         return lock.error();

@@ -187,18 +187,16 @@ LinuxRegistry::LinuxRegistry()
 
 LinuxRegistry::LinuxRegistry(std::string filePath)
     : file_(std::move(filePath))
-    , root_(new RegistryKeyObject{{}, {}, KeyAllAccess, true})
+    , root_(std::make_unique<RegistryKeyObject>(RegistryKeyObject{{}, {}, KeyAllAccess, true}))
 {
 }
 
-LinuxRegistry::~LinuxRegistry()
-{
-    delete root_;
-}
+// Here, where a key object is a complete type.
+LinuxRegistry::~LinuxRegistry() = default;
 
 RegHandle LinuxRegistry::currentUser()
 {
-    return root_;
+    return root_.get();
 }
 
 template <typename Char>
@@ -451,7 +449,7 @@ std::uint32_t LinuxRegistry::closeKey(RegHandle key)
 {
     if (!key)
         return RegInvalidHandle;
-    if (key != root_)
+    if (key != root_.get())
         delete key;
     return RegOk;
 }

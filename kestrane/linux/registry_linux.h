@@ -11,6 +11,7 @@
 #include "kestrane/platform/registry.h"
 
 #include <functional>
+#include <memory>
 
 namespace quarvel::shell::platform {
 
@@ -68,8 +69,9 @@ private:
     std::uint32_t deleteKeyT(RegHandle key, const Char* name);
 
     RegistryFile file_;
-    RegistryKeyObject* root_;
-    Session* session_ = nullptr;
+    // The current user's key, which no closeKey frees.
+    std::unique_ptr<RegistryKeyObject> root_;
+    Session* session_ = nullptr; // the transaction that runs, if any
 };
 
 } // namespace quarvel::shell::platform

@@ -4,7 +4,6 @@
 #include "platform/errors.h"
 
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -20,30 +19,7 @@ constexpr int refusedOtherMount = static_cast<int>(quarvel::platform::ErrorNotSu
 // The names in the open folder `fd` but "." and ".."; 0 or an errno value.
 int listNames(int fd, std::vector<std::string>& names)
 {
-    // A description of its own, so the folder's descriptor stays as it was.
-    const int own = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (own < 0)
-        return errno;
-    DIR* dir = ::fdopendir(own);
-    if (!dir) {
-        const int err = errno;
-        ::close(own);
-        return err;
-    }
-    int err = 0;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir);
-        if (!entry) {
-            err = errno;
-            break;
-        }
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..")
-            names.push_back(name);
-    }
-    ::closedir(dir);
-    return err;
+    return forEachEntry(fd, [&](const dirent& entry) { names.emplace_back(entry.d_name); });
 }
 
 bool sameItem(const ItemStatus& a, const ItemStatus& b)
@@ -63,9 +39,8 @@ struct Level {
 // its entries; a folder that is not on the mount of `home` is refused.
 int enterFolder(int parentFd, const std::string& name, const ItemStatus& home, Fd& folder, Level& level)
 {
-    folder.reset(::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (folder.get() < 0)
-        return win32(errno);
+    if (const int err = openAt(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW, folder))
+        return win32(err);
     level.name = name;
     if (const int err = statusAt(folder.get(), "", level.status))
         return win32(err);
@@ -113,17 +88,20 @@ int openParent(const std::string& path, Fd& parent, std::string& name, std::stri
     return 0;
 }
 
+// What a walk of a tree does besides checking it.
+enum class EWalk { CheckOnly, Remove };
+
 // Walks the folder `name` of `parentFd` and everything below it, refusing
-// whatever lies on another mount than `home`; with `remove` it deletes each
-// entry it has checked, and each folder once it is empty. A walk without
-// `remove` first lets nothing be deleted of a tree that would be refused
+// whatever lies on another mount than `home`; a walk that removes deletes
+// each entry it has checked, and each folder once it is empty. A walk that
+// only checks first lets nothing be deleted of a tree that would be refused
 // halfway.
 //
 // Only the folder being walked is open, whatever the depth: the way back up
 // goes through "..", which must lead to the very folder that was entered on
 // the way down. When the folder was moved meanwhile it leads elsewhere, and
 // the walk stops there, so it never works on a folder outside the tree.
-int walkTree(int parentFd, const std::string& name, const ItemStatus& home, bool remove)
+int walkTree(int parentFd, const std::string& name, const ItemStatus& home, EWalk walk)
 {
     std::vector<Level> levels(1);
     Fd folder;
@@ -143,9 +121,9 @@ int walkTree(int parentFd, const std::string& name, const ItemStatus& home, bool
                 Fd opened;
                 if (const int rc = enterFolder(folder.get(), child, home, opened, below))
                     return rc;
-                folder.reset(opened.release());
+                folder = std::move(opened);
                 levels.push_back(std::move(below));
-            } else if (remove && ::unlinkat(folder.get(), child.c_str(), 0) != 0) {
+            } else if (walk == EWalk::Remove && ::unlinkat(folder.get(), child.c_str(), 0) != 0) {
                 return win32(errno);
             }
             continue;
@@ -153,7 +131,7 @@ int walkTree(int parentFd, const std::string& name, const ItemStatus& home, bool
         const std::string done = std::move(level.name);
         levels.pop_back();
         if (levels.empty())
-            return remove && ::unlinkat(parentFd, done.c_str(), AT_REMOVEDIR) != 0 ? win32(errno) : 0;
+            return walk == EWalk::Remove && ::unlinkat(parentFd, done.c_str(), AT_REMOVEDIR) != 0 ? win32(errno) : 0;
         Fd up(::openat(folder.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (up.get() < 0)
             return win32(errno);
@@ -162,20 +140,13 @@ int walkTree(int parentFd, const std::string& name, const ItemStatus& home, bool
             return win32(err);
         if (!sameItem(above, levels.back().status))
             return deleteRefusedInvalid;
-        folder.reset(up.release());
-        if (remove && ::unlinkat(folder.get(), done.c_str(), AT_REMOVEDIR) != 0)
+        folder = std::move(up);
+        if (walk == EWalk::Remove && ::unlinkat(folder.get(), done.c_str(), AT_REMOVEDIR) != 0)
             return win32(errno);
     }
 }
 
 } // namespace
-
-void Fd::reset(int fd)
-{
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = fd;
-}
 
 int win32(int err)
 {
@@ -235,7 +206,7 @@ int refuseMountsBelow(const HeldItem& item)
     if (pathOfFolder(folder.get(), path) == 0 && findMountBelow(path, found) == 0)
         return found ? refusedOtherMount : 0;
     // Without the table (no /proc) the tree itself answers.
-    return walkTree(item.parent.get(), item.name, item.status, false);
+    return walkTree(item.parent.get(), item.name, item.status, EWalk::CheckOnly);
 }
 
 int deletePermanently(const std::string& path)
@@ -245,9 +216,9 @@ int deletePermanently(const std::string& path)
         return rc;
     if (!S_ISDIR(item.status.mode))
         return ::unlinkat(item.parent.get(), item.name.c_str(), 0) == 0 ? 0 : win32(errno);
-    if (const int rc = walkTree(item.parent.get(), item.name, item.status, false))
+    if (const int rc = walkTree(item.parent.get(), item.name, item.status, EWalk::CheckOnly))
         return rc;
-    return walkTree(item.parent.get(), item.name, item.status, true);
+    return walkTree(item.parent.get(), item.name, item.status, EWalk::Remove);
 }
 
 } // namespace quarvel::shell::platform

@@ -7,35 +7,13 @@
 // handles open. Results are the shell file operation's numbers.
 
 #include "kestrane/delete_checks.h"
+#include "kestrane/linux/fd.h"
 
 #include <cstdint>
 #include <string>
 #include <sys/types.h>
 
 namespace quarvel::shell::platform {
-
-// An open descriptor, closed on every way out.
-class Fd {
-public:
-    explicit Fd(int fd = -1)
-        : fd_(fd)
-    {
-    }
-    ~Fd() { reset(-1); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    void reset(int fd);
-    int get() const { return fd_; }
-    int release()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-private:
-    int fd_;
-};
 
 // What the deletion needs to know of a file system object. Two objects on one
 // device may still sit on different mounts (a bind mount), so both count.

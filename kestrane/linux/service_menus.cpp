@@ -4,15 +4,14 @@
 #include "kestrane/linux/atomic_file.h"
 #include "kestrane/linux/command_line.h"
 #include "kestrane/linux/desktop_entry.h"
+#include "kestrane/linux/fd.h"
 #include "kestrane/linux/registry_tree.h"
 #include "kestrane/linux/xdg_dirs.h"
 #include "platform/app_data.h"
 #include "platform/errors.h"
-#include "platform/file.h"
 
 #include <cerrno>
 #include <cstdio>
-#include <dirent.h>
 #include <fcntl.h>
 #include <set>
 #include <stdexcept>
@@ -157,19 +156,25 @@ bool planVerb(const SMenuClass& menuClass, const pugi::xml_node& verbKey, SMenuP
     }
 }
 
-bool readSmallFile(const std::string& path, std::string& content)
+// The content of the regular file `name` in the folder `folderFd`; false
+// when it is none or cannot be read.
+bool readSmallFile(int folderFd, const char* name, std::string& content)
 {
-    std::FILE* file = os::openCFileForReading(path);
-    if (!file)
+    const Fd file(::openat(folderFd, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    struct stat st {};
+    if (!file.valid() || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
     content.clear();
     char chunk[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        content.append(chunk, n);
-    const bool ok = !std::ferror(file);
-    std::fclose(file);
-    return ok;
+    for (;;) {
+        const ssize_t n = ::read(file.get(), chunk, sizeof chunk);
+        if (n == 0)
+            return true;
+        if (n > 0)
+            content.append(chunk, static_cast<std::size_t>(n));
+        else if (errno != EINTR)
+            return false;
+    }
 }
 
 bool isGeneratedName(const std::string& name)
@@ -186,6 +191,37 @@ bool isRegularFile(int folder, const dirent& entry)
         return entry.d_type == DT_REG;
     struct stat st {};
     return ::fstatat(folder, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+}
+
+// Removes from the open menu folder `dir` the generated menus the plan lacks,
+// and the temporary files of menus; `present` gets the planned menus the
+// folder holds. 0, or the first failure met; everything else is still done.
+std::uint32_t tidyMenuFolder(int dir, const SMenuPlan& plan, std::set<std::string>& present)
+{
+    std::uint32_t result = 0;
+    const int listed = forEachEntry(dir, [&](const dirent& entry) {
+        const std::string name = entry.d_name;
+        // Every menu is written under the registry lock the caller holds, so
+        // a temporary file of a menu belongs to a writer that died before
+        // its rename.
+        if (isGeneratedName(temporaryTarget(name))) {
+            ::unlinkat(dir, entry.d_name, 0);
+            return;
+        }
+        if (!isGeneratedName(name))
+            return;
+        if (plan.files.count(name)) {
+            if (isRegularFile(dir, entry))
+                present.insert(name);
+            return;
+        }
+        std::string content;
+        if (readSmallFile(dir, entry.d_name, content)
+            && content.find(std::string("\n") + generatedMark + "\n") != std::string::npos
+            && ::unlinkat(dir, entry.d_name, 0) != 0 && !result)
+            result = os::errnoToWin32(errno);
+    });
+    return result ? result : os::errnoToWin32(listed);
 }
 
 } // namespace
@@ -246,37 +282,15 @@ std::uint32_t writeServiceMenus(const SMenuPlan& plan, const std::string& folder
             result = error;
     };
     std::set<std::string> present;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (const dirent* entry = ::readdir(dir)) {
-            const std::string name = entry->d_name;
-            // Every menu is written under the registry lock the caller
-            // holds, so a temporary file of a menu belongs to a writer that
-            // died before its rename.
-            if (isGeneratedName(temporaryTarget(name))) {
-                ::unlinkat(::dirfd(dir), entry->d_name, 0);
-                continue;
-            }
-            if (!isGeneratedName(name))
-                continue;
-            if (plan.files.count(name)) {
-                if (isRegularFile(::dirfd(dir), *entry))
-                    present.insert(name);
-                continue;
-            }
-            std::string content;
-            if (readSmallFile(folder + "/" + name, content)
-                && content.find(std::string("\n") + generatedMark + "\n") != std::string::npos
-                && ::unlink((folder + "/" + name).c_str()) != 0)
-                fail(os::errnoToWin32(errno));
-        }
-        ::closedir(dir);
-    } else if (errno != ENOENT) {
+    const Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.valid())
+        fail(tidyMenuFolder(dir.get(), plan, present));
+    else if (errno != ENOENT)
         fail(os::errnoToWin32(errno));
-    }
     if (plan.files.size() == present.size())
         return result;
-    if (!makeFolders(folder)) {
-        fail(os::errnoToWin32(errno));
+    if (const int err = makeFolders(folder)) {
+        fail(os::errnoToWin32(err));
         return result;
     }
     for (const auto& [name, content] : plan.files)

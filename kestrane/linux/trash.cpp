@@ -1,10 +1,12 @@
 #include "kestrane/linux/trash.h"
 
 #include "kestrane/linux/atomic_file.h"
+#include "kestrane/linux/fd.h"
 #include "kestrane/linux/safe_delete.h"
 #include "kestrane/linux/xdg_dirs.h"
 #include "platform/app_data.h"
 #include "platform/errors.h"
+#include "platform/utf8.h"
 
 #include <glib.h>
 
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,8 +40,9 @@ struct TrashFolders {
 // errno value.
 int openWithStatus(int dirFd, const char* name, int flags, Fd& opened, ItemStatus& status)
 {
-    opened.reset(::openat(dirFd, name, flags | O_CLOEXEC));
-    return opened.get() < 0 ? errno : statusAt(opened.get(), "", status);
+    if (const int err = openAt(dirFd, name, flags, opened))
+        return err;
+    return statusAt(opened.get(), "", status);
 }
 
 // The folder `name` of `parentFd`, made when missing, opened not through a
@@ -47,8 +51,7 @@ int openSubfolder(int parentFd, const char* name, Fd& folder)
 {
     if (::mkdirat(parentFd, name, 0700) != 0 && errno != EEXIST)
         return errno;
-    folder.reset(::openat(parentFd, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    return folder.get() < 0 ? errno : 0;
+    return openAt(parentFd, name, O_PATH | O_DIRECTORY | O_NOFOLLOW, folder);
 }
 
 // Like openSubfolder; the folder must belong to this user, as a Trash on a
@@ -96,8 +99,10 @@ int openHomeTrashFolder(int dataFd, Fd& home)
 int openHomeTrash(const HeldItem& item, TrashFolders& trash)
 {
     const std::string data = quarvel::platform::userDataDir();
-    if (data.empty() || !makeFolders(data))
+    if (data.empty())
         return ENOENT;
+    if (const int err = makeFolders(data))
+        return err;
     const Fd dataFolder(::open(data.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (dataFolder.get() < 0)
         return errno;
@@ -124,7 +129,7 @@ int openMountTop(int parentFd, const ItemStatus& item, Fd& top, std::size_t& lev
             return err;
         if (!sameMount(above, item) || (above.device == here.device && above.inode == here.inode))
             return 0;
-        top.reset(up.release());
+        top = std::move(up);
         here = above;
         ++levels;
     }
@@ -149,14 +154,15 @@ int openVolumeTrash(const HeldItem& item, TrashFolders& trash)
     // the top is that many parts of its path and its name.
     trash.recordedPath = lastParts(item.path, levels + 1);
     const std::string uid = std::to_string(::getuid());
-    // A Trash the administrator shares: a real folder with the sticky bit,
-    // holding a folder per user. Anything else there is passed over.
-    ItemStatus shared;
-    if (statusAt(top.get(), ".Trash", shared) == 0 && S_ISDIR(shared.mode) && (shared.mode & S_ISVTX)) {
-        const Fd sharedFolder(::openat(top.get(), ".Trash", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    // A Trash the administrator shares: a real folder (never a link) with the
+    // sticky bit, holding a folder per user. Anything else there is passed
+    // over.
+    Fd shared;
+    ItemStatus sharedStatus;
+    if (openWithStatus(top.get(), ".Trash", O_PATH | O_DIRECTORY | O_NOFOLLOW, shared, sharedStatus) == 0
+        && (sharedStatus.mode & S_ISVTX)) {
         Fd mine;
-        if (sharedFolder.get() >= 0 && openOwnFolder(sharedFolder.get(), uid.c_str(), mine) == 0
-            && openTrashParts(mine.get(), item.status, trash) == 0)
+        if (openOwnFolder(shared.get(), uid.c_str(), mine) == 0 && openTrashParts(mine.get(), item.status, trash) == 0)
             return 0;
     }
     Fd mine;
@@ -167,9 +173,8 @@ int openVolumeTrash(const HeldItem& item, TrashFolders& trash)
 
 std::string infoText(const std::string& path)
 {
-    gchar* escaped = g_uri_escape_string(path.c_str(), "/", FALSE);
-    const std::string location = escaped;
-    g_free(escaped);
+    const std::unique_ptr<gchar, decltype(&g_free)> escaped(g_uri_escape_string(path.c_str(), "/", FALSE), &g_free);
+    const std::string location = escaped.get();
     const std::time_t now = std::time(nullptr);
     std::tm local {};
     localtime_r(&now, &local);
@@ -179,21 +184,24 @@ std::string infoText(const std::string& path)
 }
 
 // The name in the Trash: the item's, with ".N" from the second attempt on,
-// short enough that the information file's name fits the system's limit (a
-// shortened name loses a cut character whole).
+// short enough that the information file's name fits the system's limit of
+// NAME_MAX bytes. A name that must be shortened ends before the first
+// character that does not fit whole; a byte outside valid UTF-8 counts as a
+// character of its own.
 std::string trashName(const std::string& name, int attempt)
 {
     const std::string suffix = attempt == 1 ? std::string() : "." + std::to_string(attempt);
     const std::size_t room = NAME_MAX - infoExtension.size() - suffix.size();
-    std::string base = name;
-    if (base.size() > room) {
-        base.resize(room);
-        while (!base.empty() && (static_cast<unsigned char>(base.back()) & 0xC0) == 0x80)
-            base.pop_back();
-        if (!base.empty() && static_cast<unsigned char>(base.back()) >= 0xC0)
-            base.pop_back();
+    namespace utf8 = quarvel::platform::utf8;
+    std::size_t end = 0;
+    while (end < name.size()) {
+        const utf8::SSequence sequence = utf8::decode(name.data() + end, name.size() - end);
+        const std::size_t next = end + (sequence.status == utf8::EStatus::Valid ? sequence.length : 1);
+        if (next > room)
+            break;
+        end = next;
     }
-    return base + suffix;
+    return name.substr(0, end) + suffix;
 }
 
 // Moves the item from the folder it was checked in; an item already at the
@@ -228,8 +236,8 @@ int placeInTrash(const TrashFolders& trash, const HeldItem& item)
             return win32(errno);
         }
         int err = writeAll(infoFile.get(), info);
-        if (::close(infoFile.release()) != 0 && err == 0)
-            err = errno;
+        if (const int closed = infoFile.close(); err == 0)
+            err = closed;
         if (err == 0)
             err = moveItem(item, trash.files.get(), name);
         if (err == 0)

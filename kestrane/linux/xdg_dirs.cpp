@@ -38,17 +38,21 @@ std::string configHome()
     return dir.empty() ? homeFolder() + "/.config" : dir;
 }
 
-bool makeFolders(const std::string& path)
+int makeFolders(const std::string& path)
 {
     for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
         const std::string part = path.substr(0, slash);
         if (!part.empty() && ::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
+            return errno;
         if (slash == std::string::npos)
             break;
     }
+    // mkdir passes over an item of any kind: a part on the way that is no
+    // folder fails the next part's mkdir, the last one fails here.
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (::stat(path.c_str(), &st) != 0)
+        return errno;
+    return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
 }
 
 } // namespace quarvel::shell::platform

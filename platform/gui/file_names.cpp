@@ -1,5 +1,7 @@
 #include "platform/gui/file_names.h"
 
+#include "platform/utf8.h"
+
 #include <QTextCodec>
 
 namespace quarvel::platform {
@@ -11,80 +13,6 @@ constexpr int mibAscii = 3;
 constexpr char16_t escapeBase = 0xDC00;
 constexpr char16_t escapeFirst = 0xDC80;
 constexpr char16_t escapeLast = 0xDCFF;
-
-bool isContinuation(unsigned char byte)
-{
-    return (byte & 0xC0) == 0x80;
-}
-
-// The length of the sequence that `lead` begins, and the range its second
-// byte must fall in; 0 for a byte that cannot begin one.
-int sequenceLength(unsigned char lead, unsigned char& low, unsigned char& high)
-{
-    low = 0x80;
-    high = 0xBF;
-    switch (lead) {
-    case 0xE0: low = 0xA0; break;  // below: overlong
-    case 0xED: high = 0x9F; break; // above: a surrogate
-    case 0xF0: low = 0x90; break;  // below: overlong
-    case 0xF4: high = 0x8F; break; // above: past U+10FFFF
-    default: break;
-    }
-    if (lead >= 0xC2 && lead <= 0xDF)
-        return 2;
-    if (lead >= 0xE0 && lead <= 0xEF)
-        return 3;
-    if (lead >= 0xF0 && lead <= 0xF4)
-        return 4;
-    return 0;
-}
-
-// How many bytes from `at` form a valid sequence: its length when whole, 0
-// when it is broken, and -1 when the input ends inside a sequence that is
-// valid so far.
-int validPrefix(const unsigned char* at, int available)
-{
-    unsigned char low = 0, high = 0;
-    const int length = sequenceLength(at[0], low, high);
-    if (length == 0)
-        return 0;
-    for (int k = 1; k < length; ++k) {
-        if (k >= available)
-            return -1;
-        const bool inRange = k == 1 ? (at[k] >= low && at[k] <= high) : isContinuation(at[k]);
-        if (!inRange)
-            return 0;
-    }
-    return length;
-}
-
-char32_t decodeSequence(const unsigned char* at, int length)
-{
-    static const unsigned char leadMask[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
-    char32_t value = at[0] & leadMask[length];
-    for (int k = 1; k < length; ++k)
-        value = (value << 6) | (at[k] & 0x3F);
-    return value;
-}
-
-void appendUtf8(QByteArray& out, char32_t value)
-{
-    if (value < 0x80) {
-        out.append(static_cast<char>(value));
-    } else if (value < 0x800) {
-        out.append(static_cast<char>(0xC0 | (value >> 6)));
-        out.append(static_cast<char>(0x80 | (value & 0x3F)));
-    } else if (value < 0x10000) {
-        out.append(static_cast<char>(0xE0 | (value >> 12)));
-        out.append(static_cast<char>(0x80 | ((value >> 6) & 0x3F)));
-        out.append(static_cast<char>(0x80 | (value & 0x3F)));
-    } else {
-        out.append(static_cast<char>(0xF0 | (value >> 18)));
-        out.append(static_cast<char>(0x80 | ((value >> 12) & 0x3F)));
-        out.append(static_cast<char>(0x80 | ((value >> 6) & 0x3F)));
-        out.append(static_cast<char>(0x80 | (value & 0x3F)));
-    }
-}
 
 // A stream decoder keeps the bytes of a sequence cut at the end of one chunk
 // (at most three) in the converter state until the next chunk arrives; an
@@ -117,26 +45,28 @@ protected:
                 out.append(QChar(data[i++]));
                 continue;
             }
-            const int valid = validPrefix(data + i, size - i);
-            if (valid < 0 && state) {
+            const utf8::SSequence sequence = utf8::decode(data + i, static_cast<std::size_t>(size - i));
+            if (sequence.status == utf8::EStatus::CutShort && state) {
                 for (int k = 0; i + k < size; ++k)
                     state->state_data[0] |= static_cast<uint>(data[i + k]) << (8 * k);
                 state->remainingChars = size - i;
                 break;
             }
-            if (valid <= 0) {
+            // Each byte of a sequence that is not whole and valid stands for
+            // itself, so that it encodes back to the same byte.
+            if (sequence.status != utf8::EStatus::Valid) {
                 out.append(QChar(static_cast<char16_t>(escapeBase + data[i++])));
                 ++escaped;
                 continue;
             }
-            const char32_t value = decodeSequence(data + i, valid);
+            const char32_t value = sequence.value;
             if (value >= 0x10000) {
                 out.append(QChar(QChar::highSurrogate(value)));
                 out.append(QChar(QChar::lowSurrogate(value)));
             } else {
                 out.append(QChar(static_cast<char16_t>(value)));
             }
-            i += valid;
+            i += static_cast<int>(sequence.length);
         }
         if (state)
             state->invalidChars += escaped;
@@ -155,7 +85,7 @@ protected:
             state->remainingChars = 0;
             state->state_data[0] = 0;
             if (length > 0 && QChar::isLowSurrogate(in[0].unicode())) {
-                appendUtf8(out, QChar::surrogateToUcs4(high, in[0].unicode()));
+                utf8::append(out, QChar::surrogateToUcs4(high, in[0].unicode()));
                 i = 1;
             } else {
                 out.append(replacement);
@@ -166,7 +96,7 @@ protected:
             const char16_t unit = in[i].unicode();
             if (QChar::isHighSurrogate(unit)) {
                 if (i + 1 < length && QChar::isLowSurrogate(in[i + 1].unicode())) {
-                    appendUtf8(out, QChar::surrogateToUcs4(unit, in[i + 1].unicode()));
+                    utf8::append(out, QChar::surrogateToUcs4(unit, in[i + 1].unicode()));
                     ++i;
                 } else if (i + 1 == length && state) {
                     state->state_data[0] = unit;
@@ -181,7 +111,7 @@ protected:
                 out.append(replacement);
                 ++invalid;
             } else {
-                appendUtf8(out, unit);
+                utf8::append(out, unit);
             }
         }
         if (state)

@@ -172,6 +172,37 @@ TEST(DeleteDirLinux, TheTrashRemembersWhereTheItemWas)
     EXPECT_TRUE(fs::exists(homeTrash() + "/info/" + name + ".2.trashinfo"));
 }
 
+// The Trash's information file is named by the item's name in the Trash and
+// ".trashinfo", which the system limits to NAME_MAX (255) bytes: a longer
+// name is shortened to 245 bytes at the most, before the first character
+// that would not fit whole there.
+TEST(DeleteDirLinux, ALongNameIsShortenedInTheTrashByWholeCharacters)
+{
+    const std::string a243(243, 'a');
+    struct Case {
+        const char* what;
+        std::string name;
+        std::string inTrash;
+    };
+    const Case cases[] = {
+        {"an accented e that fits whole stays", a243 + "\xC3\xA9" "b", a243 + "\xC3\xA9"},
+        {"an accented e that would be cut goes whole", a243 + "a\xC3\xA9", a243 + "a"},
+        {"a byte outside UTF-8 counts alone", a243 + "a\xFF" "b", a243 + "a\xFF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string base = makeTempFolder("long-name");
+        fs::create_directory(base + "/data");
+        writeFile(base + "/" + c.name, "x");
+        brevinor::test::ScopedEnvironment environment;
+        environment.set("XDG_DATA_HOME", base + "/data");
+        EXPECT_EQ(deleteDir(base + "/" + c.name, true), SShellError({1, 0}));
+        EXPECT_EQ(entriesOf(base + "/data/Trash/files"), std::set<std::string>{c.inTrash});
+        EXPECT_EQ(entriesOf(base + "/data/Trash/info"), std::set<std::string>{c.inTrash + ".trashinfo"});
+        EXPECT_EQ(recordedPath(base + "/data/Trash/info/" + c.inTrash + ".trashinfo"), base + "/" + c.name);
+    }
+}
+
 // A permanent delete never enters another mount, and the Trash never takes
 // one along (emptying it would delete what is mounted there): a tree that
 // holds one, and a mount point as the path, are refused on both roads before

@@ -5,6 +5,7 @@
 #include "foundation/text/strings.h"
 #include "kestrane/context_menu.h"
 #include "kestrane/linux/registry_linux.h"
+#include "kestrane/linux/xdg_dirs.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,7 @@ using kestrane_test::writeFile;
 
 namespace {
 
+constexpr std::uint32_t errorPathNotFound = 3;
 constexpr std::uint32_t errorNotSupported = 50;
 constexpr std::uint32_t errorFileTooLarge = 223;
 constexpr std::uint32_t errorBadDatabase = 1009;
@@ -240,6 +242,33 @@ TEST(RegistryFile, OnlyARegularFileIsRead)
         lstat(path.c_str(), &after);
         EXPECT_EQ(after.st_ino, before.st_ino) << "left in place";
         EXPECT_EQ(after.st_mode, before.st_mode);
+    }
+}
+
+// A file where a folder of the registry's path should be fails every call as
+// a path whose folder is missing (ENOTDIR), as Windows answers for a path
+// through a file, whichever part of the path it stands at.
+TEST(RegistryFile, AFileWhereAFolderShouldBeFailsAsAMissingFolder)
+{
+    struct Case {
+        const char* what;
+        const char* path; // below the test's folder, which holds the file "taken"
+    };
+    const Case cases[] = {
+        {"the registry's own folder", "/taken/registry.xml"},
+        {"a folder further up", "/taken/kestrane/registry.xml"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string base = makeTempFolder("file-as-folder");
+        writeFile(base + "/taken", "a file");
+        const std::string path = base + c.path;
+        EXPECT_EQ(makeFolders(folderOf(path)), ENOTDIR);
+        LinuxRegistry registry(path);
+        EXPECT_EQ(createPath(registry, u"Software"), errorPathNotFound);
+        RegHandle key = nullptr;
+        EXPECT_EQ(registry.openKey(registry.currentUser(), u"Software", KeyRead, key), errorPathNotFound);
+        EXPECT_EQ(readFile(base + "/taken"), "a file");
     }
 }
 
