@@ -222,17 +222,22 @@ TEST(Thread, SeveralThreadsRunAtOnce)
     constexpr int count = 4;
     GatedBody bodies[count];
     Thread threads[count];
-    for (int i = 0; i < count; ++i) {
-        threads[i].setTaskId(static_cast<std::uint32_t>(i + 1));
-        threads[i].setRunnable(&bodies[i]);
-        ASSERT_EQ(threads[i].start(i), Success);
+    int started = 0;
+    for (; started < count; ++started) {
+        threads[started].setTaskId(static_cast<std::uint32_t>(started + 1));
+        threads[started].setRunnable(&bodies[started]);
+        if (threads[started].start(started) != Success)
+            break;
     }
+    // Those that did start are still released when one did not: the threads'
+    // ends would otherwise wait for their bodies for ever.
+    EXPECT_EQ(started, count) << "a thread did not start";
     // Every body has started before any is released: they run side by side.
-    for (auto& body : bodies)
-        body.entered.get_future().wait();
-    for (auto& body : bodies)
-        body.release.set_value();
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < started; ++i)
+        bodies[i].entered.get_future().wait();
+    for (int i = 0; i < started; ++i)
+        bodies[i].release.set_value();
+    for (int i = 0; i < started; ++i) {
         EXPECT_EQ(threads[i].wait(), IThread::Finished);
         EXPECT_EQ(bodies[i].seenTaskId, static_cast<std::uint32_t>(i + 1));
         EXPECT_EQ(bodies[i].seenParameter, i);
