@@ -23,7 +23,7 @@ build=${BREVINOR_FUZZ_DIR:-$here/build-fuzz}
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DBREVINOR_FUZZ=ON -DBREVINOR_TESTS=OFF -DBREVINOR_BENCH=OFF >/dev/null
-cmake --build "$build" --target fuzz --parallel "$(nproc)"
+cmake --build "$build" --target fuzz --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 
 if [ $# -eq 0 ]; then
   set -- $(cd "$here/fuzz" && ls -1 *.cpp | sed 's/\.cpp$//')
