@@ -105,6 +105,8 @@ bool IStreamFile<PathChar>::read(std::uint8_t* buffer, std::int32_t size, std::u
     }
     // The size at open does not bound the read: a file that is still being
     // written is read as far as it reaches, as the system's own tools do.
+    // Whether its end came too early (the file shrank) is the reader's to
+    // judge against the size it was told.
     std::uint32_t bytesRead = 0;
     const std::uint32_t readError =
         platform::readFile(m_handle.get(), buffer, static_cast<std::uint32_t>(size), &bytesRead);
@@ -112,7 +114,7 @@ bool IStreamFile<PathChar>::read(std::uint8_t* buffer, std::int32_t size, std::u
         m_lastError.set({err::Win32, static_cast<std::int32_t>(readError)});
         return false;
     }
-    if (bytesRead == 0 && isAtEnd())
+    if (bytesRead == 0)
         return false;
     {
         sync::ScopedLock guard(&m_options);

@@ -43,9 +43,9 @@ public:
     bool isAtBegin() const override;
     bool isAtEnd() const override;
     // {5, 5} null buffer, {5, 104} not open, {1, n} the system read failed. A
-    // file that grew after open is read on to its new end; only a read that
-    // finds the end of the file returns false (without a code). A file that
-    // shrank after open gives true with got 0 before the size at open.
+    // file that grew after open is read on to its new end. A read that finds
+    // the end of the file returns false without a code, wherever that end is:
+    // before the size at open too, when the file shrank.
     bool read(std::uint8_t* buffer, std::int32_t size, std::uint32_t* got) override;
     std::int64_t size() const override;
     SErrorCode lastError() const override { return m_lastError.get(); }

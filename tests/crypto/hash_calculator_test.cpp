@@ -164,6 +164,12 @@ TEST_F(HashLoop, ReadOfNothingBeforeTheAnnouncedEndFailsInsteadOfSpinning)
     stalled.deliverNothingAt(1);
     EXPECT_EQ(describe(run(stalled)), "0/0/5/60");
     EXPECT_EQ(stalled.requested().size(), 2u);
+
+    // A file stream answers its end, early or not, as a failure without a cause.
+    ScriptedStream ended(countingBytes(10), 20);
+    ended.failRead(2, {});
+    EXPECT_EQ(describe(run(ended)), "0/0/5/60");
+    EXPECT_EQ(ended.requested(), (std::vector<std::int32_t>{8, 8, 8}));
 }
 
 // The size announced at the start is the file's size when it was opened; a

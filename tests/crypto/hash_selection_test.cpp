@@ -329,6 +329,23 @@ TEST_F(HashSelection, AFileThatGrowsWhileItIsReadIsHashedToItsEnd)
     }
 }
 
+// Cut to half its size once its first block has been hashed, the file ends
+// long before the size it had when it was opened: that is a failed read, not
+// the digest of its beginning.
+TEST_F(HashSelection, AFileThatShrinksWhileItIsReadFails)
+{
+    const std::size_t sizeAtOpen = 4 * 1024 * 1024 + 3;
+    const std::string path = writeFile("shrinking.bin", sizeAtOpen);
+    const auto calculator = getHashCalculator(1, 11);
+    hashtest::RecordingCallback callback;
+    callback.onProgress = [&](std::int64_t processed) {
+        if (processed == 32768)
+            fs::resize_file(path, sizeAtOpen / 2);
+    };
+    EXPECT_EQ(describe(calculateHash(jobFor(path), calculator, &callback)), "0/0/5/60");
+    EXPECT_EQ(hexOf(*calculator), std::string(64, '0'));
+}
+
 TEST_F(HashSelection, CancelFromTheProgressCallback)
 {
     const std::size_t sizes[] = {

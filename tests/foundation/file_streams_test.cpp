@@ -195,7 +195,11 @@ TEST_F(FileStreamTest, SizeIsTakenAtOpenAndAGrownFileIsReadToItsEnd)
     fs::resize_file(path, 2);
     std::vector<std::uint32_t> pieces;
     EXPECT_EQ(drain(shrunk, 4, &pieces), "ab");
-    EXPECT_EQ(pieces, (std::vector<std::uint32_t>{2, 0}));
+    // Its end is answered as any end is; the size at open stays for the
+    // reader to see that it came early.
+    EXPECT_EQ(pieces, (std::vector<std::uint32_t>{2}));
+    EXPECT_EQ(shrunk.lastError(), SErrorCode{});
+    EXPECT_EQ(shrunk.size(), 9);
     EXPECT_FALSE(shrunk.isAtEnd());
 }
 
