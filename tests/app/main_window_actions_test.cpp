@@ -14,7 +14,7 @@
 #include "qt_printers.h"
 #include "support/lossless_file_names_scope.h"
 #include "support/scoped_environment.h"
-#include "tool_digest.h"
+#include "support/tool_digest.h"
 #include "url_capture.h"
 #include "worker_hold.h"
 
@@ -38,6 +38,8 @@
 #include <atomic>
 #include <memory>
 #include <vector>
+
+using testsupport::toolDigest;
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "modal_watch.h"
 #include "qt_printers.h"
 #include "support/file_writer_thread.h"
-#include "tool_digest.h"
+#include "support/tool_digest.h"
 #include "worker_hold.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +21,8 @@
 #include <QTextEdit>
 
 #include <sys/stat.h>
+
+using testsupport::toolDigest;
 
 namespace {
 

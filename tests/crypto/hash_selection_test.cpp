@@ -3,12 +3,10 @@
 #include "hash_test_doubles.h"
 #include "support/file_writer_thread.h"
 #include "support/special_files.h"
+#include "support/tool_digest.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -22,6 +20,7 @@ using quarvel::crypto::IHash;
 using hashtest::describe;
 namespace fs = std::filesystem;
 namespace lg = quarvel::logger;
+using testsupport::toolDigest;
 
 namespace {
 
@@ -284,20 +283,6 @@ TEST_F(HashSelection, ProgressReportsWholeBlocks)
     EXPECT_EQ(callback.events.back(), "finished 0/0/0/0");
 }
 
-// The file's SHA-256 as sha256sum computes it, in upper case.
-std::string sha256sumOf(const std::string& path)
-{
-    std::string digest;
-    if (FILE* tool = ::popen(("sha256sum < '" + path + "'").c_str(), "r")) {
-        char text[65] = {};
-        if (std::fread(text, 1, 64, tool) == 64)
-            digest = text;
-        ::pclose(tool);
-    }
-    std::transform(digest.begin(), digest.end(), digest.begin(), [](unsigned char c) { return std::toupper(c); });
-    return digest;
-}
-
 // A writer thread appends to the file once its first block has been hashed;
 // the reads are then at most a few blocks ahead, far from the size at open.
 // The digest is that of the whole final file, and the progress never passes
@@ -318,7 +303,7 @@ TEST_F(HashSelection, AFileThatGrowsWhileItIsReadIsHashedToItsEnd)
 
     EXPECT_EQ(describe(result), describe(ok));
     ASSERT_EQ(fs::file_size(path), sizeAtOpen + appended);
-    EXPECT_EQ(hexOf(*calculator), sha256sumOf(path));
+    EXPECT_EQ(hexOf(*calculator), toolDigest("sha256sum", QString::fromStdString(path)).toStdString());
     float previous = 0.0f;
     for (std::size_t i = 1; i + 1 < callback.events.size(); ++i) {
         const std::string& line = callback.events[i];
