@@ -2,7 +2,8 @@
 // argument vector, decoded as file names, then parsed and logged. Decoding
 // must keep every argument's bytes (encoding it again gives them back), and
 // the parser must take only what it says it takes: a path as given when it
-// names an existing item, else trimmed.
+// names an existing item, else trimmed. The refusal text of a start is built
+// from the names the user typed.
 #include "app/main_window/command_line.h"
 #include "app/main_window/input_rules.h"
 #include "app/startup.h"
@@ -66,14 +67,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if ((parsed.algorithm.libraryType == 0) != (parsed.algorithm.algorithmId == 0))
         std::abort();
     // What it names as unknown is what was given, and a switch begins with "-".
-    if (arguments.size() < 2 && !(parsed.unknownAlgorithms.isEmpty() && parsed.unknownSwitches.isEmpty()))
+    // The refusal of a start is empty exactly when nothing is unknown, and
+    // otherwise names each unknown name in quotes, as it was given.
+    const bool nothingUnknown = parsed.unknownAlgorithms.isEmpty() && parsed.unknownSwitches.isEmpty();
+    if (arguments.size() < 2 && !nothingUnknown)
         std::abort();
+    const QString refusal = thisapp::refusalText(parsed);
+    if (refusal.isEmpty() != nothingUnknown)
+        std::abort();
+    const auto toldInTheRefusal = [&refusal](const QString& name) {
+        return refusal.contains(QLatin1Char('"') + name + QLatin1Char('"'));
+    };
     for (const QString& name : parsed.unknownAlgorithms) {
-        if (!arguments.contains(name))
+        if (!arguments.contains(name) || !toldInTheRefusal(name))
             std::abort();
     }
     for (const QString& name : parsed.unknownSwitches) {
-        if (!name.startsWith(QLatin1Char('-')) || !arguments.contains(name))
+        if (!name.startsWith(QLatin1Char('-')) || !arguments.contains(name) || !toldInTheRefusal(name))
             std::abort();
     }
     (void)thisapp::commandLineLogText(arguments);

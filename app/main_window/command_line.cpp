@@ -3,6 +3,7 @@
 #include "app/main_window/input_rules.h"
 #include "foundation/text/strings.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace thisapp {
@@ -60,6 +61,21 @@ SCommandLine parseCommandLine(const QStringList& arguments)
         }
     }
     return result;
+}
+
+QString refusalText(const SCommandLine& request)
+{
+    // The main window shows these texts: they keep its translation context.
+    QStringList sentences;
+    for (const QString& name : request.unknownAlgorithms) {
+        sentences.append(
+            QCoreApplication::translate("CMainWindow", "Hash algorithm \"%1\" is not found.").arg(name));
+    }
+    for (const QString& name : request.unknownSwitches) {
+        sentences.append(
+            QCoreApplication::translate("CMainWindow", "Command line switch \"%1\" is unknown.").arg(name));
+    }
+    return sentences.join(QLatin1Char(' '));
 }
 
 QString commandLineLogText(const QStringList& arguments)

@@ -36,6 +36,11 @@ bool isSwitch(const char* argument, const char* name);
 // earlier one.
 SCommandLine parseCommandLine(const QStringList& arguments);
 
+// Why a start that `request` asks for is refused: a sentence for each name in
+// unknownAlgorithms, then for each in unknownSwitches, in the order given and
+// translated as the main window's texts are; empty exactly when both lists are.
+QString refusalText(const SCommandLine& request);
+
 // "Try to process command line: " and every argument in double quotes.
 QString commandLineLogText(const QStringList& arguments);
 

@@ -7,22 +7,6 @@
 #include "app/main_window/ui_main_window.h"
 #include "foundation/log/logger.h"
 
-namespace {
-
-// Why a requested start is refused: each name the program does not know, or
-// nothing when it knows them all.
-QString refusalText(const thisapp::SCommandLine& request)
-{
-    QStringList sentences;
-    for (const QString& name : request.unknownAlgorithms)
-        sentences.append(CMainWindow::tr("Hash algorithm \"%1\" is not found.").arg(name));
-    for (const QString& name : request.unknownSwitches)
-        sentences.append(CMainWindow::tr("Command line switch \"%1\" is unknown.").arg(name));
-    return sentences.join(QLatin1Char(' '));
-}
-
-} // namespace
-
 void CMainWindow::processCommandLine(const QStringList& arguments)
 {
     if (arguments.isEmpty())
@@ -43,7 +27,7 @@ void CMainWindow::processCommandLine(const QStringList& arguments)
         return;
     // A mistyped name must not start another algorithm in silence: the user
     // would take its digest, perhaps already copied, for the one asked for.
-    const QString refusal = refusalText(request);
+    const QString refusal = thisapp::refusalText(request);
     if (!refusal.isEmpty())
         showErrorMessage(refusal);
     else if (!request.inputFile.isEmpty())

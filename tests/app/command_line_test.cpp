@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTranslator>
 
 namespace {
 
@@ -164,6 +166,65 @@ TEST_F(CommandLineTest, NamesThatAreNoAlgorithmOrNoSwitchAreKeptInOrder)
         EXPECT_EQ(parsed.unknownAlgorithms, row.unknownAlgorithms);
         EXPECT_EQ(parsed.unknownSwitches, row.unknownSwitches);
     }
+}
+
+// Each unknown name is told as it was typed, the algorithms first; a name that
+// looks like a placeholder stays as it is.
+TEST(CommandLineRefusal, NamesEveryUnknownNameOrNothing)
+{
+    const struct {
+        const char* what;
+        QStringList unknownAlgorithms;
+        QStringList unknownSwitches;
+        QString text;
+    } rows[] = {
+        {"nothing unknown", {}, {}, QString()},
+        {"an algorithm", {QStringLiteral("SHA-521")}, {}, QStringLiteral("Hash algorithm \"SHA-521\" is not found.")},
+        {"an empty algorithm name", {QString()}, {}, QStringLiteral("Hash algorithm \"\" is not found.")},
+        {"a switch", {}, {QStringLiteral("-algo")}, QStringLiteral("Command line switch \"-algo\" is unknown.")},
+        {"both, algorithms first", {QStringLiteral("Keccak"), QStringLiteral("MD6")}, {QStringLiteral("-x")},
+         QStringLiteral("Hash algorithm \"Keccak\" is not found. Hash algorithm \"MD6\" is not found. "
+                        "Command line switch \"-x\" is unknown.")},
+        {"placeholders in the names", {QStringLiteral("%1")}, {QStringLiteral("-%2")},
+         QStringLiteral("Hash algorithm \"%1\" is not found. Command line switch \"-%2\" is unknown.")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        thisapp::SCommandLine request;
+        request.unknownAlgorithms = row.unknownAlgorithms;
+        request.unknownSwitches = row.unknownSwitches;
+        EXPECT_EQ(thisapp::refusalText(request), row.text);
+    }
+}
+
+namespace {
+
+// Translates the main window's texts only, marking each.
+class MainWindowTranslator : public QTranslator {
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char*, int) const override
+    {
+        if (qstrcmp(context, "CMainWindow") != 0)
+            return QString();
+        return QStringLiteral("[%1]").arg(QString::fromUtf8(source));
+    }
+};
+
+} // namespace
+
+// The texts are the main window's, so its translations apply to them.
+TEST(CommandLineRefusal, IsTranslatedAsTheMainWindowsTexts)
+{
+    MainWindowTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    thisapp::SCommandLine request;
+    request.unknownAlgorithms = QStringList{QStringLiteral("SHA-521")};
+    request.unknownSwitches = QStringList{QStringLiteral("-algo")};
+    const QString text = thisapp::refusalText(request);
+    QCoreApplication::removeTranslator(&translator);
+    EXPECT_EQ(text, QStringLiteral("[Hash algorithm \"SHA-521\" is not found.] "
+                                   "[Command line switch \"-algo\" is unknown.]"));
 }
 
 TEST(CommandLineLog, QuotesEveryArgument)
