@@ -157,6 +157,8 @@ private:
 
     // Actions, keys and command line.
     void processCommandLine(const QStringList& arguments);
+    // The file the input field names: its text as usedInputPath takes it.
+    QString inputPath() const;
     void updateFileDetails();
     // The file the user picks in the open dialog; empty when none is picked.
     QString askForInputFile(const QString& caption);

@@ -51,9 +51,14 @@ void CMainWindow::onFilesDropped(std::uint32_t sourceId, const QList<QUrl>& urls
     clearForNewInputFile();
 }
 
+QString CMainWindow::inputPath() const
+{
+    return thisapp::usedInputPath(ui->lineEditInput->text());
+}
+
 void CMainWindow::updateFileDetails()
 {
-    const QString path = thisapp::fileSystemPath(thisapp::usedInputPath(ui->lineEditInput->text()));
+    const QString path = thisapp::fileSystemPath(inputPath());
     QTextEdit* box = ui->textEditInputFileDetails;
     if (path.isEmpty()) {
         box->clear();
@@ -73,7 +78,7 @@ bool CMainWindow::isInputFileChanged()
         return true;
     // Exact comparison of the bytes: file names differ by letter case here,
     // and need not be UTF-8.
-    return QFile::encodeName(thisapp::usedInputPath(ui->lineEditInput->text())) != QByteArray(jobPath.c_str());
+    return QFile::encodeName(inputPath()) != QByteArray(jobPath.c_str());
 }
 
 void CMainWindow::clearForNewInputFile()

@@ -121,12 +121,12 @@ bool CMainWindow::checkStart(SHashAlgId& id, QString& path)
         return false;
     }
 
-    path = thisapp::usedInputPath(ui->lineEditInput->text());
+    path = inputPath();
     if (path.isEmpty()) {
         const QString chosen = askForInputFile(tr("Select file to calculate hash"));
         if (!chosen.isEmpty()) {
             ui->lineEditInput->setText(chosen);
-            path = thisapp::usedInputPath(ui->lineEditInput->text());
+            path = inputPath();
         }
     }
     if (path.isEmpty()) {
