@@ -6,6 +6,7 @@
 #include "foundation/errors/app_error_messages.h"
 #include "foundation/log/logger.h"
 #include "platform/errors.h"
+#include "platform/file.h"
 #include "platform/local_time.h"
 #include "platform/private_file.h"
 
@@ -519,7 +520,7 @@ bool writeSettingsFile(QIODevice& device, const QSettings::SettingsMap& map)
     // failed write only as text, and the user is told the reason.
     if (!file->flush() || file->handle() < 0)
         return device.write(text) == text.size();
-    lastWriteError = platform::writeAllToHandle(file->handle(), text.constData(), static_cast<std::size_t>(text.size()));
+    lastWriteError = platform::writeFile(file->handle(), text.constData(), static_cast<std::size_t>(text.size()));
     return lastWriteError == platform::ErrorSuccess;
 }
 

@@ -159,5 +159,16 @@ TEST(PlatformFileHandle, InvalidHandleIsRefused)
     EXPECT_EQ(p::readFile(p::InvalidFileHandle, buf, 4, &got), 6u);
     EXPECT_EQ(got, 0u);
     EXPECT_EQ(p::fileSize(p::InvalidFileHandle, &size), 6u);
+    EXPECT_EQ(p::writeFile(p::InvalidFileHandle, buf, 4), 6u);
     p::closeFile(p::InvalidFileHandle);
+}
+
+TEST(PlatformFileHandle, AWriteToAFullDeviceIsDiskFull)
+{
+    const p::ScopedFileHandle full(::open("/dev/full", O_WRONLY | O_CLOEXEC));
+    ASSERT_GE(full.get(), 0);
+    EXPECT_EQ(p::writeFile(full.get(), "settings", 8), 112u);
+    const p::ScopedFileHandle null(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+    ASSERT_GE(null.get(), 0);
+    EXPECT_EQ(p::writeFile(null.get(), "settings", 8), 0u);
 }
