@@ -136,6 +136,21 @@ std::uint32_t writeFile(FileHandle handle, const void* data, std::size_t size)
     return ErrorSuccess;
 }
 
+std::uint32_t flushFile(FileHandle handle)
+{
+    if (handle < 0)
+        return ErrorInvalidHandle;
+    return ::fsync(toFd(handle)) == 0 ? ErrorSuccess : errnoToWin32(errno);
+}
+
+std::uint32_t flushFolder(const std::string& folder)
+{
+    const ScopedFileHandle held(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (held.get() < 0)
+        return errnoToWin32ForPath(errno, folder);
+    return flushFile(held.get());
+}
+
 void closeFile(FileHandle handle)
 {
     if (handle >= 0)

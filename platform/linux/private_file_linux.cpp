@@ -124,8 +124,8 @@ std::uint32_t replacementProblem(const std::string& filePath, std::size_t bytes)
         return errnoToWin32ForPath(errno, filePath);
     const std::vector<char> zeros(std::max<std::size_t>(bytes, 1), '\0');
     std::uint32_t result = writeFile(fd, zeros.data(), zeros.size());
-    if (result == ErrorSuccess && ::fsync(fd) != 0)
-        result = errnoToWin32(errno);
+    if (result == ErrorSuccess)
+        result = flushFile(fd);
     ::close(fd);
     return result;
 }
