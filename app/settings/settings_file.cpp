@@ -382,7 +382,7 @@ void registerKeptLine()
     });
 }
 
-thread_local std::uint32_t lastWriteError = 0;
+thread_local SWriteOutcome lastWrite;
 
 } // namespace
 
@@ -510,25 +510,31 @@ bool writeSettingsFile(QIODevice& device, const QSettings::SettingsMap& map)
     if (!file)
         return device.write(text) == text.size();
     if (isRefused(file->fileName())) {
-        lastWriteError = platform::ErrorAccessDenied;
+        lastWrite.error = platform::ErrorAccessDenied;
         report("The settings file " + file->fileName().toStdString()
                    + " could not be read whole; it is not replaced and the settings are not saved",
                true);
         return false;
     }
     // Written to the descriptor itself: QFileDevice keeps the reason of a
-    // failed write only as text, and the user is told the reason.
+    // failed write only as text, and the user is told the reason. Flushed to
+    // the disk here too: QSaveFile flushes its copy before the rename, but
+    // renames it over the file also when that flush fails.
     if (!file->flush() || file->handle() < 0)
         return device.write(text) == text.size();
-    lastWriteError = platform::writeFile(file->handle(), text.constData(), static_cast<std::size_t>(text.size()));
-    return lastWriteError == platform::ErrorSuccess;
+    std::uint32_t error = platform::writeFile(file->handle(), text.constData(), static_cast<std::size_t>(text.size()));
+    if (error == platform::ErrorSuccess)
+        error = platform::flushFile(file->handle());
+    if (error != platform::ErrorSuccess)
+        lastWrite.error = error;
+    else
+        lastWrite.written = true;
+    return error == platform::ErrorSuccess;
 }
 
-std::uint32_t takeWriteError()
+SWriteOutcome takeWriteOutcome()
 {
-    const std::uint32_t error = lastWriteError;
-    lastWriteError = 0;
-    return error;
+    return std::exchange(lastWrite, SWriteOutcome());
 }
 
 std::string systemErrorText(std::uint32_t code)
