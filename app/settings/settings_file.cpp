@@ -539,8 +539,7 @@ SWriteOutcome takeWriteOutcome()
 
 std::string systemErrorText(std::uint32_t code)
 {
-    const std::string text = thisapp::win32ErrorText(static_cast<std::int32_t>(code));
-    return (text.empty() ? std::string() : text + " ") + "(error: 1/" + std::to_string(code) + ")";
+    return thisapp::CErrMsg().message(std::string(), SErrorCode{err::Win32, static_cast<std::int32_t>(code)});
 }
 
 void reportSettingsFileProblem(const std::string& text)

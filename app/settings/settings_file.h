@@ -61,7 +61,8 @@ struct SWriteOutcome {
 SWriteOutcome takeWriteOutcome();
 
 // The system's text of a Win32-style error number and the number, for the log:
-// "Access is denied. (error: 1/5)".
+// "Access is denied. (error: 1/5)"; the user's message says it alike. Empty
+// for 0.
 std::string systemErrorText(std::uint32_t code);
 
 // Problems of the settings file go to the log at once when logging is on;
