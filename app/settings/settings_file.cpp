@@ -314,8 +314,10 @@ std::string asideName(const std::string& path)
 }
 
 // A file that cannot be read whole is the user's all the same: it is moved
-// aside whole, and an empty private file takes its place, so that nothing
-// written later replaces it. Gives whether it was moved.
+// aside whole, so that nothing written later replaces it. An empty private
+// file takes its place, since the next save (perhaps by the store reading
+// now) gives its copy the permissions of the file it replaces, and with none
+// there those of the user's defaults. Gives whether it was moved.
 bool setAside(QFileDevice& file, const std::string& problem)
 {
     const QString path = file.fileName();
