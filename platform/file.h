@@ -1,8 +1,10 @@
 #pragma once
-// Read-only file access in place of CreateFileW / GetFileSizeEx / ReadFile /
-// CloseHandle. Every failure is a Win32-style number (platform/errors.h), so
-// callers written for the Windows codes keep working. Paths are UTF-8.
+// File access in place of CreateFileW / GetFileSizeEx / ReadFile / WriteFile /
+// FlushFileBuffers / CloseHandle. Every failure is a Win32-style number
+// (platform/errors.h), so callers written for the Windows codes keep working.
+// Paths are UTF-8.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -31,6 +33,19 @@ std::uint32_t fileSize(FileHandle handle, std::int64_t* size);
 // Reads up to `count` bytes; `got` 0 with result 0 means the end of the file.
 // An interrupted read is retried, never reported.
 std::uint32_t readFile(FileHandle handle, void* buffer, std::uint32_t count, std::uint32_t* got);
+
+// Writes all of `size` bytes to a file open for writing, going on after short
+// and interrupted writes; 0 or the error of the write that failed (112 when
+// the file takes nothing more).
+std::uint32_t writeFile(FileHandle handle, const void* data, std::size_t size);
+
+// Puts what was written to `handle` on the disk; 0 or the error.
+std::uint32_t flushFile(FileHandle handle);
+
+// Puts the names of `folder` on the disk, so that a file created or renamed
+// in it lasts (Windows needs no such step); 0 or the error of the open or the
+// flush.
+std::uint32_t flushFolder(const std::string& folder);
 
 // Closes a handle; an invalid one is ignored.
 void closeFile(FileHandle handle);

@@ -29,8 +29,4 @@ std::uint32_t moveOpenFileAside(const std::string& path, int handle, const std::
 // work now. A folder in the file's place gives 5, any other special file 50.
 std::uint32_t replacementProblem(const std::string& filePath, std::size_t bytes);
 
-// Writes all of `size` bytes to the file descriptor `handle`, retrying short and
-// interrupted writes; 0 or the error of the write that failed.
-std::uint32_t writeAllToHandle(int handle, const void* data, std::size_t size);
-
 } // namespace quarvel::platform

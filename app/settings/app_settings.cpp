@@ -66,6 +66,26 @@ QString prepareForQSettings(const QString& path)
 // Enough for the file and the lock QSettings writes beside it: one block.
 constexpr std::size_t replacementProbeBytes = 4096;
 
+// The folder the file really is in, after links: QSaveFile writes its copy
+// there and renames it there.
+std::string realFolderOf(const QString& path)
+{
+    const QString real = QFileInfo(path).canonicalFilePath();
+    return QFile::encodeName(QFileInfo(real.isEmpty() ? path : real).absolutePath()).toStdString();
+}
+
+// Logs and notices that the settings were not saved to `path`; false.
+bool reportNotSaved(const QString& path, std::uint32_t code, const std::string& consequence)
+{
+    const std::string reason = code == platform::ErrorSuccess ? std::string() : ": " + settings::systemErrorText(code);
+    settings::reportSettingsFileProblem("The settings could not be saved to " + path.toStdString() + reason + "; "
+                                        + consequence);
+    settings::postNotice({settings::ENoticeKind::NotSaved, path,
+                          code == platform::ErrorSuccess ? SErrorCode{}
+                                                         : SErrorCode{err::Win32, static_cast<std::int32_t>(code)}});
+    return false;
+}
+
 } // namespace
 
 QString settingsRegistryPath(std::uint32_t productId)
@@ -113,20 +133,22 @@ void AppSettings::announceReadProblem()
 
 bool AppSettings::commit()
 {
-    settings::takeWriteError();
+    settings::takeWriteOutcome();
     sync();
-    if (status() == QSettings::NoError)
+    const settings::SWriteOutcome outcome = settings::takeWriteOutcome();
+    if (status() != QSettings::NoError) {
+        std::uint32_t code = outcome.error;
+        if (code == platform::ErrorSuccess)
+            code = platform::replacementProblem(QFile::encodeName(filePath).toStdString(), replacementProbeBytes);
+        return reportNotSaved(filePath, code, "the file is left as it was");
+    }
+    if (!outcome.written)
         return true;
-    std::uint32_t code = settings::takeWriteError();
-    if (code == platform::ErrorSuccess)
-        code = platform::replacementProblem(QFile::encodeName(filePath).toStdString(), replacementProbeBytes);
-    const std::string reason = code == platform::ErrorSuccess ? std::string() : ": " + settings::systemErrorText(code);
-    settings::reportSettingsFileProblem("The settings could not be saved to " + filePath.toStdString() + reason
-                                        + "; the file is left as it was");
-    settings::postNotice({settings::ENoticeKind::NotSaved, filePath,
-                          code == platform::ErrorSuccess ? SErrorCode{}
-                                                         : SErrorCode{err::Win32, static_cast<std::int32_t>(code)}});
-    return false;
+    // The rename that put the new file in place lasts only once its folder
+    // is on the disk too.
+    const std::uint32_t code = platform::flushFolder(realFolderOf(filePath));
+    return code == platform::ErrorSuccess
+        || reportNotSaved(filePath, code, "the new file may be lost if the system stops now");
 }
 
 } // namespace quarvel

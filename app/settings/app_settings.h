@@ -30,9 +30,10 @@ public:
     explicit AppSettings(std::uint32_t productId);
 
     // Writes what was set through this store, or any other of the same file,
-    // now. When it cannot be written the file stays as it was, and the reason
-    // is logged and noticed: false then. Every writer ends with it, since a
-    // failure QSettings meets later, on its own, is never seen.
+    // now, and puts it on the disk. When it cannot be written the file stays
+    // as it was; when its folder cannot be flushed the new file may not last.
+    // Either reason is logged and noticed: false then. Every writer ends with
+    // it, since a failure QSettings meets later, on its own, is never seen.
     bool commit();
 
     const std::uint32_t productId;

@@ -6,6 +6,7 @@
 #include "foundation/errors/app_error_messages.h"
 #include "foundation/log/logger.h"
 #include "platform/errors.h"
+#include "platform/file.h"
 #include "platform/local_time.h"
 #include "platform/private_file.h"
 
@@ -313,8 +314,10 @@ std::string asideName(const std::string& path)
 }
 
 // A file that cannot be read whole is the user's all the same: it is moved
-// aside whole, and an empty private file takes its place, so that nothing
-// written later replaces it. Gives whether it was moved.
+// aside whole, so that nothing written later replaces it. An empty private
+// file takes its place, since the next save (perhaps by the store reading
+// now) gives its copy the permissions of the file it replaces, and with none
+// there those of the user's defaults. Gives whether it was moved.
 bool setAside(QFileDevice& file, const std::string& problem)
 {
     const QString path = file.fileName();
@@ -381,7 +384,7 @@ void registerKeptLine()
     });
 }
 
-thread_local std::uint32_t lastWriteError = 0;
+thread_local SWriteOutcome lastWrite;
 
 } // namespace
 
@@ -509,31 +512,36 @@ bool writeSettingsFile(QIODevice& device, const QSettings::SettingsMap& map)
     if (!file)
         return device.write(text) == text.size();
     if (isRefused(file->fileName())) {
-        lastWriteError = platform::ErrorAccessDenied;
+        lastWrite.error = platform::ErrorAccessDenied;
         report("The settings file " + file->fileName().toStdString()
                    + " could not be read whole; it is not replaced and the settings are not saved",
                true);
         return false;
     }
     // Written to the descriptor itself: QFileDevice keeps the reason of a
-    // failed write only as text, and the user is told the reason.
+    // failed write only as text, and the user is told the reason. Flushed to
+    // the disk here too: QSaveFile flushes its copy before the rename, but
+    // renames it over the file also when that flush fails.
     if (!file->flush() || file->handle() < 0)
         return device.write(text) == text.size();
-    lastWriteError = platform::writeAllToHandle(file->handle(), text.constData(), static_cast<std::size_t>(text.size()));
-    return lastWriteError == platform::ErrorSuccess;
+    std::uint32_t error = platform::writeFile(file->handle(), text.constData(), static_cast<std::size_t>(text.size()));
+    if (error == platform::ErrorSuccess)
+        error = platform::flushFile(file->handle());
+    if (error != platform::ErrorSuccess)
+        lastWrite.error = error;
+    else
+        lastWrite.written = true;
+    return error == platform::ErrorSuccess;
 }
 
-std::uint32_t takeWriteError()
+SWriteOutcome takeWriteOutcome()
 {
-    const std::uint32_t error = lastWriteError;
-    lastWriteError = 0;
-    return error;
+    return std::exchange(lastWrite, SWriteOutcome());
 }
 
 std::string systemErrorText(std::uint32_t code)
 {
-    const std::string text = thisapp::win32ErrorText(static_cast<std::int32_t>(code));
-    return (text.empty() ? std::string() : text + " ") + "(error: 1/" + std::to_string(code) + ")";
+    return thisapp::CErrMsg().message(std::string(), SErrorCode{err::Win32, static_cast<std::int32_t>(code)});
 }
 
 void reportSettingsFileProblem(const std::string& text)

@@ -50,12 +50,19 @@ bool readSettingsFile(QIODevice& device, QSettings::SettingsMap& map);
 // are logged and left out.
 bool writeSettingsFile(QIODevice& device, const QSettings::SettingsMap& map);
 
-// The error (a Win32-style number) of the last write of this thread's settings
-// file that failed; 0 when none did since the last call.
-std::uint32_t takeWriteError();
+// What the writes of this thread's settings file came to since the last call:
+// whether one wrote and flushed a whole file (which QSettings then renames
+// over the old one), and the error (a Win32-style number) of the last one
+// that failed, 0 when none did.
+struct SWriteOutcome {
+    bool written = false;
+    std::uint32_t error = 0;
+};
+SWriteOutcome takeWriteOutcome();
 
 // The system's text of a Win32-style error number and the number, for the log:
-// "Access is denied. (error: 1/5)".
+// "Access is denied. (error: 1/5)"; the user's message says it alike. Empty
+// for 0.
 std::string systemErrorText(std::uint32_t code);
 
 // Problems of the settings file go to the log at once when logging is on;

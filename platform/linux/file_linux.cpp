@@ -116,6 +116,41 @@ std::uint32_t readFile(FileHandle handle, void* buffer, std::uint32_t count, std
     return ErrorSuccess;
 }
 
+std::uint32_t writeFile(FileHandle handle, const void* data, std::size_t size)
+{
+    if (handle < 0)
+        return ErrorInvalidHandle;
+    const char* next = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t written = ::write(toFd(handle), next, size);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errnoToWin32(errno);
+        }
+        if (written == 0)
+            return ErrorDiskFull;
+        next += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return ErrorSuccess;
+}
+
+std::uint32_t flushFile(FileHandle handle)
+{
+    if (handle < 0)
+        return ErrorInvalidHandle;
+    return ::fsync(toFd(handle)) == 0 ? ErrorSuccess : errnoToWin32(errno);
+}
+
+std::uint32_t flushFolder(const std::string& folder)
+{
+    const ScopedFileHandle held(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (held.get() < 0)
+        return errnoToWin32ForPath(errno, folder);
+    return flushFile(held.get());
+}
+
 void closeFile(FileHandle handle)
 {
     if (handle >= 0)

@@ -1,6 +1,7 @@
 #include "platform/private_file.h"
 
 #include "platform/errors.h"
+#include "platform/file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -122,29 +123,11 @@ std::uint32_t replacementProblem(const std::string& filePath, std::size_t bytes)
     if (fd < 0)
         return errnoToWin32ForPath(errno, filePath);
     const std::vector<char> zeros(std::max<std::size_t>(bytes, 1), '\0');
-    std::uint32_t result = writeAllToHandle(fd, zeros.data(), zeros.size());
-    if (result == ErrorSuccess && ::fsync(fd) != 0)
-        result = errnoToWin32(errno);
+    std::uint32_t result = writeFile(fd, zeros.data(), zeros.size());
+    if (result == ErrorSuccess)
+        result = flushFile(fd);
     ::close(fd);
     return result;
-}
-
-std::uint32_t writeAllToHandle(int handle, const void* data, std::size_t size)
-{
-    const char* next = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t written = ::write(handle, next, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return errnoToWin32(errno);
-        }
-        if (written == 0)
-            return ErrorDiskFull;
-        next += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return ErrorSuccess;
 }
 
 } // namespace quarvel::platform

@@ -85,7 +85,7 @@ TEST_F(SettingsMessagesTest, AFileTooLargeToReadIsToldOnceAtTheStartWithWhereItI
     EXPECT_EQ(message(), notReadText(folder + "/" + aside[0]));
     window.reset();
     openWindow();
-    QTest::qWait(50);
+    QCoreApplication::processEvents(); // what the start queued has run too
     EXPECT_FALSE(messageShown()) << message().toStdString();
     EXPECT_EQ(QFileInfo(folder + "/" + aside[0]).size(), 2LL * 1024 * 1024 * 1024);
     QFile::remove(folder + "/" + aside[0]);

@@ -151,6 +151,25 @@ TEST_F(PlatformFile, OtherWritersMayChangeTheOpenFile)
     p::closeFile(h);
 }
 
+// A folder is flushed through a handle of its own; a pipe has nothing to put
+// on a disk.
+TEST_F(PlatformFile, FlushesGiveWindowsNumbers)
+{
+    const p::ScopedFileHandle file(::open(path("data.bin").c_str(), O_WRONLY | O_CLOEXEC));
+    ASSERT_GE(file.get(), 0);
+    EXPECT_EQ(p::flushFile(file.get()), 0u);
+    int pipe[2];
+    ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+    const p::ScopedFileHandle reader(pipe[0]);
+    const p::ScopedFileHandle writer(pipe[1]);
+    EXPECT_EQ(p::flushFile(writer.get()), 87u);
+
+    EXPECT_EQ(p::flushFolder(dir_.string()), 0u);
+    EXPECT_EQ(p::flushFolder(path("data.bin")), 3u);
+    EXPECT_EQ(p::flushFolder(path("missing")), 2u);
+    EXPECT_EQ(p::flushFolder(path("missing/inner")), 3u);
+}
+
 TEST(PlatformFileHandle, InvalidHandleIsRefused)
 {
     char buf[4];
@@ -159,5 +178,17 @@ TEST(PlatformFileHandle, InvalidHandleIsRefused)
     EXPECT_EQ(p::readFile(p::InvalidFileHandle, buf, 4, &got), 6u);
     EXPECT_EQ(got, 0u);
     EXPECT_EQ(p::fileSize(p::InvalidFileHandle, &size), 6u);
+    EXPECT_EQ(p::writeFile(p::InvalidFileHandle, buf, 4), 6u);
+    EXPECT_EQ(p::flushFile(p::InvalidFileHandle), 6u);
     p::closeFile(p::InvalidFileHandle);
+}
+
+TEST(PlatformFileHandle, AWriteToAFullDeviceIsDiskFull)
+{
+    const p::ScopedFileHandle full(::open("/dev/full", O_WRONLY | O_CLOEXEC));
+    ASSERT_GE(full.get(), 0);
+    EXPECT_EQ(p::writeFile(full.get(), "settings", 8), 112u);
+    const p::ScopedFileHandle null(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+    ASSERT_GE(null.get(), 0);
+    EXPECT_EQ(p::writeFile(null.get(), "settings", 8), 0u);
 }

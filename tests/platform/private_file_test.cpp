@@ -148,14 +148,3 @@ TEST_F(PrivateFile, AFolderOrFileWithoutWritePermissionIsAccessDenied)
         EXPECT_EQ(p::replacementProblem(path("app/new.conf"), 4096), 5u);
     }
 }
-
-TEST_F(PrivateFile, AFullDeviceIsDiskFull)
-{
-    const int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    EXPECT_EQ(p::writeAllToHandle(fd, "settings", 8), 112u);
-    ::close(fd);
-    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    EXPECT_EQ(p::writeAllToHandle(null, "settings", 8), 0u);
-    ::close(null);
-}
