@@ -22,11 +22,6 @@ int listNames(int fd, std::vector<std::string>& names)
     return forEachEntry(fd, [&](const dirent& entry) { names.emplace_back(entry.d_name); });
 }
 
-bool sameItem(const ItemStatus& a, const ItemStatus& b)
-{
-    return sameMount(a, b) && a.inode == b.inode;
-}
-
 // A folder of the walk: what it was when it was entered, and its entries.
 struct Level {
     std::string name; // in the folder above
@@ -35,12 +30,10 @@ struct Level {
     std::size_t next = 0;
 };
 
-// Opens the folder `name` of `parentFd` without following a link and reads
-// its entries; a folder that is not on the mount of `home` is refused.
-int enterFolder(int parentFd, const std::string& name, const ItemStatus& home, Fd& folder, Level& level)
+// Reads what the open folder `folder`, named `name` in the folder above, is
+// and its entries; a folder that is not on the mount of `home` is refused.
+int enterFolder(const Fd& folder, const std::string& name, const ItemStatus& home, Level& level)
 {
-    if (const int err = openAt(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW, folder))
-        return win32(err);
     level.name = name;
     if (const int err = statusAt(folder.get(), "", level.status))
         return win32(err);
@@ -72,17 +65,16 @@ int openParent(const std::string& path, Fd& parent, std::string& name, std::stri
     }
     if (parts.empty())
         return deleteRefusedRoot;
-    parent.reset(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (parent.get() < 0)
-        return win32(errno);
+    if (const int err = openAt(AT_FDCWD, "/", O_PATH | O_DIRECTORY, parent))
+        return win32(err);
+    // Each folder on the way is opened into `parent` from the one it holds,
+    // which closes once the next is open.
     for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-        const int next = ::openat(parent.get(), parts[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         // A missing folder on the way, or one that is a link or no folder,
         // makes the path invalid, as the Windows file operation says of a
         // path whose folder is missing.
-        if (next < 0)
-            return errno == ENOENT || errno == ENOTDIR || errno == ELOOP ? deleteRefusedInvalid : win32(errno);
-        parent.reset(next);
+        if (const int err = openAt(parent.get(), parts[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW, parent))
+            return err == ENOENT || err == ENOTDIR || err == ELOOP ? deleteRefusedInvalid : win32(err);
     }
     name = parts.back();
     return 0;
@@ -91,21 +83,37 @@ int openParent(const std::string& path, Fd& parent, std::string& name, std::stri
 // What a walk of a tree does besides checking it.
 enum class EWalk { CheckOnly, Remove };
 
-// Walks the folder `name` of `parentFd` and everything below it, refusing
-// whatever lies on another mount than `home`; a walk that removes deletes
-// each entry it has checked, and each folder once it is empty. A walk that
-// only checks first lets nothing be deleted of a tree that would be refused
-// halfway.
+// Opens the held item itself, checked to be the item that was held: its name
+// may have been given to another item since. 0 or the file operation's
+// number (0x7C for another item).
+int openHeld(const HeldItem& item, Fd& opened)
+{
+    if (const int err = openAt(item.parent.get(), item.name.c_str(), O_PATH | O_NOFOLLOW, opened))
+        return win32(err);
+    ItemStatus status;
+    if (const int err = statusAt(opened.get(), "", status))
+        return win32(err);
+    return sameItem(status, item.status) ? 0 : deleteRefusedInvalid;
+}
+
+// Walks the held folder, open as `heldFd` (openHeld), and everything below
+// it, refusing whatever lies on another mount than the folder; a walk that
+// removes deletes each entry it has checked, and each folder once it is
+// empty. A walk that only checks first lets nothing be deleted of a tree that
+// would be refused halfway.
 //
 // Only the folder being walked is open, whatever the depth: the way back up
 // goes through "..", which must lead to the very folder that was entered on
 // the way down. When the folder was moved meanwhile it leads elsewhere, and
 // the walk stops there, so it never works on a folder outside the tree.
-int walkTree(int parentFd, const std::string& name, const ItemStatus& home, EWalk walk)
+int walkTree(const HeldItem& item, int heldFd, EWalk walk)
 {
+    const ItemStatus& home = item.status;
     std::vector<Level> levels(1);
     Fd folder;
-    if (const int rc = enterFolder(parentFd, name, home, folder, levels.back()))
+    if (const int err = openAt(heldFd, ".", O_RDONLY | O_DIRECTORY, folder))
+        return win32(err);
+    if (const int rc = enterFolder(folder, item.name, home, levels.back()))
         return rc;
     for (;;) {
         Level& level = levels.back();
@@ -119,7 +127,9 @@ int walkTree(int parentFd, const std::string& name, const ItemStatus& home, EWal
             if (S_ISDIR(status.mode)) {
                 Level below;
                 Fd opened;
-                if (const int rc = enterFolder(folder.get(), child, home, opened, below))
+                if (const int err = openAt(folder.get(), child.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW, opened))
+                    return win32(err);
+                if (const int rc = enterFolder(opened, child, home, below))
                     return rc;
                 folder = std::move(opened);
                 levels.push_back(std::move(below));
@@ -130,8 +140,11 @@ int walkTree(int parentFd, const std::string& name, const ItemStatus& home, EWal
         }
         const std::string done = std::move(level.name);
         levels.pop_back();
-        if (levels.empty())
-            return walk == EWalk::Remove && ::unlinkat(parentFd, done.c_str(), AT_REMOVEDIR) != 0 ? win32(errno) : 0;
+        if (levels.empty()) {
+            if (walk == EWalk::Remove && ::unlinkat(item.parent.get(), done.c_str(), AT_REMOVEDIR) != 0)
+                return win32(errno);
+            return 0;
+        }
         Fd up(::openat(folder.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (up.get() < 0)
             return win32(errno);
@@ -193,20 +206,15 @@ int holdItem(const std::string& path, HeldItem& item)
 
 int refuseMountsBelow(const HeldItem& item)
 {
-    const Fd folder(::openat(item.parent.get(), item.name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (folder.get() < 0)
-        return win32(errno);
-    ItemStatus opened;
-    if (const int err = statusAt(folder.get(), "", opened))
-        return win32(err);
-    if (!sameItem(opened, item.status))
-        return deleteRefusedInvalid;
+    Fd folder;
+    if (const int rc = openHeld(item, folder))
+        return rc;
     std::string path;
     bool found = false;
     if (pathOfFolder(folder.get(), path) == 0 && findMountBelow(path, found) == 0)
         return found ? refusedOtherMount : 0;
     // Without the table (no /proc) the tree itself answers.
-    return walkTree(item.parent.get(), item.name, item.status, EWalk::CheckOnly);
+    return walkTree(item, folder.get(), EWalk::CheckOnly);
 }
 
 int deletePermanently(const std::string& path)
@@ -216,9 +224,12 @@ int deletePermanently(const std::string& path)
         return rc;
     if (!S_ISDIR(item.status.mode))
         return ::unlinkat(item.parent.get(), item.name.c_str(), 0) == 0 ? 0 : win32(errno);
-    if (const int rc = walkTree(item.parent.get(), item.name, item.status, EWalk::CheckOnly))
+    Fd folder;
+    if (const int rc = openHeld(item, folder))
         return rc;
-    return walkTree(item.parent.get(), item.name, item.status, EWalk::Remove);
+    if (const int rc = walkTree(item, folder.get(), EWalk::CheckOnly))
+        return rc;
+    return walkTree(item, folder.get(), EWalk::Remove);
 }
 
 } // namespace quarvel::shell::platform

@@ -34,6 +34,11 @@ inline bool sameMount(const ItemStatus& a, const ItemStatus& b)
     return a.device == b.device && a.mount == b.mount;
 }
 
+inline bool sameItem(const ItemStatus& a, const ItemStatus& b)
+{
+    return sameMount(a, b) && a.inode == b.inode;
+}
+
 // The item a path names: the folder that holds it, opened without following
 // links, its name there and its status, and the path without doubled or
 // closing separators.
@@ -51,11 +56,13 @@ struct HeldItem {
 int holdItem(const std::string& path, HeldItem& item);
 
 // For a held folder: 50 when a mount lies anywhere below it, 0 when none
-// does, else the file operation's number (0x7C when the name no longer holds
-// the folder that was checked).
+// does, else the file operation's number (0x7C when its name holds another
+// item now, 2 when it holds none).
 int refuseMountsBelow(const HeldItem& item);
 
-// Refuses a folder that holds a mount point (50) before anything is deleted.
+// Refuses a folder that holds a mount point (50) before anything is deleted;
+// a folder whose name was given to another item since its path was checked
+// gives 0x7C, as in refuseMountsBelow.
 int deletePermanently(const std::string& path);
 
 // The file operation's number for an errno value.
