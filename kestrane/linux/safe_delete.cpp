@@ -217,6 +217,31 @@ int refuseMountsBelow(const HeldItem& item)
     return walkTree(item, folder.get(), EWalk::CheckOnly);
 }
 
+int renameNoReplace(int fromFd, const std::string& from, int toFd, const std::string& to)
+{
+    if (::renameat2(fromFd, from.c_str(), toFd, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL)
+        return errno;
+    // A file system without that flag: the name is looked at first, which
+    // leaves only a writer racing for it the chance to be replaced.
+    struct stat existing {};
+    if (::fstatat(toFd, to.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0)
+        return EEXIST;
+    return ::renameat(fromFd, from.c_str(), toFd, to.c_str()) == 0 ? 0 : errno;
+}
+
+int moveHeldItem(const HeldItem& item, int toFd, const std::string& to)
+{
+    if (const int err = renameNoReplace(item.parent.get(), item.name, toFd, to))
+        return err;
+    ItemStatus moved;
+    if (statusAt(toFd, to.c_str(), moved) == 0 && sameItem(moved, item.status))
+        return 0;
+    renameNoReplace(toFd, to, item.parent.get(), item.name);
+    return ESTALE;
+}
+
 int deletePermanently(const std::string& path)
 {
     HeldItem item;

@@ -60,6 +60,19 @@ int holdItem(const std::string& path, HeldItem& item);
 // item now, 2 when it holds none).
 int refuseMountsBelow(const HeldItem& item);
 
+// Renames `from` of `fromFd` to `to` of `toFd`, never over an item already
+// there; 0, EEXIST or another errno value.
+int renameNoReplace(int fromFd, const std::string& from, int toFd, const std::string& to);
+
+// Moves the held item to the name `to` in the folder `toFd`, never over an
+// item already there (EEXIST). The move goes by the item's name, which a
+// writer of its folder may have given to another item since the item was
+// held: what the move took is checked to be the held item, and anything else
+// is put back (ESTALE). An item that cannot be put back, since its name was
+// taken once more meanwhile, stays at `to`, also with ESTALE. 0 or an errno
+// value.
+int moveHeldItem(const HeldItem& item, int toFd, const std::string& to);
+
 // Refuses a folder that holds a mount point (50) before anything is deleted;
 // a folder whose name was given to another item since its path was checked
 // gives 0x7C, as in refuseMountsBelow.

@@ -204,24 +204,9 @@ std::string trashName(const std::string& name, int attempt)
     return name.substr(0, end) + suffix;
 }
 
-// Moves the item from the folder it was checked in; an item already at the
-// name in the Trash is never replaced.
-int moveItem(const HeldItem& item, int filesFd, const std::string& name)
-{
-    if (::renameat2(item.parent.get(), item.name.c_str(), filesFd, name.c_str(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL)
-        return errno;
-    // A file system without that flag: the information file holds the name
-    // against other Trash users, so only a stray entry can be in the way.
-    struct stat existing {};
-    if (::fstatat(filesFd, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0)
-        return EEXIST;
-    return ::renameat(item.parent.get(), item.name.c_str(), filesFd, name.c_str()) == 0 ? 0 : errno;
-}
-
-// The information file first, made exclusively, claims the name; the item
-// follows under it.
+// The information file first, made exclusively, claims the name (against
+// other Trash users, also where the file system cannot rename without
+// replacing); the item follows under it.
 int placeInTrash(const TrashFolders& trash, const HeldItem& item)
 {
     const std::string info = infoText(trash.recordedPath);
@@ -239,12 +224,17 @@ int placeInTrash(const TrashFolders& trash, const HeldItem& item)
         if (const int closed = infoFile.close(); err == 0)
             err = closed;
         if (err == 0)
-            err = moveItem(item, trash.files.get(), name);
-        if (err == 0)
+            err = moveHeldItem(item, trash.files.get(), name);
+        const int rc = err == ESTALE ? deleteRefusedInvalid : err == EXDEV ? noTrash : win32(err);
+        if (rc == 0)
             return 0;
-        ::unlinkat(trash.info.get(), infoName.c_str(), 0);
+        // What was moved in and could not be put back stays in the Trash
+        // with its information file, so that it can be restored.
+        ItemStatus left;
+        if ((err != 0 && err != ESTALE) || statusAt(trash.files.get(), name.c_str(), left) != 0)
+            ::unlinkat(trash.info.get(), infoName.c_str(), 0);
         if (err != EEXIST)
-            return err == EXDEV ? noTrash : win32(err);
+            return rc;
     }
     return win32(EEXIST);
 }

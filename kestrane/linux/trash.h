@@ -15,8 +15,9 @@ namespace quarvel::shell::platform {
 // item's absolute path in the home Trash, and its path from $topdir in the
 // Trash of another mount. 0 or the file operation's number; the path's
 // refusals are those of the permanent delete, a folder with a mount below it
-// included. When no Trash can take the item the result is 50 and the item
-// stays: it is never deleted for good instead.
+// included; another item that takes the item's name before it moves is put
+// back, with 0x7C. When no Trash can take the item the result is 50 and the
+// item stays: it is never deleted for good instead.
 int moveToTrash(const std::string& path);
 
 } // namespace quarvel::shell::platform

@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <set>
 
 using namespace quarvel::shell;
 using namespace quarvel::shell::platform;
@@ -66,4 +69,26 @@ TEST(HeldItem, TheMountCheckRefusesANameGivenToAnotherItem)
     EXPECT_EQ(refuseMountsBelow(held), deleteRefusedNoSuchFile) << "a name that holds nothing";
     fs::rename(base + "/kept", base + "/item");
     EXPECT_EQ(refuseMountsBelow(held), 0) << "the checked folder back at its name";
+}
+
+// The move into the Trash goes by the item's name too: when the name holds
+// another item now, the move takes that one, finds it is not what was
+// checked, and puts it back where it was.
+TEST(HeldItem, AMoveThatTookAnotherItemPutsItBack)
+{
+    for (const auto& replacement : replacements) {
+        SCOPED_TRACE(replacement.what);
+        const std::string base = makeTempFolder("held-move");
+        fs::create_directories(base + "/item/inner");
+        fs::create_directory(base + "/to");
+        HeldItem held;
+        ASSERT_EQ(holdItem(base + "/item", held), 0);
+        replacement.make(base);
+        const auto before = fs::symlink_status(base + "/item").type();
+        const Fd to(::open((base + "/to").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        EXPECT_EQ(moveHeldItem(held, to.get(), "moved"), ESTALE);
+        EXPECT_EQ(kestrane_test::entriesOf(base + "/to"), std::set<std::string>{});
+        EXPECT_EQ(fs::symlink_status(base + "/item").type(), before);
+        EXPECT_TRUE(fs::is_directory(base + "/kept/inner")) << "the checked folder stays where it was put";
+    }
 }
