@@ -204,6 +204,24 @@ std::string trashName(const std::string& name, int attempt)
     return name.substr(0, end) + suffix;
 }
 
+// The folder that lies in the Trash as `name`, checked for mounts below it
+// once more: the check before the move read the folder's path, which a
+// writer of the folder it came from can change while the mount table is
+// read; in the Trash no one else can. A folder with a mount below goes back
+// where it came from. 0 or the file operation's number.
+int recheckInTrash(const TrashFolders& trash, const std::string& name, const HeldItem& item)
+{
+    HeldItem moved;
+    moved.name = name;
+    moved.status = item.status;
+    int rc = win32(openAt(trash.files.get(), ".", O_PATH | O_DIRECTORY, moved.parent));
+    if (rc == 0)
+        rc = refuseMountsBelow(moved);
+    if (rc != 0)
+        renameNoReplace(trash.files.get(), name, item.parent.get(), item.name);
+    return rc;
+}
+
 // The information file first, made exclusively, claims the name (against
 // other Trash users, also where the file system cannot rename without
 // replacing); the item follows under it.
@@ -225,7 +243,9 @@ int placeInTrash(const TrashFolders& trash, const HeldItem& item)
             err = closed;
         if (err == 0)
             err = moveHeldItem(item, trash.files.get(), name);
-        const int rc = err == ESTALE ? deleteRefusedInvalid : err == EXDEV ? noTrash : win32(err);
+        int rc = err == ESTALE ? deleteRefusedInvalid : err == EXDEV ? noTrash : win32(err);
+        if (err == 0 && S_ISDIR(item.status.mode))
+            rc = recheckInTrash(trash, name, item);
         if (rc == 0)
             return 0;
         // What was moved in and could not be put back stays in the Trash
@@ -247,7 +267,8 @@ int moveToTrash(const std::string& path)
     if (const int rc = holdItem(path, item))
         return rc;
     // Emptying the Trash would delete what is mounted below a folder in it,
-    // so such a folder is refused as the permanent delete refuses it.
+    // so such a folder is refused as the permanent delete refuses it, before
+    // anything moves (and once more when it lies in the Trash).
     if (S_ISDIR(item.status.mode))
         if (const int rc = refuseMountsBelow(item))
             return rc;

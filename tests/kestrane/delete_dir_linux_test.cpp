@@ -12,14 +12,19 @@
 #include <glib.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <regex>
 #include <set>
+#include <sstream>
+#include <sched.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -96,6 +101,53 @@ std::string namespaceRefusal()
 {
     const SRun probe = run({"unshare", "-rm", "true"});
     return probe.status == 0 ? std::string() : "unshare -rm is not allowed here: " + probe.err;
+}
+
+// Runs `body` in a child process in a private user and mount namespace (what
+// `unshare -rm` makes), where it may mount; its answer comes back. An answer
+// that begins with "!" says why no such namespace can be had here.
+std::string inPrivateMountNamespace(const std::function<std::string()>& body)
+{
+    int channel[2];
+    if (pipe2(channel, O_CLOEXEC) != 0)
+        return "!no pipe";
+    const std::string uid = std::to_string(getuid()), gid = std::to_string(getgid());
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        const auto writeText = [](const char* path, const std::string& text) {
+            const int fd = open(path, O_WRONLY | O_CLOEXEC);
+            if (fd < 0)
+                return false;
+            const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+            const int err = errno;
+            close(fd);
+            errno = err;
+            return written;
+        };
+        std::string answer;
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !writeText("/proc/self/setgroups", "deny")
+            || !writeText("/proc/self/uid_map", "0 " + uid + " 1") || !writeText("/proc/self/gid_map", "0 " + gid + " 1")
+            || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            answer = std::string("!no private user and mount namespace here: ") + std::strerror(errno);
+        } else {
+            try {
+                answer = body();
+            } catch (const std::exception& error) {
+                answer = std::string("failed: ") + error.what();
+            }
+        }
+        const bool written = write(channel[1], answer.data(), answer.size()) == static_cast<ssize_t>(answer.size());
+        _exit(written ? 0 : 1);
+    }
+    close(channel[1]);
+    const std::string answer = child < 0 ? "failed: no child process" : drain(channel[0]);
+    if (child < 0)
+        close(channel[0]);
+    int status = 0;
+    if (child > 0 && (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0))
+        return "failed: the child process ended badly: " + answer;
+    return answer;
 }
 
 // The Path of a Trash information file as a reader of the format takes it:
@@ -409,6 +461,82 @@ TEST(DeleteDirLinux, AFolderSwappedForALinkOnTheWayNeverRedirects)
             EXPECT_EQ(readFile(entry.path().string() + "/keep"), "inside") << entry.path();
         }
     }
+}
+
+// The move into the Trash goes by the item's name, after the checks. While
+// the call runs, a thread keeps exchanging the item with a decoy folder that
+// has a mount below it, which the Trash must never take. The decoy is refused
+// when it is what the call checks, also when it moves while the mount table
+// is read (the check made again in the Trash finds it); when it takes the
+// item's place after the checks, the move finds it is not what was checked.
+// Either way it is put back. Every item that lands in the Trash is the item,
+// with its information file; no information file is left without its item.
+TEST(DeleteDirLinux, AnItemSwappedAfterTheChecksNeverLandsInTheTrash)
+{
+    constexpr int rounds = 1000;
+    const std::string base = makeTempFolder("trash-swap");
+    const std::string item = base + "/item", decoy = base + "/decoy", outside = base + "/outside";
+    fs::create_directories(decoy + "/mnt");
+    writeFile(decoy + "/marker", "decoy");
+    fs::create_directory(outside);
+    writeFile(outside + "/keep", "outside");
+    fs::create_directory(base + "/data");
+    brevinor::test::ScopedEnvironment environment;
+    environment.set("XDG_DATA_HOME", base + "/data");
+    kestrane(); // loaded before the child process starts
+
+    // One result a line.
+    const std::string answer = inPrivateMountNamespace([&] {
+        if (mount(outside.c_str(), (decoy + "/mnt").c_str(), nullptr, MS_BIND, nullptr) != 0)
+            return std::string("!bind mount not allowed here: ") + std::strerror(errno);
+        std::ostringstream results;
+        for (int round = 0; round < rounds; ++round) {
+            // A fresh item where the last one went to the Trash, and the
+            // decoy back at its own name.
+            if (readFile(item + "/marker") == "decoy")
+                renameat2(AT_FDCWD, item.c_str(), AT_FDCWD, decoy.c_str(), RENAME_EXCHANGE);
+            if (!fs::exists(item)) {
+                fs::create_directory(item);
+                writeFile(item + "/marker", "item");
+            }
+            SShellError result = untouched();
+            {
+                const brevinor::test::RepeatingThread swapper(
+                    [&] { renameat2(AT_FDCWD, item.c_str(), AT_FDCWD, decoy.c_str(), RENAME_EXCHANGE); });
+                kestrane().deleteDir(&result, item.c_str(), true, false);
+            }
+            results << result << "\n";
+        }
+        return results.str();
+    });
+    if (answer.rfind("!", 0) == 0)
+        GTEST_SKIP() << answer.substr(1);
+    ASSERT_EQ(answer.rfind("failed", 0), std::string::npos) << answer;
+    std::map<std::string, int> results;
+    std::istringstream lines(answer);
+    for (std::string line; std::getline(lines, line);)
+        ++results[line];
+    std::printf("%d rounds, results:", rounds);
+    for (const auto& [result, count] : results)
+        std::printf(" %s x%d", result.c_str(), count);
+    std::printf("\n");
+    EXPECT_GT(results["{1, 0}"], 0) << "the item went";
+    for (const char* result : {"{1, 0}", "{1, 50}", "{5, 1009}"}) // the decoy checked; the decoy swapped in
+        results.erase(result);
+    EXPECT_EQ(results, (std::map<std::string, int>{})) << "no other result";
+
+    // The mount went with the namespace; what the Trash holds is still read
+    // through the markers.
+    const std::string files = base + "/data/Trash/files", info = base + "/data/Trash/info";
+    std::set<std::string> expectedInfo;
+    for (const std::string& name : entriesOf(files)) {
+        EXPECT_EQ(readFile(files + "/" + name + "/marker"), "item") << name;
+        expectedInfo.insert(name + ".trashinfo");
+    }
+    EXPECT_EQ(entriesOf(info), expectedInfo);
+    EXPECT_EQ(readFile(outside + "/keep"), "outside");
+    EXPECT_TRUE(readFile(decoy + "/marker") == "decoy" || readFile(item + "/marker") == "decoy")
+        << "the decoy stays at one of its names";
 }
 
 namespace {
