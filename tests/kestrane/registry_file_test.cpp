@@ -1,6 +1,9 @@
 // What belongs to the Linux registry file alone: how it is read, saved and
 // locked when the file, its lock or its folder are not what they should be.
+#include "kestrane_library.h"
 #include "test_files.h"
+
+#include "support/restricted_files.h"
 
 #include "foundation/text/strings.h"
 #include "kestrane/context_menu.h"
@@ -11,20 +14,18 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <future>
-#include <grp.h>
 #include <map>
 #include <set>
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace quarvel::shell;
 using namespace quarvel::shell::platform;
@@ -110,43 +111,6 @@ private:
     rlimit saved_ {};
     void (*previousHandler_)(int) = nullptr;
 };
-
-// Runs `body` in a child process as a user whom file permissions hold back:
-// this one, or "nobody" when the tests run as root, whom they do not. What
-// `body` returns comes back; `refusal` says why it could not run.
-std::string asUnprivilegedUser(const std::function<std::string()>& body, std::string& refusal)
-{
-    int channel[2];
-    if (pipe2(channel, O_CLOEXEC) != 0) {
-        refusal = "no pipe";
-        return {};
-    }
-    const pid_t child = fork();
-    if (child == 0) {
-        close(channel[0]);
-        constexpr uid_t nobody = 65534;
-        std::string out;
-        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(nobody, nobody, nobody) != 0
-                || setresuid(nobody, nobody, nobody) != 0))
-            out = std::string("!root cannot become nobody here: ") + std::strerror(errno);
-        else
-            out = body();
-        const bool written = write(channel[1], out.data(), out.size()) == static_cast<ssize_t>(out.size());
-        _exit(written ? 0 : 1);
-    }
-    close(channel[1]);
-    std::string out;
-    char buffer[4096];
-    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;)
-        out.append(buffer, static_cast<std::size_t>(n));
-    close(channel[0]);
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        refusal = "the child process failed";
-    else if (!out.empty() && out[0] == '!')
-        refusal = out.substr(1);
-    return out;
-}
 
 } // namespace
 
@@ -472,7 +436,7 @@ TEST(RegistryFile, EachVerbCallReadsAndLocksTheFileOnce)
 // that change it fail with access denied and leave it as it was.
 TEST(RegistryFile, AReadOnlyRegistryCanStillBeRead)
 {
-    constexpr uid_t nobody = 65534;
+    using testsupport::UnprivilegedFileAccess;
     for (bool withLock : {true, false}) {
         SCOPED_TRACE(withLock ? "its lock 0444" : "no lock file");
         // Outside the test run's own folder, which only its user may enter.
@@ -485,52 +449,39 @@ TEST(RegistryFile, AReadOnlyRegistryCanStillBeRead)
             LinuxRegistry registry(path);
             ASSERT_EQ(createContextMenuVerb<char>(registry, "txtfile", "verb", "/usr/bin/verb %1", "{verb}").code, 0u);
         }
+        std::vector<std::string> files = {path, path + ".lock"};
         if (!withLock) {
-            ASSERT_EQ(unlink((path + ".lock").c_str()), 0);
+            ASSERT_EQ(unlink(files.back().c_str()), 0);
+            files.pop_back();
         }
         const std::string before = readFile(path);
-        for (const std::string& file : {path, path + ".lock"}) {
-            if (geteuid() == 0)
-                lchown(file.c_str(), nobody, nobody);
-            chmod(file.c_str(), 0444);
+        for (const std::string& file : files) {
+            UnprivilegedFileAccess::handOver(file);
+            ASSERT_EQ(chmod(file.c_str(), 0444), 0);
         }
-        if (geteuid() == 0) {
-            ASSERT_EQ(chown(registryFolder.c_str(), nobody, nobody), 0);
-        }
+        UnprivilegedFileAccess::handOver(registryFolder);
         ASSERT_EQ(chmod(registryFolder.c_str(), 0555), 0);
-
-        std::string refusal;
-        const std::string answers = asUnprivilegedUser(
-            [&] {
-                LinuxRegistry registry(path);
-                std::string out = "exists verb " + std::to_string(existsContextMenuVerb<char>(registry, "txtfile", "verb"));
-                out += ", exists other " + std::to_string(existsContextMenuVerb<char>(registry, "txtfile", "other"));
-                RegHandle key = nullptr;
-                char16_t command[64] = {};
-                std::uint32_t size = sizeof command - sizeof(char16_t);
-                if (registry.openKey(registry.currentUser(), u"Software\\Classes\\txtfile\\shell\\verb\\command",
-                        KeyRead, key)
-                        == RegOk
-                    && registry.queryValue(key, u"", nullptr, command, &size) == RegOk)
-                    out += ", command " + quarvel::util::wideToUtf8(command);
-                registry.closeKey(key);
-                const SShellError created = createContextMenuVerb<char>(registry, "txtfile", "new", "/bin/new", "{new}");
-                const SShellError removed = removeContextMenuVerb<char>(registry, "txtfile", "verb", "{verb}");
-                out += ", create {" + std::to_string(created.category) + ", " + std::to_string(created.code) + "}";
-                out += ", remove {" + std::to_string(removed.category) + ", " + std::to_string(removed.code) + "}";
-                return out;
-            },
-            refusal);
-        chmod(registryFolder.c_str(), 0755);
-        if (refusal.empty()) {
-            EXPECT_EQ(answers,
-                "exists verb 1, exists other 0, command /usr/bin/verb %1, create {1, 5}, remove {1, 5}");
-            EXPECT_EQ(readFile(path), before);
-            EXPECT_EQ(entriesOf(registryFolder), withLock ? (std::set<std::string>{"registry.xml", "registry.xml.lock"})
-                                                          : std::set<std::string>{"registry.xml"});
+        {
+            const UnprivilegedFileAccess unprivileged;
+            LinuxRegistry registry(path);
+            EXPECT_TRUE(existsContextMenuVerb<char>(registry, "txtfile", "verb"));
+            EXPECT_FALSE(existsContextMenuVerb<char>(registry, "txtfile", "other"));
+            RegHandle key = nullptr;
+            char16_t command[64] = {};
+            std::uint32_t size = sizeof command - sizeof(char16_t);
+            EXPECT_EQ(registry.openKey(registry.currentUser(), u"Software\\Classes\\txtfile\\shell\\verb\\command",
+                          KeyRead, key),
+                RegOk);
+            EXPECT_EQ(registry.queryValue(key, u"", nullptr, command, &size), RegOk);
+            EXPECT_EQ(quarvel::util::wideToUtf8(command), "/usr/bin/verb %1");
+            registry.closeKey(key);
+            EXPECT_EQ(createContextMenuVerb<char>(registry, "txtfile", "new", "/bin/new", "{new}"), SShellError({1, 5}));
+            EXPECT_EQ(removeContextMenuVerb<char>(registry, "txtfile", "verb", "{verb}"), SShellError({1, 5}));
         }
+        chmod(registryFolder.c_str(), 0755);
+        EXPECT_EQ(readFile(path), before);
+        EXPECT_EQ(entriesOf(registryFolder), withLock ? (std::set<std::string>{"registry.xml", "registry.xml.lock"})
+                                                      : std::set<std::string>{"registry.xml"});
         std::filesystem::remove_all(folder);
-        if (!refusal.empty())
-            GTEST_SKIP() << refusal;
     }
 }
