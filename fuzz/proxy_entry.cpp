@@ -6,65 +6,30 @@
 #include "app/network/proxy_entry.h"
 #include "app/network/system_proxy_query.h"
 #include "platform/system_proxy.h"
+#include "proxy_rule_checks.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-bool isDecimal(const std::string& text)
-{
-    if (text.empty())
-        return false;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-    }
-    return true;
-}
+using fuzz_support::require;
 
 void fieldsRule(const std::string& text, std::uint32_t portField)
 {
     quarvel::web::internal::NetProxy<char> proxy;
     proxy.host = text;
     proxy.port = portField;
-    thisapp::SProxyAddress address{"untouched", 7};
-    const SErrorCode error = thisapp::readProxyAddress(proxy, address);
-    if (error.code != 0) {
-        check(error.type == 5 && error.code >= 3001 && error.code <= 3003);
-        check(address.host == "untouched" && address.port == 7);
-        check(text.find('@') == std::string::npos || error.code == 3003);
+    thisapp::SProxyAddress address;
+    if (fuzz_support::checkProxyRule(proxy, address).code != 0)
         return;
-    }
-    // The host is the start of what was typed, and only a port follows it.
-    check(!address.host.empty() && address.port >= 1);
-    check(text.compare(0, address.host.size(), address.host) == 0);
-    const std::string rest = text.substr(address.host.size());
-    if (rest.empty()) {
-        check(address.port == portField);
-    } else {
-        check(rest[0] == ':' && isDecimal(rest.substr(1)));
-        check(std::stoul(rest.substr(1)) == address.port);
-    }
-    for (char c : address.host)
-        check(c > ' ' && c < 0x7F && c != '@' && c != '/' && c != '%');
-    const std::string url = thisapp::proxyUrl(address);
-    check(url == "http://" + address.host + ":" + std::to_string(address.port));
-
     // What libcurl is given reads back as the same proxy.
     proxy.host = address.host + ":" + std::to_string(address.port);
     proxy.port = 0;
     thisapp::SProxyAddress again;
-    check(thisapp::readProxyAddress(proxy, again).code == 0);
-    check(again.host == address.host && again.port == address.port);
+    require(thisapp::readProxyAddress(proxy, again).code == 0);
+    require(again.host == address.host && again.port == address.port);
 }
 
 } // namespace
@@ -76,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string entry = quarvel::platform::reduceProxyAddress(input);
     quarvel::web::internal::NetProxy<char> proxy;
     thisapp::splitProxyEntry(proxy.host, proxy.port, entry);
-    check(entry.compare(0, proxy.host.size(), proxy.host) == 0); // the host is where the entry starts
+    require(entry.compare(0, proxy.host.size(), proxy.host) == 0); // the host is where the entry starts
 
     fieldsRule(input, 3128);
     fieldsRule(input, size > 0 ? data[0] * 257u : 0u);
@@ -86,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     quarvel::platform::isNoProxyHost(input, "127.0.0.1");
     quarvel::platform::isNoProxyHost(input, "[2001:db8::1]");
     quarvel::platform::isNoProxyHost("example.com, 10.0.0.0/8 ::1/64,*", input);
-    check(quarvel::platform::isNoProxyHost("*", input) == !input.empty());
+    require(quarvel::platform::isNoProxyHost("*", input) == !input.empty());
     quarvel::platform::proxyScheme(input);
     thisapp::urlHost(input);
     return 0;

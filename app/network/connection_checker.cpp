@@ -25,11 +25,6 @@ void CConnectionChecker::check(SErrorChain& result, std::uint32_t* httpCode, con
         result.first = libError(quarvel::err::InvalidArgument);
         return;
     }
-    // A proxy that cannot be read exactly is never replaced by a neighbour of
-    // it, nor by a direct connection: nothing is sent.
-    result.first = proxyRefusal(*proxy);
-    if (result.first.code != 0)
-        return;
     if (!api->isLoaded()) {
         result.first = libError(quarvel::err::LibraryNotAvailable);
         return;
@@ -47,7 +42,9 @@ void CConnectionChecker::check(SErrorChain& result, std::uint32_t* httpCode, con
         chain.first = libError(quarvel::err::NoHttpRequest);
     } else {
         // An option libcurl refuses would leave the request other than it
-        // must be (a proxy, a limit): it is not sent then.
+        // must be (a proxy, a limit), and a proxy that cannot be read exactly
+        // is never replaced by a neighbour of it nor by a direct connection:
+        // either way it is not sent.
         chain.first = setOptions(*api, handle, *proxy);
         if (quarvel::err::isOk(chain))
             perform(chain, status, *api, handle, !isProxyEmpty(*proxy));

@@ -38,10 +38,10 @@ public:
     // Sends the request through `api` with the proxy of `proxy` (directly when
     // that names no host). `*httpCode` gets the HTTP status (the proxy's answer
     // to a tunnel it refused), 0 when none was read. {5, 5} without `api` or
-    // `proxy`; readProxyAddress's refusal when the proxy cannot be read, and
-    // then nothing is sent; {5, 90} when `api` is not bound, {5, 8} while
-    // another request of this checker runs, {5, 3000} without a request
-    // handle, {50, n} when libcurl refuses an option (nothing is sent then) or
+    // `proxy`; {5, 90} when `api` is not bound, {5, 8} while another request
+    // of this checker runs, {5, 3000} without a request handle; the refusal
+    // of setCurlProxyOptions when the proxy cannot be read, and {50, n} when
+    // libcurl refuses an option: nothing is sent then; {50, n} when libcurl
     // fails (42 after a cancel, 47 past the redirection limit), {51, status}
     // when a proxy answers a request or a tunnel with one of its failures
     // (isProxyFailureStatus).

@@ -8,6 +8,38 @@
 
 namespace quarvel::settings {
 
+namespace {
+
+std::string trimmedUtf8(const QVariant& value)
+{
+    return value.toString().trimmed().toStdString();
+}
+
+std::uint32_t portFrom(const QVariant& value)
+{
+    bool ok = false;
+    const int port = value.toInt(&ok);
+    return ok ? static_cast<std::uint32_t>(port) : 0;
+}
+
+bool isKnownProxyType(int type)
+{
+    switch (type) {
+    case 1:
+    case 2:
+    case 10:
+    case 20:
+    case 30:
+    case 50:
+    case 51:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 bool isKnownLibraryType(std::int32_t libraryType)
 {
     switch (libraryType) {
@@ -56,6 +88,21 @@ std::optional<std::uint32_t> readLocaleId(QSettings& settings)
     if (!ok)
         return std::nullopt;
     return static_cast<std::uint32_t>(id);
+}
+
+SStoredProxy readStoredProxy(const QSettings& settings)
+{
+    SStoredProxy stored;
+    stored.proxy.host = trimmedUtf8(settings.value(keyNetProxyServer, QString()));
+    stored.proxy.login = trimmedUtf8(settings.value(keyNetProxyLogin, QString()));
+    stored.proxy.port = portFrom(settings.value(keyNetProxyPort, 0));
+    const int type = settings.value(keyNetProxyType, 0).toInt();
+    if (isKnownProxyType(type))
+        stored.proxy.type = static_cast<std::uint32_t>(type);
+    const int mode = settings.value(keyNetProxySelectType, 0).toInt();
+    if (mode >= 0 && mode <= static_cast<int>(web::ProxyManual))
+        stored.selectType = static_cast<web::EProxySelectType>(mode);
+    return stored;
 }
 
 } // namespace quarvel::settings

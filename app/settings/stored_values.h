@@ -2,6 +2,7 @@
 // Values read back from the settings store, each with its check, so every
 // reader applies the same rules.
 
+#include "app/settings/net_proxy.h"
 #include "crypto/hash_catalogue.h"
 
 #include <QSettings>
@@ -28,5 +29,19 @@ void writeLocaleId(QSettings& settings, std::uint32_t localeId);
 // can be read; empty only for a value that is no unsigned 32-bit number.
 // `isKnownLocaleId` decides whether the row exists.
 std::optional<std::uint32_t> readLocaleId(QSettings& settings);
+
+// The stored proxy as the settings hold it, the password aside: it is stored
+// encrypted, and its decryption is the caller's.
+struct SStoredProxy {
+    // Address and login trimmed; the port as stored (a negative one as its
+    // 32-bit pattern, 0 when it is no number), so that the connection test
+    // refuses it instead of another port taking its place; the kind only when
+    // it is a known one, else 0.
+    web::internal::NetProxy<char> proxy;
+    // Empty when the stored mode is none of the three.
+    std::optional<web::EProxySelectType> selectType;
+};
+
+SStoredProxy readStoredProxy(const QSettings& settings);
 
 } // namespace quarvel::settings

@@ -501,6 +501,16 @@ TEST_F(RecordingCurl, ARefusedOptionSendsNothing)
     EXPECT_EQ(result.first, (SErrorCode{50, CURLE_UNKNOWN_OPTION}));
     EXPECT_EQ(performed, 0);
 
+    // A proxy that cannot be read is refused where its options would be set:
+    // neither it nor a direct connection in its place.
+    refusedOptions.clear();
+    recordedOptions.clear();
+    const NetProxyA unreadable{0, "socks5://proxy", 1080, "user", "pw"};
+    checker.check(result, nullptr, &api, &unreadable);
+    EXPECT_EQ(result, (SErrorChain{{5, 3002}, {}, {}}));
+    EXPECT_EQ(performed, 0);
+    EXPECT_TRUE(recordedFrom(CURLOPT_PROXY).empty());
+
     refusedOptions.clear();
     checker.check(result, nullptr, &api, &proxy);
     EXPECT_EQ(result, SErrorChain());
