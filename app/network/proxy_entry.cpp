@@ -2,8 +2,8 @@
 
 #include "platform/ip_literal.h"
 
+#include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdint>
 
 namespace thisapp {
@@ -12,24 +12,21 @@ namespace {
 
 using quarvel::err::libError;
 
-// The leading decimal number of a text as the C runtime's atoi reads it:
-// blanks, an optional sign, then digits; 0 when no digit follows. Digits past
-// the 32-bit range are dropped instead of overflowing.
-std::int32_t leadingNumber(const std::string& text)
+// The port of a system entry: decimal digits only (the largest ones capped
+// at the 32-bit range), else 0. A number followed by other text ("80abc")
+// names no port, and taking its digits would send to a port no one named;
+// 0 is refused by the connection test with its own message.
+std::uint32_t entryPort(const std::string& text)
 {
-    std::size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    std::int64_t value = 0;
-    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > INT32_MAX)
-            return negative ? INT32_MIN : INT32_MAX;
+    if (text.empty())
+        return 0;
+    std::uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return 0;
+        value = std::min<std::uint64_t>(value * 10 + static_cast<std::uint64_t>(c - '0'), INT32_MAX);
     }
-    return static_cast<std::int32_t>(negative ? -value : value);
+    return static_cast<std::uint32_t>(value);
 }
 
 bool isAsciiDigit(char c)
@@ -143,7 +140,7 @@ bool parseProxyEntry(std::string& host, std::uint32_t& port, const std::string& 
             return false;
     }
     host = entry.substr(0, colon);
-    port = static_cast<std::uint32_t>(leadingNumber(entry.substr(colon + 1)));
+    port = entryPort(entry.substr(colon + 1));
     return true;
 }
 

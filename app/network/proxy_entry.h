@@ -15,9 +15,9 @@ namespace thisapp {
 // one the system chooses for it. A reserved name, kept for such use.
 inline constexpr const char* connectionTestUrl = "http://example.com/";
 
-// host := the text before the first ':', port := the number at the start of
-// the text after it (0 when there is none; a sign is taken, so "-5" wraps to
-// the unsigned value). An entry that starts with '[' is an IPv6 address: host
+// host := the text before the first ':', port := the text after it when that
+// is decimal digits only, else 0 (which the connection test refuses, never
+// reading "80abc" as 80). An entry that starts with '[' is an IPv6 address: host
 // := the text through the first ']', brackets kept, and the port follows the
 // ':' right after it. False, with both outputs untouched, for an empty entry,
 // one without ':' or a bracketed one without "]:".

@@ -61,7 +61,9 @@ SErrorCode querySystemProxy(NetProxyA& proxy, const std::string& url)
     SErrorCode error = getWinHttpDefaultProxy(found, url, &bypassed);
     if (error == quarvel::err::libError(quarvel::err::SystemProxyNotHttp))
         return error;
-    if (!bypassed && (error.code != 0 || found.host.empty() || found.port == 0)) {
+    // A machine-wide proxy with a port that is no port is kept, for the check
+    // to refuse: asking the desktop's settings instead could go direct.
+    if (!bypassed && (error.code != 0 || found.host.empty())) {
         found = NetProxyA();
         error = getIeProxyForCurrentUser(found, url);
     }

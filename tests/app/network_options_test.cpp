@@ -536,3 +536,17 @@ TEST_F(NetworkTabGuarded, SystemModeWithASocksProxySaysNoHttpProxyIsSetAndSendsN
     EXPECT_EQ(check(), "Internet connection was checked successfully");
     EXPECT_EQ(proxy.requests().size(), 1u);
 }
+
+// A system proxy whose port is a number with text after it names no port:
+// the check refuses it, and neither the digits' port nor the site is asked.
+TEST_F(NetworkTabGuarded, SystemModeWithAPortThatIsNoPortSendsNothing)
+{
+    for (const char* value : {"http://127.0.0.1:80abc", "http://127.0.0.1:1080x/", "127.0.0.1:80 1"}) {
+        env.set("http_proxy", value);
+        selectSystemMode();
+        EXPECT_EQ(check().toStdString(), portText) << value;
+        EXPECT_EQ(resultColour(), red) << value;
+    }
+    EXPECT_EQ(site.connections(), 0) << "the check went direct";
+    EXPECT_EQ(never.reached(), "");
+}
