@@ -246,13 +246,19 @@ void CNetworkOptions::onUiCheckNetworkConnection()
     quarvel::web::EProxySelectType mode = quarvel::web::ProxyNone;
     if (readProxySelectType(mode) && mode != quarvel::web::ProxyNone)
         readProxyFields(request);
-    // The system names a proxy the test cannot speak to: going direct
-    // instead would pass by the proxy the user chose to go through.
-    const SErrorCode notHttp = quarvel::err::libError(quarvel::err::SystemProxyNotHttp);
-    if (mode == quarvel::web::ProxySystem && systemProxyResult().error == notHttp) {
-        m_check.set({request, {notHttp, {}, {}}});
-        showCheckFailed({notHttp, {}, {}});
-        return;
+    if (mode == quarvel::web::ProxySystem) {
+        // Until the system has answered, the fields name no proxy yet.
+        if (isSystemProxyQueryRunning())
+            return;
+        // The system's proxy is unknown, or one the test cannot speak to:
+        // going direct instead would pass by the proxy the user chose to go
+        // through.
+        const SErrorCode queryError = systemProxyResult().error;
+        if (queryError.code != 0) {
+            m_check.set({request, {queryError, {}, {}}});
+            setResultText(QColor(255, 0, 0), systemProxyFailureText(queryError));
+            return;
+        }
     }
     startConnectionCheck(request);
 }
@@ -265,6 +271,7 @@ void CNetworkOptions::onUiShowSystemProxySettings()
 void CNetworkOptions::onUiQuerySystemProxySettingsStarted()
 {
     setEnabled(m_widgets.comboBoxProxyConfigType, false);
+    setEnabled(m_widgets.buttonCheckConnection, false);
 }
 
 void CNetworkOptions::onUiQuerySystemProxySettingsFinished()
@@ -280,6 +287,7 @@ void CNetworkOptions::onUiQuerySystemProxySettingsFinished()
         setResultText(QColor(255, 0, 0), systemProxyFailureText(result.error));
     }
     setEnabled(m_widgets.comboBoxProxyConfigType, true);
+    setEnabled(m_widgets.buttonCheckConnection, !isConnectionCheckRunning());
 }
 
 void CNetworkOptions::onUiCheckNetworkConnectionStarted()

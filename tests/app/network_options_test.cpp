@@ -550,3 +550,30 @@ TEST_F(NetworkTabGuarded, SystemModeWithAPortThatIsNoPortSendsNothing)
     EXPECT_EQ(site.connections(), 0) << "the check went direct";
     EXPECT_EQ(never.reached(), "");
 }
+
+// In system mode the check goes through the proxy the system names, or not at
+// all: not while the system is still being asked (the fields are empty then),
+// and not after asking it failed, when the proxy is unknown.
+TEST_F(NetworkTabGuarded, SystemModeChecksNothingUntilTheSystemHasAnswered)
+{
+    auto held = std::make_shared<SHeldQuery>();
+    held->answer = {1, 12180};
+    options.setSystemProxyQuery(heldQuery(held));
+    bool finished = false;
+    QObject::connect(&options, &CNetworkOptions::notifyQuerySystemProxySettingsFinished, &page,
+                     [&] { finished = true; });
+
+    combo->setCurrentIndex(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !combo->isEnabled(); }, 10000));
+    EXPECT_FALSE(NetworkTab::check->isEnabled());
+    options.onUiCheckNetworkConnection();
+    EXPECT_FALSE(options.isConnectionCheckRunning());
+    held->release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 10000));
+    EXPECT_TRUE(NetworkTab::check->isEnabled());
+
+    EXPECT_EQ(check().toStdString(), "Failed to get system proxy settings. Error: 1/12180.");
+    EXPECT_EQ(resultColour(), red);
+    EXPECT_EQ(site.connections(), 0) << "the check went direct";
+    EXPECT_EQ(never.reached(), "");
+}
