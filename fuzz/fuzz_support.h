@@ -6,20 +6,34 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
 namespace fuzz_support {
 
-inline const std::string& scratchFolder()
-{
-    static const std::string folder = [] {
+// The folder goes with the process when it ends normally (a run's time is
+// up); after a crash it is left beside the finding.
+struct ScratchFolder {
+    std::string path;
+    ScratchFolder()
+    {
         std::string pattern = "/tmp/brevinor-fuzz-XXXXXX";
         if (!mkdtemp(pattern.data()))
             std::abort();
-        return pattern;
-    }();
-    return folder;
+        path = pattern;
+    }
+    ~ScratchFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+inline const std::string& scratchFolder()
+{
+    static const ScratchFolder folder;
+    return folder.path;
 }
 
 // Writes the input to `name` in the scratch folder and returns its path.
