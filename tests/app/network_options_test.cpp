@@ -300,29 +300,6 @@ thisapp::ProxyQuery heldQuery(const std::shared_ptr<SHeldQuery>& held)
 
 } // namespace
 
-TEST_F(NetworkTab, FailedSystemQueryShowsRedAndLeavesTheFields)
-{
-    auto held = std::make_shared<SHeldQuery>();
-    held->answer = {1, 12180};
-    held->proxy.host = "never.shown";
-    held->proxy.port = 1;
-    options.setSystemProxyQuery(heldQuery(held));
-    bool finished = false;
-    QObject::connect(&options, &CNetworkOptions::notifyQuerySystemProxySettingsFinished, &page,
-                     [&] { finished = true; });
-
-    combo->setCurrentIndex(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !combo->isEnabled(); }, 10000));
-    address->setText("typed meanwhile");
-    held->release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 10000));
-    EXPECT_TRUE(combo->isEnabled());
-    EXPECT_EQ(logs->text(), "Failed to get system proxy settings. Error: 1/12180.");
-    EXPECT_EQ(resultColour(), red);
-    EXPECT_EQ(address->text(), "typed meanwhile");
-    EXPECT_EQ(options.systemProxyResult().proxy, thisapp::NetProxyA()) << "a failure stores no proxy";
-}
-
 TEST_F(NetworkTab, CloseDoesNotWaitForASystemQueryThatHangs)
 {
     auto held = std::make_shared<SHeldQuery>();
@@ -551,13 +528,16 @@ TEST_F(NetworkTabGuarded, SystemModeWithAPortThatIsNoPortSendsNothing)
     EXPECT_EQ(never.reached(), "");
 }
 
-// In system mode the check goes through the proxy the system names, or not at
-// all: not while the system is still being asked (the fields are empty then),
-// and not after asking it failed, when the proxy is unknown.
-TEST_F(NetworkTabGuarded, SystemModeChecksNothingUntilTheSystemHasAnswered)
+// A failed system query is shown and leaves what was typed meanwhile. The
+// check goes through the proxy the system names, or not at all: not while
+// the system is still being asked (the fields are empty then), and not after
+// asking failed, when the proxy is unknown.
+TEST_F(NetworkTabGuarded, FailedSystemQueryShowsRedLeavesTheFieldsAndChecksNothing)
 {
     auto held = std::make_shared<SHeldQuery>();
     held->answer = {1, 12180};
+    held->proxy.host = "never.shown";
+    held->proxy.port = 1;
     options.setSystemProxyQuery(heldQuery(held));
     bool finished = false;
     QObject::connect(&options, &CNetworkOptions::notifyQuerySystemProxySettingsFinished, &page,
@@ -568,11 +548,18 @@ TEST_F(NetworkTabGuarded, SystemModeChecksNothingUntilTheSystemHasAnswered)
     EXPECT_FALSE(NetworkTab::check->isEnabled());
     options.onUiCheckNetworkConnection();
     EXPECT_FALSE(options.isConnectionCheckRunning());
+    address->setText("typed meanwhile");
     held->release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 10000));
+    EXPECT_TRUE(combo->isEnabled());
     EXPECT_TRUE(NetworkTab::check->isEnabled());
+    const std::string failed = "Failed to get system proxy settings. Error: 1/12180.";
+    EXPECT_EQ(logs->text().toStdString(), failed);
+    EXPECT_EQ(resultColour(), red);
+    EXPECT_EQ(address->text(), "typed meanwhile");
+    EXPECT_EQ(options.systemProxyResult().proxy, thisapp::NetProxyA()) << "a failure stores no proxy";
 
-    EXPECT_EQ(check().toStdString(), "Failed to get system proxy settings. Error: 1/12180.");
+    EXPECT_EQ(check().toStdString(), failed);
     EXPECT_EQ(resultColour(), red);
     EXPECT_EQ(site.connections(), 0) << "the check went direct";
     EXPECT_EQ(never.reached(), "");
