@@ -159,6 +159,18 @@ int walkTree(const HeldItem& item, int heldFd, EWalk walk)
     }
 }
 
+// For the held folder, open as `heldFd`: 50 when the mount table shows a
+// mount below it, 0 when it shows none. The table also tells of a mount that
+// only another view of the folder's file system shows, which no walk of the
+// folder meets; `answered` is false when there is no table to ask.
+int mountTableRefusal(const HeldItem& item, int heldFd, bool& answered)
+{
+    std::string path;
+    bool found = false;
+    answered = pathOfFolder(heldFd, path) == 0 && findMountBelow(path, item.status.mount, found) == 0;
+    return found ? refusedOtherMount : 0;
+}
+
 } // namespace
 
 int win32(int err)
@@ -209,10 +221,9 @@ int refuseMountsBelow(const HeldItem& item)
     Fd folder;
     if (const int rc = openHeld(item, folder))
         return rc;
-    std::string path;
-    bool found = false;
-    if (pathOfFolder(folder.get(), path) == 0 && findMountBelow(path, found) == 0)
-        return found ? refusedOtherMount : 0;
+    bool answered = false;
+    if (const int rc = mountTableRefusal(item, folder.get(), answered); answered)
+        return rc;
     // Without the table (no /proc) the tree itself answers.
     return walkTree(item, folder.get(), EWalk::CheckOnly);
 }
@@ -251,6 +262,9 @@ int deletePermanently(const std::string& path)
         return ::unlinkat(item.parent.get(), item.name.c_str(), 0) == 0 ? 0 : win32(errno);
     Fd folder;
     if (const int rc = openHeld(item, folder))
+        return rc;
+    bool answered = false;
+    if (const int rc = mountTableRefusal(item, folder.get(), answered))
         return rc;
     if (const int rc = walkTree(item, folder.get(), EWalk::CheckOnly))
         return rc;

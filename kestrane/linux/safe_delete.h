@@ -55,9 +55,10 @@ struct HeldItem {
 // 50). Else the file operation's number.
 int holdItem(const std::string& path, HeldItem& item);
 
-// For a held folder: 50 when a mount lies anywhere below it, 0 when none
-// does, else the file operation's number (0x7C when its name holds another
-// item now, 2 when it holds none).
+// For a held folder: 50 when a mount lies anywhere below it, also one that
+// only another view of its file system shows, 0 when none does, else the
+// file operation's number (0x7C when its name holds another item now, 2 when
+// it holds none).
 int refuseMountsBelow(const HeldItem& item);
 
 // Renames `from` of `fromFd` to `to` of `toFd`, never over an item already
@@ -73,7 +74,8 @@ int renameNoReplace(int fromFd, const std::string& from, int toFd, const std::st
 // value.
 int moveHeldItem(const HeldItem& item, int toFd, const std::string& to);
 
-// Refuses a folder that holds a mount point (50) before anything is deleted;
+// Refuses a folder that holds a mount point (50), in any view of its file
+// system, before anything is deleted;
 // a folder whose name was given to another item since its path was checked
 // gives 0x7C, as in refuseMountsBelow.
 int deletePermanently(const std::string& path);

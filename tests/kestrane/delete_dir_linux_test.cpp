@@ -219,6 +219,67 @@ TEST(DeleteDirLinux, MountPointsAreNeverCrossed)
     EXPECT_FALSE(fs::exists(base + "/shared-src/item"));
 }
 
+namespace {
+
+// The paths below `folder`, one a line, in order; a mount met on the way is
+// entered.
+std::string treeOf(const std::string& folder)
+{
+    std::set<std::string> paths;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        paths.insert(entry.path().lexically_relative(folder).string());
+    std::string text;
+    for (const std::string& path : paths)
+        text += path + "\n";
+    return text;
+}
+
+} // namespace
+
+// A second view of a file system (a bind mount of it elsewhere) shows a folder
+// under another path, and does not show the mounts made below the folder in
+// the first view, nor they its own. A mount below the folder in either view
+// sits in the folder all the same: both roads refuse the folder through the
+// other view before anything moves or is deleted.
+TEST(DeleteDirLinux, AMountSeenOnlyInAnotherViewOfTheFileSystemIsNeverCrossed)
+{
+    const std::string base = makeTempFolder("views");
+    const std::string store = base + "/fs", view = base + "/view", other = base + "/other";
+    for (const std::string& folder : {store, view, other})
+        fs::create_directory(folder);
+    for (const char* name : {"/a", "/b", "/c"})
+        writeFile(other + name, name);
+    kestrane(); // loaded before the child process starts
+
+    const std::string answer = inPrivateMountNamespace([&] {
+        if (mount("tmpfs", store.c_str(), "tmpfs", 0, "size=1m") != 0)
+            return std::string("!tmpfs mount not allowed here: ") + std::strerror(errno);
+        for (const char* folder : {"/D/sub/m", "/E/sub/m", "/plain"})
+            fs::create_directories(store + folder);
+        for (const char* file : {"/D/first", "/D/sub/second", "/E/first", "/plain/x"})
+            writeFile(store + file, file);
+        // Not recursive, and private: each view shows only its own mounts.
+        if (mount(store.c_str(), view.c_str(), nullptr, MS_BIND, nullptr) != 0
+            || mount(other.c_str(), (store + "/D/sub/m").c_str(), nullptr, MS_BIND, nullptr) != 0
+            || mount(other.c_str(), (view + "/E/sub/m").c_str(), nullptr, MS_BIND, nullptr) != 0)
+            return std::string("!bind mount not allowed here: ") + std::strerror(errno);
+        std::ostringstream results;
+        for (const auto& [path, toTrash] : std::vector<std::pair<std::string, bool>>{{view + "/D", false},
+                 {view + "/D", true}, {store + "/E", false}, {store + "/E", true}, {view + "/plain", false}})
+            results << deleteDir(path, toTrash) << "\n";
+        return results.str() + treeOf(store);
+    });
+    if (answer.rfind("!", 0) == 0)
+        GTEST_SKIP() << answer.substr(1);
+    // The mount under fs/ shows the outside folder's files there; the folder
+    // that the other view hides under its mount is empty.
+    EXPECT_EQ(answer,
+        "{1, 50}\n{1, 50}\n{1, 50}\n{1, 50}\n{1, 0}\n"
+        "D\nD/first\nD/sub\nD/sub/m\nD/sub/m/a\nD/sub/m/b\nD/sub/m/c\nD/sub/second\n"
+        "E\nE/first\nE/sub\nE/sub/m\n");
+    EXPECT_EQ(entriesOf(other), (std::set<std::string>{"a", "b", "c"}));
+}
+
 // In the Trash at the top of a volume an item is recorded by its path from
 // that top, so a restore puts it back on that volume wherever the volume is
 // mounted next. A ".Trash-$uid" that is a link is never used.
