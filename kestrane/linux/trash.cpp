@@ -6,7 +6,6 @@
 #include "kestrane/linux/xdg_dirs.h"
 #include "platform/app_data.h"
 #include "platform/errors.h"
-#include "platform/utf8.h"
 
 #include <glib.h>
 
@@ -24,7 +23,6 @@ namespace quarvel::shell::platform {
 namespace {
 
 constexpr int noTrash = static_cast<int>(quarvel::platform::ErrorNotSupported);
-constexpr int maxNameAttempts = 100000;
 const std::string infoExtension = ".trashinfo";
 
 struct TrashFolders {
@@ -185,30 +183,18 @@ std::string infoText(const std::string& path)
 
 // The name in the Trash: the item's, with ".N" from the second attempt on,
 // short enough that the information file's name fits the system's limit of
-// NAME_MAX bytes. A name that must be shortened ends before the first
-// character that does not fit whole; a byte outside valid UTF-8 counts as a
-// character of its own.
+// NAME_MAX bytes.
 std::string trashName(const std::string& name, int attempt)
 {
     const std::string suffix = attempt == 1 ? std::string() : "." + std::to_string(attempt);
-    const std::size_t room = NAME_MAX - infoExtension.size() - suffix.size();
-    namespace utf8 = quarvel::platform::utf8;
-    std::size_t end = 0;
-    while (end < name.size()) {
-        const utf8::SSequence sequence = utf8::decode(name.data() + end, name.size() - end);
-        const std::size_t next = end + (sequence.status == utf8::EStatus::Valid ? sequence.length : 1);
-        if (next > room)
-            break;
-        end = next;
-    }
-    return name.substr(0, end) + suffix;
+    return nameWithSuffix(name, suffix, NAME_MAX - infoExtension.size());
 }
 
 // The folder that lies in the Trash as `name`, checked for mounts below it
 // once more: the check before the move read the folder's path, which a
 // writer of the folder it came from can change while the mount table is
 // read; in the Trash no one else can. A folder with a mount below goes back
-// where it came from. 0 or the file operation's number.
+// where it came from (putBack). 0 or the file operation's number.
 int recheckInTrash(const TrashFolders& trash, const std::string& name, const HeldItem& item)
 {
     HeldItem moved;
@@ -217,8 +203,10 @@ int recheckInTrash(const TrashFolders& trash, const std::string& name, const Hel
     int rc = win32(openAt(trash.files.get(), ".", O_PATH | O_DIRECTORY, moved.parent));
     if (rc == 0)
         rc = refuseMountsBelow(moved);
-    if (rc != 0)
-        renameNoReplace(trash.files.get(), name, item.parent.get(), item.name);
+    if (rc != 0) {
+        std::string placedAs;
+        putBack(trash.files.get(), name, item, placedAs);
+    }
     return rc;
 }
 
@@ -248,8 +236,9 @@ int placeInTrash(const TrashFolders& trash, const HeldItem& item)
             rc = recheckInTrash(trash, name, item);
         if (rc == 0)
             return 0;
-        // What was moved in and could not be put back stays in the Trash
-        // with its information file, so that it can be restored.
+        // What was moved in went back out beside its old name; only what
+        // could not leave at all stays in the Trash, with its information
+        // file, so that it can be restored.
         ItemStatus left;
         if ((err != 0 && err != ESTALE) || statusAt(trash.files.get(), name.c_str(), left) != 0)
             ::unlinkat(trash.info.get(), infoName.c_str(), 0);

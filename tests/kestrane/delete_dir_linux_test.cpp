@@ -382,14 +382,36 @@ TEST(DeleteDirLinux, AFolderSwappedForALinkOnTheWayNeverRedirects)
     }
 }
 
+namespace {
+
+// Where the decoy of the test below lies among `names` of `base` (empty when
+// it lies elsewhere), after every other folder of those names is removed:
+// they hold no mount.
+std::string keepOnlyDecoy(const std::string& base, const std::vector<std::string>& names)
+{
+    std::string decoyAt;
+    for (const std::string& name : names) {
+        if (readFile(base + "/" + name + "/marker") == "decoy")
+            decoyAt = name;
+        else if (fs::is_directory(base + "/" + name))
+            fs::remove_all(base + "/" + name);
+    }
+    return decoyAt;
+}
+
+} // namespace
+
 // The move into the Trash goes by the item's name, after the checks. While
-// the call runs, a thread keeps exchanging the item with a decoy folder that
-// has a mount below it, which the Trash must never take. The decoy is refused
-// when it is what the call checks, also when it moves while the mount table
-// is read (the check made again in the Trash finds it); when it takes the
-// item's place after the checks, the move finds it is not what was checked.
-// Either way it is put back. Every item that lands in the Trash is the item,
-// with its information file; no information file is left without its item.
+// the call runs, one thread keeps exchanging the item with a decoy folder that
+// has a mount below it, which the Trash must never take, and another gives
+// the item's name to a fresh folder whenever the name is free. The decoy is
+// refused when it is what the call checks, also when it moves while the mount
+// table is read (the check made again in the Trash finds it); when it takes
+// the item's place after the checks, the move finds it is not what was
+// checked. Either way it goes back out of the Trash: to its name, or, when
+// the filler took that meanwhile, beside it. Whatever lands in the Trash is
+// an item without the mount, with its information file; no information file
+// is left without its item.
 TEST(DeleteDirLinux, AnItemSwappedAfterTheChecksNeverLandsInTheTrash)
 {
     constexpr int rounds = 1000;
@@ -404,29 +426,35 @@ TEST(DeleteDirLinux, AnItemSwappedAfterTheChecksNeverLandsInTheTrash)
     environment.set("XDG_DATA_HOME", base + "/data");
     kestrane(); // loaded before the child process starts
 
-    // One result a line.
+    // One result a line, then how often the decoy went beside its name.
     const std::string answer = inPrivateMountNamespace([&] {
         if (mount(outside.c_str(), (decoy + "/mnt").c_str(), nullptr, MS_BIND, nullptr) != 0)
             return std::string("!bind mount not allowed here: ") + std::strerror(errno);
         std::ostringstream results;
+        int beside = 0;
         for (int round = 0; round < rounds; ++round) {
-            // A fresh item where the last one went to the Trash, and the
-            // decoy back at its own name.
-            if (readFile(item + "/marker") == "decoy")
-                renameat2(AT_FDCWD, item.c_str(), AT_FDCWD, decoy.c_str(), RENAME_EXCHANGE);
-            if (!fs::exists(item)) {
-                fs::create_directory(item);
-                writeFile(item + "/marker", "item");
-            }
             SShellError result = untouched();
             {
                 const brevinor::test::RepeatingThread swapper(
                     [&] { renameat2(AT_FDCWD, item.c_str(), AT_FDCWD, decoy.c_str(), RENAME_EXCHANGE); });
+                const brevinor::test::RepeatingThread filler([&] { mkdir(item.c_str(), 0700); });
                 kestrane().deleteDir(&result, item.c_str(), true, false);
             }
             results << result << "\n";
+            // The decoy back at its name and a fresh item at its own.
+            std::vector<std::string> names = {"item", "decoy"};
+            for (const std::string& name : entriesOf(base))
+                if (name.rfind("item.put-back", 0) == 0)
+                    names.push_back(name);
+            const std::string decoyAt = keepOnlyDecoy(base, names);
+            if (decoyAt.empty())
+                return results.str() + "the decoy is lost\n";
+            beside += decoyAt != "item" && decoyAt != "decoy";
+            fs::rename(base + "/" + decoyAt, decoy);
+            fs::create_directory(item);
+            writeFile(item + "/marker", "item");
         }
-        return results.str();
+        return results.str() + "beside " + std::to_string(beside) + "\n";
     });
     if (answer.rfind("!", 0) == 0)
         GTEST_SKIP() << answer.substr(1);
@@ -440,22 +468,26 @@ TEST(DeleteDirLinux, AnItemSwappedAfterTheChecksNeverLandsInTheTrash)
         std::printf(" %s x%d", result.c_str(), count);
     std::printf("\n");
     EXPECT_GT(results["{1, 0}"], 0) << "the item went";
-    for (const char* result : {"{1, 0}", "{1, 50}", "{5, 1009}"}) // the decoy checked; the decoy swapped in
+    // Besides the count of put-backs beside: the item went; the decoy was
+    // checked; the decoy was swapped in; the name looked up while the
+    // exchange ran held nothing for a moment (the kernel's look-up can meet
+    // it so, rarely), and nothing moved.
+    for (const char* result : {"{1, 0}", "{1, 50}", "{5, 1009}", "{1, 2}"})
         results.erase(result);
-    EXPECT_EQ(results, (std::map<std::string, int>{})) << "no other result";
+    ASSERT_EQ(results.size(), 1u) << "no other result";
+    EXPECT_EQ(results.begin()->first.rfind("beside ", 0), 0u) << results.begin()->first;
 
     // The mount went with the namespace; what the Trash holds is still read
-    // through the markers.
+    // through the markers: the item's, or none (a folder of the filler's).
     const std::string files = base + "/data/Trash/files", info = base + "/data/Trash/info";
     std::set<std::string> expectedInfo;
     for (const std::string& name : entriesOf(files)) {
-        EXPECT_EQ(readFile(files + "/" + name + "/marker"), "item") << name;
+        EXPECT_NE(readFile(files + "/" + name + "/marker"), "decoy") << name;
         expectedInfo.insert(name + ".trashinfo");
     }
     EXPECT_EQ(entriesOf(info), expectedInfo);
     EXPECT_EQ(readFile(outside + "/keep"), "outside");
-    EXPECT_TRUE(readFile(decoy + "/marker") == "decoy" || readFile(item + "/marker") == "decoy")
-        << "the decoy stays at one of its names";
+    EXPECT_EQ(readFile(decoy + "/marker"), "decoy");
 }
 
 namespace {
