@@ -94,11 +94,8 @@ int openHomeTrashFolder(int dataFd, Fd& home)
     return target.owner == ::getuid() ? 0 : EPERM;
 }
 
-int openHomeTrash(const HeldItem& item, TrashFolders& trash)
+int openHomeTrash(const std::string& data, const HeldItem& item, TrashFolders& trash)
 {
-    const std::string data = quarvel::platform::userDataDir();
-    if (data.empty())
-        return ENOENT;
     if (const int err = makeFolders(data))
         return err;
     const Fd dataFolder(::open(data.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
@@ -167,6 +164,45 @@ int openVolumeTrash(const HeldItem& item, TrashFolders& trash)
     if (const int err = openOwnFolder(top.get(), (".Trash-" + uid).c_str(), mine))
         return err;
     return openTrashParts(mine.get(), item.status, trash);
+}
+
+// The status of what `path` names or, where it is missing, of the nearest
+// folder above it that exists: where the missing folders would be made. Links
+// are followed, as the making follows them. 0 or an errno value.
+int nearestExisting(std::string path, ItemStatus& status)
+{
+    for (;;) {
+        Fd found;
+        const int err = openAt(AT_FDCWD, path.c_str(), O_PATH, found);
+        if (err == 0)
+            return statusAt(found.get(), "", status);
+        const std::size_t slash = path.rfind('/');
+        if ((err != ENOENT && err != ENOTDIR) || slash == std::string::npos || path == "/")
+            return err;
+        path.resize(slash == 0 ? 1 : slash);
+    }
+}
+
+// The Trash that takes `item`, chosen before anything is made, as the
+// freedesktop rules choose it: the home Trash for an item on the mount where
+// the home Trash is (or would be made), else the Trash at the top of the
+// item's own mount. An item on another mount is never refused because the
+// home Trash cannot be made (a read-only or full data folder). 0 or an errno
+// value.
+int openTrashFor(const HeldItem& item, TrashFolders& trash)
+{
+    const std::string data = quarvel::platform::userDataDir();
+    if (data.empty())
+        return ENOENT;
+    ItemStatus home;
+    if (const int err = nearestExisting(data + "/Trash", home))
+        return err;
+    if (!sameMount(home, item.status))
+        return openVolumeTrash(item, trash);
+    // A home Trash whose parts lie on another mount than its folder cannot
+    // take the item by a rename either.
+    const int err = openHomeTrash(data, item, trash);
+    return err == EXDEV ? openVolumeTrash(item, trash) : err;
 }
 
 std::string infoText(const std::string& path)
@@ -261,11 +297,8 @@ int moveToTrash(const std::string& path)
     if (S_ISDIR(item.status.mode))
         if (const int rc = refuseMountsBelow(item))
             return rc;
-    // The Trash of the item's own mount only for an item the home Trash
-    // cannot reach by a rename.
     TrashFolders trash;
-    const int home = openHomeTrash(item, trash);
-    if (home != 0 && (home != EXDEV || openVolumeTrash(item, trash) != 0))
+    if (openTrashFor(item, trash) != 0)
         return noTrash;
     return placeInTrash(trash, item);
 }

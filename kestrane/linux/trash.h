@@ -9,7 +9,8 @@ namespace quarvel::shell::platform {
 
 // Moves what `path` names into the home Trash (a link at its name is
 // followed when the link and the folder it leads to are the user's), or, when
-// it lies on another mount, into the Trash at the top of that mount
+// it lies on another mount than the home Trash (or the folder the home Trash
+// would be made in), into the Trash at the top of that mount
 // ($topdir/.Trash/$uid when that is a proper shared Trash, else
 // $topdir/.Trash-$uid), with its information file. That file records the
 // item's absolute path in the home Trash, and its path from $topdir in the

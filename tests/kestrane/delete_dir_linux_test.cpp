@@ -219,23 +219,6 @@ TEST(DeleteDirLinux, MountPointsAreNeverCrossed)
     EXPECT_FALSE(fs::exists(base + "/shared-src/item"));
 }
 
-namespace {
-
-// The paths below `folder`, one a line, in order; a mount met on the way is
-// entered.
-std::string treeOf(const std::string& folder)
-{
-    std::set<std::string> paths;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        paths.insert(entry.path().lexically_relative(folder).string());
-    std::string text;
-    for (const std::string& path : paths)
-        text += path + "\n";
-    return text;
-}
-
-} // namespace
-
 // A second view of a file system (a bind mount of it elsewhere) shows a folder
 // under another path, and does not show the mounts made below the folder in
 // the first view, nor they its own. A mount below the folder in either view

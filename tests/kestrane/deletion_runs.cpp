@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <sched.h>
+#include <set>
 #include <spawn.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
@@ -119,6 +121,17 @@ std::string inPrivateMountNamespace(const std::function<std::string()>& body)
     if (child > 0 && (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0))
         return "failed: the child process ended badly: " + answer;
     return answer;
+}
+
+std::string treeOf(const std::string& folder)
+{
+    std::set<std::string> paths;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        paths.insert(entry.path().lexically_relative(folder).string());
+    std::string text;
+    for (const std::string& path : paths)
+        text += path + "\n";
+    return text;
 }
 
 std::string recordedPath(const std::string& infoFile, std::string* escaped)

@@ -33,6 +33,10 @@ std::string namespaceRefusal();
 // that begins with "!" says why no such namespace can be had here.
 std::string inPrivateMountNamespace(const std::function<std::string()>& body);
 
+// The paths below `folder`, one a line, in order; a mount met on the way is
+// entered.
+std::string treeOf(const std::string& folder);
+
 // The Path of a Trash information file as a reader of the format takes it:
 // GLib's key-file reader for the line, then its URI unescaping. `escaped`
 // gets the line's value as it stands.

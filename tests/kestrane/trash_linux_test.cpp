@@ -1,0 +1,78 @@
+// Which Trash takes an item when the home Trash cannot be made, and what the
+// answer says when no Trash can take it: file systems that are read-only or
+// full, mounted in a private mount namespace.
+#include "deletion_runs.h"
+#include "test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <sys/mount.h>
+
+using namespace kestrane_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh tmpfs at `folder`; empty, or why it could not be mounted after "!".
+std::string mountTmpfs(const std::string& folder, unsigned long flags, const std::string& options)
+{
+    if (mount("tmpfs", folder.c_str(), "tmpfs", flags, ("size=1m," + options).c_str()) == 0)
+        return {};
+    return std::string("!tmpfs mount not allowed here: ") + std::strerror(errno);
+}
+
+} // namespace
+
+// The Trash is chosen by the file system before anything is made: an item on
+// another volume than the home Trash goes into that volume's Trash, also when
+// the home Trash could not be made (its data folder read-only or full).
+TEST(TrashLinux, AnItemOnAnotherVolumeNeedsNoHomeTrash)
+{
+    struct Case {
+        const char* what;
+        unsigned long flags;
+        const char* options;
+        const char* dataBelow; // the data folder below the mount
+    };
+    const Case cases[] = {
+        {"the data folder on a read-only file system", MS_RDONLY, "", ""},
+        {"the data folder missing below a read-only file system", MS_RDONLY, "", "/deeper/share"},
+        {"the data folder on a full file system", 0, "nr_inodes=1", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string base = makeTempFolder("no-home-trash");
+        const std::string data = base + "/data", volume = base + "/volume";
+        fs::create_directory(data);
+        fs::create_directory(volume);
+        kestrane(); // loaded before the child process starts
+        const std::string answer = inPrivateMountNamespace([&] {
+            std::string refusal = mountTmpfs(volume, 0, "");
+            if (refusal.empty())
+                refusal = mountTmpfs(data, c.flags, c.options);
+            if (!refusal.empty())
+                return refusal;
+            fs::create_directories(volume + "/dir/item");
+            writeFile(volume + "/dir/item/inner", "v");
+            setenv("XDG_DATA_HOME", (data + c.dataBelow).c_str(), 1);
+            std::ostringstream text;
+            text << deleteDir(volume + "/dir/item", true) << "\n"
+                 << treeOf(volume) << "recorded " << recordedPath(volume + "/.Trash-0/info/item.trashinfo")
+                 << "\nin the data folder:\n"
+                 << treeOf(data);
+            return text.str();
+        });
+        if (answer.rfind("!", 0) == 0)
+            GTEST_SKIP() << answer.substr(1);
+        // The user inside the namespace is 0; the volume's Trash records the
+        // path from the volume's top; nothing was made in the data folder.
+        EXPECT_EQ(answer,
+            "{1, 0}\n.Trash-0\n.Trash-0/files\n.Trash-0/files/item\n.Trash-0/files/item/inner\n.Trash-0/info\n"
+            ".Trash-0/info/item.trashinfo\ndir\nrecorded dir/item\nin the data folder:\n");
+    }
+}
