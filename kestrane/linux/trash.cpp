@@ -23,6 +23,9 @@ namespace quarvel::shell::platform {
 namespace {
 
 constexpr int noTrash = static_cast<int>(quarvel::platform::ErrorNotSupported);
+// Every name the item could take in the Trash is taken. Not 183 (already
+// exists), which the caller reads as the file operation's DE_ERROR_MAX (0xB7).
+constexpr int noFreeName = static_cast<int>(quarvel::platform::ErrorFileExists);
 const std::string infoExtension = ".trashinfo";
 
 struct TrashFolders {
@@ -281,7 +284,7 @@ int placeInTrash(const TrashFolders& trash, const HeldItem& item)
         if (err != EEXIST)
             return rc;
     }
-    return win32(EEXIST);
+    return noFreeName;
 }
 
 } // namespace
@@ -298,8 +301,9 @@ int moveToTrash(const std::string& path)
         if (const int rc = refuseMountsBelow(item))
             return rc;
     TrashFolders trash;
-    if (openTrashFor(item, trash) != 0)
-        return noTrash;
+    if (const int err = openTrashFor(item, trash))
+        // A full disk says so: space freed there lets the Trash take the item.
+        return err == ENOSPC || err == EDQUOT ? win32(err) : noTrash;
     return placeInTrash(trash, item);
 }
 

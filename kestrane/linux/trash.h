@@ -17,8 +17,9 @@ namespace quarvel::shell::platform {
 // Trash of another mount. 0 or the file operation's number; the path's
 // refusals are those of the permanent delete, a folder with a mount below it
 // included; another item that takes the item's name before it moves is put
-// back, with 0x7C. When no Trash can take the item the result is 50 and the
-// item stays: it is never deleted for good instead.
+// back, with 0x7C. When no Trash can take the item the result is 50 (112
+// where the disk is full) and the item stays: it is never deleted for good
+// instead; 80 when every name it could take in the Trash is taken.
 int moveToTrash(const std::string& path);
 
 } // namespace quarvel::shell::platform
