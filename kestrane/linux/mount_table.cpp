@@ -3,17 +3,15 @@
 #include "kestrane/linux/fd.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
+#include <unordered_map>
 
 namespace quarvel::shell::platform {
 
 namespace {
-
-// The fields of a line: mount id, parent id, device, root, mount point, ...
-constexpr int mountPointField = 4;
 
 bool isOctalDigit(char c)
 {
@@ -38,6 +36,13 @@ std::string unescaped(const std::string& field)
     return text;
 }
 
+bool parseNumber(const std::string& field, std::uint64_t& value)
+{
+    const char* end = field.data() + field.size();
+    const auto [stop, error] = std::from_chars(field.data(), end, value);
+    return !field.empty() && error == std::errc() && stop == end;
+}
+
 // The next line of `file` with its line end; false at the end of the file or
 // on an error.
 bool readLine(std::FILE* file, std::string& line)
@@ -52,38 +57,97 @@ bool readLine(std::FILE* file, std::string& line)
     return !line.empty();
 }
 
-} // namespace
-
-bool mountPointOfLine(const std::string& line, std::string& mountPoint)
+// Whether the clean absolute path `path` is `base` or lies below it.
+bool isAtOrBelow(const std::string& path, const std::string& base)
 {
-    std::size_t start = 0;
-    for (int field = 0; field < mountPointField; ++field) {
-        start = line.find(' ', start);
-        if (start == std::string::npos)
-            return false;
-        ++start;
-    }
-    const std::size_t end = line.find(' ', start);
-    if (end == std::string::npos || end == start)
+    if (base == "/")
+        return !path.empty() && path[0] == '/';
+    return path.compare(0, base.size(), base) == 0 && (path.size() == base.size() || path[base.size()] == '/');
+}
+
+bool isBelow(const std::string& path, const std::string& base)
+{
+    return path != base && isAtOrBelow(path, base);
+}
+
+// The place within its file system of what `path` names as seen through
+// `mount`: the mount's root and the part of the path below its mount point;
+// false when the path does not lie on that mount point.
+bool placeInFileSystem(const MountEntry& mount, const std::string& path, std::string& place)
+{
+    if (!isAtOrBelow(path, mount.mountPoint))
         return false;
-    mountPoint = unescaped(line.substr(start, end - start));
+    const std::string rest = path.substr(mount.mountPoint == "/" ? 0 : mount.mountPoint.size());
+    place = mount.root == "/" ? rest : mount.root + rest;
+    if (place.empty())
+        place = "/";
     return true;
 }
 
-int findMountBelow(const std::string& folder, bool& found)
+} // namespace
+
+bool parseMountLine(const std::string& line, MountEntry& entry)
+{
+    // The fields up to the mount point: mount id, parent id, device, root.
+    std::string fields[5];
+    std::size_t start = 0;
+    for (std::string& field : fields) {
+        const std::size_t end = line.find(' ', start);
+        if (end == std::string::npos || end == start)
+            return false;
+        field = line.substr(start, end - start);
+        start = end + 1;
+    }
+    if (!parseNumber(fields[0], entry.id) || !parseNumber(fields[1], entry.parent))
+        return false;
+    entry.device = fields[2];
+    entry.root = unescaped(fields[3]);
+    entry.mountPoint = unescaped(fields[4]);
+    return true;
+}
+
+bool hasMountBelow(const std::vector<MountEntry>& table, const std::string& folder, std::uint64_t mountId)
+{
+    std::unordered_map<std::uint64_t, const MountEntry*> byId;
+    for (const MountEntry& entry : table) {
+        if (isBelow(entry.mountPoint, folder))
+            return true;
+        byId.emplace(entry.id, &entry);
+    }
+    const auto own = byId.find(mountId);
+    std::string place;
+    if (own == byId.end() || !placeInFileSystem(*own->second, folder, place))
+        return false;
+    // A mount point lies in the file system its parent mount shows; where the
+    // parent is not in the table (it lies outside this process's root), its
+    // place cannot be told, and only the path above counts.
+    for (const MountEntry& entry : table) {
+        const auto parent = byId.find(entry.parent);
+        std::string at;
+        if (parent != byId.end() && parent->second->device == own->second->device
+            && placeInFileSystem(*parent->second, entry.mountPoint, at) && isAtOrBelow(at, place))
+            return true;
+    }
+    return false;
+}
+
+int findMountBelow(const std::string& folder, std::uint64_t mountId, bool& found)
 {
     found = false;
-    const CFile table(std::fopen("/proc/self/mountinfo", "re"));
-    if (!table)
+    const CFile file(std::fopen("/proc/self/mountinfo", "re"));
+    if (!file)
         return errno;
-    const std::string prefix = folder.back() == '/' ? folder : folder + "/";
+    std::vector<MountEntry> table;
     std::string line;
-    while (!found && readLine(table.get(), line)) {
-        std::string mountPoint;
-        if (mountPointOfLine(line, mountPoint))
-            found = mountPoint.size() > prefix.size() && mountPoint.compare(0, prefix.size(), prefix) == 0;
+    while (readLine(file.get(), line)) {
+        MountEntry entry;
+        if (parseMountLine(line, entry))
+            table.push_back(std::move(entry));
     }
-    return !found && std::ferror(table.get()) ? EIO : 0;
+    if (std::ferror(file.get()))
+        return EIO;
+    found = hasMountBelow(table, folder, mountId);
+    return 0;
 }
 
 int pathOfFolder(int fd, std::string& path)

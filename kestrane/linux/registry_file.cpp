@@ -210,12 +210,17 @@ std::uint32_t RegistryFile::locked(bool exclusive,
     const std::string folder = path_.substr(0, path_.find_last_of('/'));
     if (const int err = makeFolders(folder))
         return os::errnoToWin32(err);
-    const FileLock lock(path_ + ".lock", exclusive);
-    if (lock.error())
-        return lock.error();
+    // The lock lies beside the file the name leads to, not beside the name:
+    // writers that reach one file through different names (a link in
+    // another configuration folder) take one lock, as the save replaces that
+    // file and removes the temporaries beside it. A link changed meanwhile
+    // leads this call to the file it named when the call began.
     std::string target;
     if (const std::uint32_t rc = resolveTarget(path_, target))
         return rc;
+    const FileLock lock(target + ".lock", exclusive);
+    if (lock.error())
+        return lock.error();
     pugi::xml_document document;
     if (const std::uint32_t rc = load(target, document))
         return rc;

@@ -1,7 +1,8 @@
 #pragma once
 // The registry file $XDG_CONFIG_HOME/kestrane/registry.xml, shared by every
 // process of the user. Each call reads and parses it once under the lock file
-// beside it (shared for a look, which needs only the right to read;
+// beside it, beside the file a link at its name leads to where there is one
+// (shared for a look, which needs only the right to read;
 // exclusive for a change; waiters queue for it), and a change replaces it
 // whole by a rename before the lock goes, so readers never see half a file
 // and two writers never lose each other's changes. Only a regular file up to

@@ -2,8 +2,12 @@
 
 #include "kestrane/linux/mount_table.h"
 #include "platform/errors.h"
+#include "platform/utf8.h"
+
+#include <glib.h>
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -15,6 +19,7 @@ namespace quarvel::shell::platform {
 namespace {
 
 constexpr int refusedOtherMount = static_cast<int>(quarvel::platform::ErrorNotSupported);
+const char* const logDomain = "Kestrane";
 
 // The names in the open folder `fd` but "." and ".."; 0 or an errno value.
 int listNames(int fd, std::vector<std::string>& names)
@@ -159,6 +164,18 @@ int walkTree(const HeldItem& item, int heldFd, EWalk walk)
     }
 }
 
+// For the held folder, open as `heldFd`: 50 when the mount table shows a
+// mount below it, 0 when it shows none. The table also tells of a mount that
+// only another view of the folder's file system shows, which no walk of the
+// folder meets; `answered` is false when there is no table to ask.
+int mountTableRefusal(const HeldItem& item, int heldFd, bool& answered)
+{
+    std::string path;
+    bool found = false;
+    answered = pathOfFolder(heldFd, path) == 0 && findMountBelow(path, item.status.mount, found) == 0;
+    return found ? refusedOtherMount : 0;
+}
+
 } // namespace
 
 int win32(int err)
@@ -209,10 +226,9 @@ int refuseMountsBelow(const HeldItem& item)
     Fd folder;
     if (const int rc = openHeld(item, folder))
         return rc;
-    std::string path;
-    bool found = false;
-    if (pathOfFolder(folder.get(), path) == 0 && findMountBelow(path, found) == 0)
-        return found ? refusedOtherMount : 0;
+    bool answered = false;
+    if (const int rc = mountTableRefusal(item, folder.get(), answered); answered)
+        return rc;
     // Without the table (no /proc) the tree itself answers.
     return walkTree(item, folder.get(), EWalk::CheckOnly);
 }
@@ -231,6 +247,41 @@ int renameNoReplace(int fromFd, const std::string& from, int toFd, const std::st
     return ::renameat(fromFd, from.c_str(), toFd, to.c_str()) == 0 ? 0 : errno;
 }
 
+std::string nameWithSuffix(const std::string& name, const std::string& suffix, std::size_t limit)
+{
+    namespace utf8 = quarvel::platform::utf8;
+    const std::size_t room = limit > suffix.size() ? limit - suffix.size() : 0;
+    std::size_t end = 0;
+    while (end < name.size()) {
+        const utf8::SSequence sequence = utf8::decode(name.data() + end, name.size() - end);
+        const std::size_t next = end + (sequence.status == utf8::EStatus::Valid ? sequence.length : 1);
+        if (next > room)
+            break;
+        end = next;
+    }
+    return name.substr(0, end) + suffix;
+}
+
+int putBack(int fromFd, const std::string& from, const HeldItem& item, std::string& placedAs)
+{
+    int err = renameNoReplace(fromFd, from, item.parent.get(), item.name);
+    placedAs = item.name;
+    for (int attempt = 1; err == EEXIST && attempt <= maxNameAttempts; ++attempt) {
+        const std::string suffix = attempt == 1 ? ".put-back" : ".put-back." + std::to_string(attempt);
+        placedAs = nameWithSuffix(item.name, suffix, NAME_MAX);
+        err = renameNoReplace(fromFd, from, item.parent.get(), placedAs);
+    }
+    if (err == 0 && placedAs != item.name) {
+        // The caller's answer names the item's path only, which now holds
+        // another item: where this one went must be said somewhere.
+        const std::string placedPath = item.path.substr(0, item.path.rfind('/') + 1) + placedAs;
+        g_log(logDomain, G_LOG_LEVEL_MESSAGE,
+            "%s could not go back to its name, which another item took meanwhile; it is now %s",
+            item.path.c_str(), placedPath.c_str());
+    }
+    return err;
+}
+
 int moveHeldItem(const HeldItem& item, int toFd, const std::string& to)
 {
     if (const int err = renameNoReplace(item.parent.get(), item.name, toFd, to))
@@ -238,7 +289,8 @@ int moveHeldItem(const HeldItem& item, int toFd, const std::string& to)
     ItemStatus moved;
     if (statusAt(toFd, to.c_str(), moved) == 0 && sameItem(moved, item.status))
         return 0;
-    renameNoReplace(toFd, to, item.parent.get(), item.name);
+    std::string placedAs;
+    putBack(toFd, to, item, placedAs);
     return ESTALE;
 }
 
@@ -251,6 +303,9 @@ int deletePermanently(const std::string& path)
         return ::unlinkat(item.parent.get(), item.name.c_str(), 0) == 0 ? 0 : win32(errno);
     Fd folder;
     if (const int rc = openHeld(item, folder))
+        return rc;
+    bool answered = false;
+    if (const int rc = mountTableRefusal(item, folder.get(), answered))
         return rc;
     if (const int rc = walkTree(item, folder.get(), EWalk::CheckOnly))
         return rc;

@@ -9,6 +9,7 @@
 #include "kestrane/delete_checks.h"
 #include "kestrane/linux/fd.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <sys/types.h>
@@ -55,25 +56,41 @@ struct HeldItem {
 // 50). Else the file operation's number.
 int holdItem(const std::string& path, HeldItem& item);
 
-// For a held folder: 50 when a mount lies anywhere below it, 0 when none
-// does, else the file operation's number (0x7C when its name holds another
-// item now, 2 when it holds none).
+// For a held folder: 50 when a mount lies anywhere below it, also one that
+// only another view of its file system shows, 0 when none does, else the
+// file operation's number (0x7C when its name holds another item now, 2 when
+// it holds none).
 int refuseMountsBelow(const HeldItem& item);
 
 // Renames `from` of `fromFd` to `to` of `toFd`, never over an item already
 // there; 0, EEXIST or another errno value.
 int renameNoReplace(int fromFd, const std::string& from, int toFd, const std::string& to);
 
+// `name` followed by `suffix`, with `name` cut short where both would pass
+// `limit` bytes: before the first character that does not fit whole, a byte
+// outside valid UTF-8 counting as a character of its own.
+std::string nameWithSuffix(const std::string& name, const std::string& suffix, std::size_t limit);
+
+// How often a fresh name is tried before the call gives up.
+constexpr int maxNameAttempts = 100000;
+
+// Puts `from` of the folder `fromFd`, which a move took from the held item's
+// folder, back there under the item's name. When a writer of that folder has
+// given the name to another item meanwhile, it goes beside it under a fresh
+// name (the item's, with ".put-back" and from the second attempt on a number),
+// never over an item, and the log says where it went. 0 with `placedAs` set
+// to the name it got, or an errno value when it could not leave `fromFd`.
+int putBack(int fromFd, const std::string& from, const HeldItem& item, std::string& placedAs);
+
 // Moves the held item to the name `to` in the folder `toFd`, never over an
 // item already there (EEXIST). The move goes by the item's name, which a
 // writer of its folder may have given to another item since the item was
 // held: what the move took is checked to be the held item, and anything else
-// is put back (ESTALE). An item that cannot be put back, since its name was
-// taken once more meanwhile, stays at `to`, also with ESTALE. 0 or an errno
-// value.
+// is put back (putBack), with ESTALE. 0 or an errno value.
 int moveHeldItem(const HeldItem& item, int toFd, const std::string& to);
 
-// Refuses a folder that holds a mount point (50) before anything is deleted;
+// Refuses a folder that holds a mount point (50), in any view of its file
+// system, before anything is deleted;
 // a folder whose name was given to another item since its path was checked
 // gives 0x7C, as in refuseMountsBelow.
 int deletePermanently(const std::string& path);

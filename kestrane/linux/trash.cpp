@@ -6,7 +6,6 @@
 #include "kestrane/linux/xdg_dirs.h"
 #include "platform/app_data.h"
 #include "platform/errors.h"
-#include "platform/utf8.h"
 
 #include <glib.h>
 
@@ -24,7 +23,9 @@ namespace quarvel::shell::platform {
 namespace {
 
 constexpr int noTrash = static_cast<int>(quarvel::platform::ErrorNotSupported);
-constexpr int maxNameAttempts = 100000;
+// Every name the item could take in the Trash is taken. Not 183 (already
+// exists), which the caller reads as the file operation's DE_ERROR_MAX (0xB7).
+constexpr int noFreeName = static_cast<int>(quarvel::platform::ErrorFileExists);
 const std::string infoExtension = ".trashinfo";
 
 struct TrashFolders {
@@ -96,11 +97,8 @@ int openHomeTrashFolder(int dataFd, Fd& home)
     return target.owner == ::getuid() ? 0 : EPERM;
 }
 
-int openHomeTrash(const HeldItem& item, TrashFolders& trash)
+int openHomeTrash(const std::string& data, const HeldItem& item, TrashFolders& trash)
 {
-    const std::string data = quarvel::platform::userDataDir();
-    if (data.empty())
-        return ENOENT;
     if (const int err = makeFolders(data))
         return err;
     const Fd dataFolder(::open(data.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
@@ -171,6 +169,45 @@ int openVolumeTrash(const HeldItem& item, TrashFolders& trash)
     return openTrashParts(mine.get(), item.status, trash);
 }
 
+// The status of what `path` names or, where it is missing, of the nearest
+// folder above it that exists: where the missing folders would be made. Links
+// are followed, as the making follows them. 0 or an errno value.
+int nearestExisting(std::string path, ItemStatus& status)
+{
+    for (;;) {
+        Fd found;
+        const int err = openAt(AT_FDCWD, path.c_str(), O_PATH, found);
+        if (err == 0)
+            return statusAt(found.get(), "", status);
+        const std::size_t slash = path.rfind('/');
+        if ((err != ENOENT && err != ENOTDIR) || slash == std::string::npos || path == "/")
+            return err;
+        path.resize(slash == 0 ? 1 : slash);
+    }
+}
+
+// The Trash that takes `item`, chosen before anything is made, as the
+// freedesktop rules choose it: the home Trash for an item on the mount where
+// the home Trash is (or would be made), else the Trash at the top of the
+// item's own mount. An item on another mount is never refused because the
+// home Trash cannot be made (a read-only or full data folder). 0 or an errno
+// value.
+int openTrashFor(const HeldItem& item, TrashFolders& trash)
+{
+    const std::string data = quarvel::platform::userDataDir();
+    if (data.empty())
+        return ENOENT;
+    ItemStatus home;
+    if (const int err = nearestExisting(data + "/Trash", home))
+        return err;
+    if (!sameMount(home, item.status))
+        return openVolumeTrash(item, trash);
+    // A home Trash whose parts lie on another mount than its folder cannot
+    // take the item by a rename either.
+    const int err = openHomeTrash(data, item, trash);
+    return err == EXDEV ? openVolumeTrash(item, trash) : err;
+}
+
 std::string infoText(const std::string& path)
 {
     const std::unique_ptr<gchar, decltype(&g_free)> escaped(g_uri_escape_string(path.c_str(), "/", FALSE), &g_free);
@@ -185,30 +222,18 @@ std::string infoText(const std::string& path)
 
 // The name in the Trash: the item's, with ".N" from the second attempt on,
 // short enough that the information file's name fits the system's limit of
-// NAME_MAX bytes. A name that must be shortened ends before the first
-// character that does not fit whole; a byte outside valid UTF-8 counts as a
-// character of its own.
+// NAME_MAX bytes.
 std::string trashName(const std::string& name, int attempt)
 {
     const std::string suffix = attempt == 1 ? std::string() : "." + std::to_string(attempt);
-    const std::size_t room = NAME_MAX - infoExtension.size() - suffix.size();
-    namespace utf8 = quarvel::platform::utf8;
-    std::size_t end = 0;
-    while (end < name.size()) {
-        const utf8::SSequence sequence = utf8::decode(name.data() + end, name.size() - end);
-        const std::size_t next = end + (sequence.status == utf8::EStatus::Valid ? sequence.length : 1);
-        if (next > room)
-            break;
-        end = next;
-    }
-    return name.substr(0, end) + suffix;
+    return nameWithSuffix(name, suffix, NAME_MAX - infoExtension.size());
 }
 
 // The folder that lies in the Trash as `name`, checked for mounts below it
 // once more: the check before the move read the folder's path, which a
 // writer of the folder it came from can change while the mount table is
 // read; in the Trash no one else can. A folder with a mount below goes back
-// where it came from. 0 or the file operation's number.
+// where it came from (putBack). 0 or the file operation's number.
 int recheckInTrash(const TrashFolders& trash, const std::string& name, const HeldItem& item)
 {
     HeldItem moved;
@@ -217,8 +242,10 @@ int recheckInTrash(const TrashFolders& trash, const std::string& name, const Hel
     int rc = win32(openAt(trash.files.get(), ".", O_PATH | O_DIRECTORY, moved.parent));
     if (rc == 0)
         rc = refuseMountsBelow(moved);
-    if (rc != 0)
-        renameNoReplace(trash.files.get(), name, item.parent.get(), item.name);
+    if (rc != 0) {
+        std::string placedAs;
+        putBack(trash.files.get(), name, item, placedAs);
+    }
     return rc;
 }
 
@@ -248,15 +275,16 @@ int placeInTrash(const TrashFolders& trash, const HeldItem& item)
             rc = recheckInTrash(trash, name, item);
         if (rc == 0)
             return 0;
-        // What was moved in and could not be put back stays in the Trash
-        // with its information file, so that it can be restored.
+        // What was moved in went back out beside its old name; only what
+        // could not leave at all stays in the Trash, with its information
+        // file, so that it can be restored.
         ItemStatus left;
         if ((err != 0 && err != ESTALE) || statusAt(trash.files.get(), name.c_str(), left) != 0)
             ::unlinkat(trash.info.get(), infoName.c_str(), 0);
         if (err != EEXIST)
             return rc;
     }
-    return win32(EEXIST);
+    return noFreeName;
 }
 
 } // namespace
@@ -272,12 +300,10 @@ int moveToTrash(const std::string& path)
     if (S_ISDIR(item.status.mode))
         if (const int rc = refuseMountsBelow(item))
             return rc;
-    // The Trash of the item's own mount only for an item the home Trash
-    // cannot reach by a rename.
     TrashFolders trash;
-    const int home = openHomeTrash(item, trash);
-    if (home != 0 && (home != EXDEV || openVolumeTrash(item, trash) != 0))
-        return noTrash;
+    if (const int err = openTrashFor(item, trash))
+        // A full disk says so: space freed there lets the Trash take the item.
+        return err == ENOSPC || err == EDQUOT ? win32(err) : noTrash;
     return placeInTrash(trash, item);
 }
 

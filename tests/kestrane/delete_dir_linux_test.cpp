@@ -1,7 +1,7 @@
 // kestr_deleteDir where only Linux can put it to the test: names that hold
 // wildcard characters, mount points in a private mount namespace, and a folder
 // on the way swapped for a link while the call runs.
-#include "kestrane_library.h"
+#include "deletion_runs.h"
 #include "test_files.h"
 
 #include "support/repeating_thread.h"
@@ -22,155 +22,13 @@
 #include <regex>
 #include <set>
 #include <sstream>
-#include <sched.h>
-#include <spawn.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 using namespace kestrane_test;
 namespace fs = std::filesystem;
-
-namespace {
-
-SShellError deleteDir(const std::string& path, bool toTrash)
-{
-    SShellError out = untouched();
-    kestrane().deleteDir(&out, path.c_str(), toTrash, false);
-    return out;
-}
-
-std::string homeTrash()
-{
-    return std::string(std::getenv("XDG_DATA_HOME")) + "/Trash";
-}
-
-struct SRun {
-    int status = -1; // the exit status, -1 when it did not exit
-    std::string out;
-    std::string err;
-};
-
-std::string drain(int fd)
-{
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<std::size_t>(n));
-    close(fd);
-    return text;
-}
-
-// Runs a program found on PATH with its output captured.
-SRun run(const std::vector<std::string>& args)
-{
-    SRun result;
-    int out[2], err[2];
-    if (pipe(out) != 0 || pipe(err) != 0)
-        return result;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addclose(&actions, err[0]);
-    std::vector<char*> argv;
-    for (const auto& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    close(err[1]);
-    // The helper writes little, so one pipe is read after the other.
-    result.out = drain(out[0]);
-    result.err = drain(err[0]);
-    int status = 0;
-    if (spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-        result.status = WEXITSTATUS(status);
-    return result;
-}
-
-// Why no private user and mount namespace can be made here; empty when one can.
-std::string namespaceRefusal()
-{
-    const SRun probe = run({"unshare", "-rm", "true"});
-    return probe.status == 0 ? std::string() : "unshare -rm is not allowed here: " + probe.err;
-}
-
-// Runs `body` in a child process in a private user and mount namespace (what
-// `unshare -rm` makes), where it may mount; its answer comes back. An answer
-// that begins with "!" says why no such namespace can be had here.
-std::string inPrivateMountNamespace(const std::function<std::string()>& body)
-{
-    int channel[2];
-    if (pipe2(channel, O_CLOEXEC) != 0)
-        return "!no pipe";
-    const std::string uid = std::to_string(getuid()), gid = std::to_string(getgid());
-    const pid_t child = fork();
-    if (child == 0) {
-        close(channel[0]);
-        const auto writeText = [](const char* path, const std::string& text) {
-            const int fd = open(path, O_WRONLY | O_CLOEXEC);
-            if (fd < 0)
-                return false;
-            const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-            const int err = errno;
-            close(fd);
-            errno = err;
-            return written;
-        };
-        std::string answer;
-        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !writeText("/proc/self/setgroups", "deny")
-            || !writeText("/proc/self/uid_map", "0 " + uid + " 1") || !writeText("/proc/self/gid_map", "0 " + gid + " 1")
-            || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-            answer = std::string("!no private user and mount namespace here: ") + std::strerror(errno);
-        } else {
-            try {
-                answer = body();
-            } catch (const std::exception& error) {
-                answer = std::string("failed: ") + error.what();
-            }
-        }
-        const bool written = write(channel[1], answer.data(), answer.size()) == static_cast<ssize_t>(answer.size());
-        _exit(written ? 0 : 1);
-    }
-    close(channel[1]);
-    const std::string answer = child < 0 ? "failed: no child process" : drain(channel[0]);
-    if (child < 0)
-        close(channel[0]);
-    int status = 0;
-    if (child > 0 && (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0))
-        return "failed: the child process ended badly: " + answer;
-    return answer;
-}
-
-// The Path of a Trash information file as a reader of the format takes it:
-// GLib's key-file reader for the line, then its URI unescaping. `escaped`
-// gets the line's value as it stands.
-std::string recordedPath(const std::string& infoFile, std::string* escaped = nullptr)
-{
-    GKeyFile* file = g_key_file_new();
-    std::string path = "(no information file)";
-    if (g_key_file_load_from_file(file, infoFile.c_str(), G_KEY_FILE_NONE, nullptr)) {
-        gchar* value = g_key_file_get_value(file, "Trash Info", "Path", nullptr);
-        gchar* unescaped = value ? g_uri_unescape_string(value, nullptr) : nullptr;
-        path = unescaped ? unescaped : "(no path)";
-        if (escaped)
-            *escaped = value ? value : "";
-        g_free(unescaped);
-        g_free(value);
-    }
-    g_key_file_free(file);
-    return path;
-}
-
-} // namespace
 
 // A Linux name may hold "*" and "?": the path names that item and no other.
 TEST(DeleteDirLinux, WildcardCharactersNameExactlyThatItem)
@@ -361,6 +219,50 @@ TEST(DeleteDirLinux, MountPointsAreNeverCrossed)
     EXPECT_FALSE(fs::exists(base + "/shared-src/item"));
 }
 
+// A second view of a file system (a bind mount of it elsewhere) shows a folder
+// under another path, and does not show the mounts made below the folder in
+// the first view, nor they its own. A mount below the folder in either view
+// sits in the folder all the same: both roads refuse the folder through the
+// other view before anything moves or is deleted.
+TEST(DeleteDirLinux, AMountSeenOnlyInAnotherViewOfTheFileSystemIsNeverCrossed)
+{
+    const std::string base = makeTempFolder("views");
+    const std::string store = base + "/fs", view = base + "/view", other = base + "/other";
+    for (const std::string& folder : {store, view, other})
+        fs::create_directory(folder);
+    for (const char* name : {"/a", "/b", "/c"})
+        writeFile(other + name, name);
+    kestrane(); // loaded before the child process starts
+
+    const std::string answer = inPrivateMountNamespace([&] {
+        if (mount("tmpfs", store.c_str(), "tmpfs", 0, "size=1m") != 0)
+            return std::string("!tmpfs mount not allowed here: ") + std::strerror(errno);
+        for (const char* folder : {"/D/sub/m", "/E/sub/m", "/plain"})
+            fs::create_directories(store + folder);
+        for (const char* file : {"/D/first", "/D/sub/second", "/E/first", "/plain/x"})
+            writeFile(store + file, file);
+        // Not recursive, and private: each view shows only its own mounts.
+        if (mount(store.c_str(), view.c_str(), nullptr, MS_BIND, nullptr) != 0
+            || mount(other.c_str(), (store + "/D/sub/m").c_str(), nullptr, MS_BIND, nullptr) != 0
+            || mount(other.c_str(), (view + "/E/sub/m").c_str(), nullptr, MS_BIND, nullptr) != 0)
+            return std::string("!bind mount not allowed here: ") + std::strerror(errno);
+        std::ostringstream results;
+        for (const auto& [path, toTrash] : std::vector<std::pair<std::string, bool>>{{view + "/D", false},
+                 {view + "/D", true}, {store + "/E", false}, {store + "/E", true}, {view + "/plain", false}})
+            results << deleteDir(path, toTrash) << "\n";
+        return results.str() + treeOf(store);
+    });
+    if (answer.rfind("!", 0) == 0)
+        GTEST_SKIP() << answer.substr(1);
+    // The mount under fs/ shows the outside folder's files there; the folder
+    // that the other view hides under its mount is empty.
+    EXPECT_EQ(answer,
+        "{1, 50}\n{1, 50}\n{1, 50}\n{1, 50}\n{1, 0}\n"
+        "D\nD/first\nD/sub\nD/sub/m\nD/sub/m/a\nD/sub/m/b\nD/sub/m/c\nD/sub/second\n"
+        "E\nE/first\nE/sub\nE/sub/m\n");
+    EXPECT_EQ(entriesOf(other), (std::set<std::string>{"a", "b", "c"}));
+}
+
 // In the Trash at the top of a volume an item is recorded by its path from
 // that top, so a restore puts it back on that volume wherever the volume is
 // mounted next. A ".Trash-$uid" that is a link is never used.
@@ -463,14 +365,36 @@ TEST(DeleteDirLinux, AFolderSwappedForALinkOnTheWayNeverRedirects)
     }
 }
 
+namespace {
+
+// Where the decoy of the test below lies among `names` of `base` (empty when
+// it lies elsewhere), after every other folder of those names is removed:
+// they hold no mount.
+std::string keepOnlyDecoy(const std::string& base, const std::vector<std::string>& names)
+{
+    std::string decoyAt;
+    for (const std::string& name : names) {
+        if (readFile(base + "/" + name + "/marker") == "decoy")
+            decoyAt = name;
+        else if (fs::is_directory(base + "/" + name))
+            fs::remove_all(base + "/" + name);
+    }
+    return decoyAt;
+}
+
+} // namespace
+
 // The move into the Trash goes by the item's name, after the checks. While
-// the call runs, a thread keeps exchanging the item with a decoy folder that
-// has a mount below it, which the Trash must never take. The decoy is refused
-// when it is what the call checks, also when it moves while the mount table
-// is read (the check made again in the Trash finds it); when it takes the
-// item's place after the checks, the move finds it is not what was checked.
-// Either way it is put back. Every item that lands in the Trash is the item,
-// with its information file; no information file is left without its item.
+// the call runs, one thread keeps exchanging the item with a decoy folder that
+// has a mount below it, which the Trash must never take, and another gives
+// the item's name to a fresh folder whenever the name is free. The decoy is
+// refused when it is what the call checks, also when it moves while the mount
+// table is read (the check made again in the Trash finds it); when it takes
+// the item's place after the checks, the move finds it is not what was
+// checked. Either way it goes back out of the Trash: to its name, or, when
+// the filler took that meanwhile, beside it. Whatever lands in the Trash is
+// an item without the mount, with its information file; no information file
+// is left without its item.
 TEST(DeleteDirLinux, AnItemSwappedAfterTheChecksNeverLandsInTheTrash)
 {
     constexpr int rounds = 1000;
@@ -485,29 +409,35 @@ TEST(DeleteDirLinux, AnItemSwappedAfterTheChecksNeverLandsInTheTrash)
     environment.set("XDG_DATA_HOME", base + "/data");
     kestrane(); // loaded before the child process starts
 
-    // One result a line.
+    // One result a line, then how often the decoy went beside its name.
     const std::string answer = inPrivateMountNamespace([&] {
         if (mount(outside.c_str(), (decoy + "/mnt").c_str(), nullptr, MS_BIND, nullptr) != 0)
             return std::string("!bind mount not allowed here: ") + std::strerror(errno);
         std::ostringstream results;
+        int beside = 0;
         for (int round = 0; round < rounds; ++round) {
-            // A fresh item where the last one went to the Trash, and the
-            // decoy back at its own name.
-            if (readFile(item + "/marker") == "decoy")
-                renameat2(AT_FDCWD, item.c_str(), AT_FDCWD, decoy.c_str(), RENAME_EXCHANGE);
-            if (!fs::exists(item)) {
-                fs::create_directory(item);
-                writeFile(item + "/marker", "item");
-            }
             SShellError result = untouched();
             {
                 const brevinor::test::RepeatingThread swapper(
                     [&] { renameat2(AT_FDCWD, item.c_str(), AT_FDCWD, decoy.c_str(), RENAME_EXCHANGE); });
+                const brevinor::test::RepeatingThread filler([&] { mkdir(item.c_str(), 0700); });
                 kestrane().deleteDir(&result, item.c_str(), true, false);
             }
             results << result << "\n";
+            // The decoy back at its name and a fresh item at its own.
+            std::vector<std::string> names = {"item", "decoy"};
+            for (const std::string& name : entriesOf(base))
+                if (name.rfind("item.put-back", 0) == 0)
+                    names.push_back(name);
+            const std::string decoyAt = keepOnlyDecoy(base, names);
+            if (decoyAt.empty())
+                return results.str() + "the decoy is lost\n";
+            beside += decoyAt != "item" && decoyAt != "decoy";
+            fs::rename(base + "/" + decoyAt, decoy);
+            fs::create_directory(item);
+            writeFile(item + "/marker", "item");
         }
-        return results.str();
+        return results.str() + "beside " + std::to_string(beside) + "\n";
     });
     if (answer.rfind("!", 0) == 0)
         GTEST_SKIP() << answer.substr(1);
@@ -521,22 +451,26 @@ TEST(DeleteDirLinux, AnItemSwappedAfterTheChecksNeverLandsInTheTrash)
         std::printf(" %s x%d", result.c_str(), count);
     std::printf("\n");
     EXPECT_GT(results["{1, 0}"], 0) << "the item went";
-    for (const char* result : {"{1, 0}", "{1, 50}", "{5, 1009}"}) // the decoy checked; the decoy swapped in
+    // Besides the count of put-backs beside: the item went; the decoy was
+    // checked; the decoy was swapped in; the name looked up while the
+    // exchange ran held nothing for a moment (the kernel's look-up can meet
+    // it so, rarely), and nothing moved.
+    for (const char* result : {"{1, 0}", "{1, 50}", "{5, 1009}", "{1, 2}"})
         results.erase(result);
-    EXPECT_EQ(results, (std::map<std::string, int>{})) << "no other result";
+    ASSERT_EQ(results.size(), 1u) << "no other result";
+    EXPECT_EQ(results.begin()->first.rfind("beside ", 0), 0u) << results.begin()->first;
 
     // The mount went with the namespace; what the Trash holds is still read
-    // through the markers.
+    // through the markers: the item's, or none (a folder of the filler's).
     const std::string files = base + "/data/Trash/files", info = base + "/data/Trash/info";
     std::set<std::string> expectedInfo;
     for (const std::string& name : entriesOf(files)) {
-        EXPECT_EQ(readFile(files + "/" + name + "/marker"), "item") << name;
+        EXPECT_NE(readFile(files + "/" + name + "/marker"), "decoy") << name;
         expectedInfo.insert(name + ".trashinfo");
     }
     EXPECT_EQ(entriesOf(info), expectedInfo);
     EXPECT_EQ(readFile(outside + "/keep"), "outside");
-    EXPECT_TRUE(readFile(decoy + "/marker") == "decoy" || readFile(item + "/marker") == "decoy")
-        << "the decoy stays at one of its names";
+    EXPECT_EQ(readFile(decoy + "/marker"), "decoy");
 }
 
 namespace {

@@ -4,29 +4,51 @@
 // at the same time take each away whole.
 #include "desktop_session.h"
 #include "menu_files.h"
+#include "test_files.h"
 #include "verb_forms.h"
+
+#include "support/scoped_environment.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
 namespace {
 
-pid_t startWriter(const std::string& fileClass, const std::string& prefix, int count, bool removing = false)
+// `environment` holds "NAME=value" entries that take the place of the test's
+// own values of those names.
+pid_t startWriter(const std::string& fileClass, const std::string& prefix, int count, bool removing = false,
+    const std::vector<std::string>& environment = {})
 {
     const std::string library = KESTRANE_LIBRARY_PATH;
     const std::string number = std::to_string(count);
     const char* argv[] = {KESTRANE_VERB_WRITER, library.c_str(), fileClass.c_str(), prefix.c_str(), number.c_str(),
         removing ? "remove" : nullptr, nullptr};
+    std::vector<const char*> env;
+    for (const std::string& entry : environment)
+        env.push_back(entry.c_str());
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string name = std::string(*entry).substr(0, std::string(*entry).find('='));
+        if (std::none_of(environment.begin(), environment.end(),
+                [&](const std::string& given) { return given.rfind(name + "=", 0) == 0; }))
+            env.push_back(*entry);
+    }
+    env.push_back(nullptr);
     pid_t pid = -1;
-    if (posix_spawn(&pid, KESTRANE_VERB_WRITER, nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
+    if (posix_spawn(&pid, KESTRANE_VERB_WRITER, nullptr, nullptr, const_cast<char* const*>(argv),
+            const_cast<char* const*>(env.data()))
+        != 0)
         return -1;
     return pid;
 }
@@ -86,4 +108,40 @@ TEST(RegistryProcesses, WritersAtOnceLoseNothingAndLeaveNothingHalfMade)
         for (const auto& verb : left)
             EXPECT_NE(verb.rfind(prefix + "-", 0), 0u) << verb << " stayed";
     EXPECT_EQ(kestrane_test::generatedMenus().size(), menusBefore);
+}
+
+// Two configuration folders that reach one registry file, the second through a
+// link at the file's name: writers through either name take the one lock
+// beside the file itself, so every create succeeds and none is lost.
+TEST(RegistryProcesses, WritersThroughALinkToTheRegistryShareItsLock)
+{
+    constexpr int perWriter = 200;
+    const std::string base = kestrane_test::makeTempFolder("linked-configs");
+    const std::string first = base + "/first", second = base + "/second";
+    for (const std::string& config : {first, second})
+        std::filesystem::create_directories(config + "/kestrane");
+    kestrane_test::writeFile(first + "/kestrane/registry.xml", "<registry/>");
+    ASSERT_EQ(symlink((first + "/kestrane/registry.xml").c_str(), (second + "/kestrane/registry.xml").c_str()), 0);
+
+    std::vector<pid_t> writers;
+    for (const std::string& config : {first, second}) {
+        const std::string prefix = std::filesystem::path(config).filename().string();
+        writers.push_back(startWriter("*", prefix, perWriter, false,
+            {"XDG_CONFIG_HOME=" + config, "XDG_DATA_HOME=" + base + "/data"}));
+        ASSERT_GT(writers.back(), 0);
+    }
+    for (pid_t writer : writers)
+        EXPECT_EQ(waitForWriter(writer, std::chrono::seconds(120)), 0);
+
+    brevinor::test::ScopedEnvironment environment;
+    environment.set("XDG_CONFIG_HOME", first);
+    const auto verbs = kestrane_test::subkeysOf("Software\\Classes\\*\\shell");
+    for (const char* prefix : {"first", "second"})
+        for (int i = 0; i < perWriter; ++i) {
+            const std::string verb = std::string(prefix) + "-" + std::to_string(i);
+            EXPECT_NE(std::find(verbs.begin(), verbs.end(), verb), verbs.end()) << verb;
+        }
+    struct stat st {};
+    ASSERT_EQ(lstat((second + "/kestrane/registry.xml").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays";
 }

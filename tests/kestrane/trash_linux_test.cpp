@@ -1,0 +1,145 @@
+// Which Trash takes an item when the home Trash cannot be made, and what the
+// answer says when no Trash can take it: file systems that are read-only or
+// full, mounted in a private mount namespace.
+#include "deletion_runs.h"
+#include "test_files.h"
+
+#include "support/scoped_environment.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <iterator>
+#include <sstream>
+#include <sys/mount.h>
+#include <unistd.h>
+
+using namespace kestrane_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh tmpfs at `folder`; empty, or why it could not be mounted after "!".
+std::string mountTmpfs(const std::string& folder, unsigned long flags, const std::string& options)
+{
+    if (mount("tmpfs", folder.c_str(), "tmpfs", flags, ("size=1m," + options).c_str()) == 0)
+        return {};
+    return std::string("!tmpfs mount not allowed here: ") + std::strerror(errno);
+}
+
+} // namespace
+
+// The Trash is chosen by the file system before anything is made: an item on
+// another volume than the home Trash goes into that volume's Trash, also when
+// the home Trash could not be made (its data folder read-only or full).
+TEST(TrashLinux, AnItemOnAnotherVolumeNeedsNoHomeTrash)
+{
+    struct Case {
+        const char* what;
+        unsigned long flags;
+        const char* options;
+        const char* dataBelow; // the data folder below the mount
+    };
+    const Case cases[] = {
+        {"the data folder on a read-only file system", MS_RDONLY, "", ""},
+        {"the data folder missing below a read-only file system", MS_RDONLY, "", "/deeper/share"},
+        {"the data folder on a full file system", 0, "nr_inodes=1", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string base = makeTempFolder("no-home-trash");
+        const std::string data = base + "/data", volume = base + "/volume";
+        fs::create_directory(data);
+        fs::create_directory(volume);
+        kestrane(); // loaded before the child process starts
+        const std::string answer = inPrivateMountNamespace([&] {
+            std::string refusal = mountTmpfs(volume, 0, "");
+            if (refusal.empty())
+                refusal = mountTmpfs(data, c.flags, c.options);
+            if (!refusal.empty())
+                return refusal;
+            fs::create_directories(volume + "/dir/item");
+            writeFile(volume + "/dir/item/inner", "v");
+            setenv("XDG_DATA_HOME", (data + c.dataBelow).c_str(), 1);
+            std::ostringstream text;
+            text << deleteDir(volume + "/dir/item", true) << "\n"
+                 << treeOf(volume) << "recorded " << recordedPath(volume + "/.Trash-0/info/item.trashinfo")
+                 << "\nin the data folder:\n"
+                 << treeOf(data);
+            return text.str();
+        });
+        if (answer.rfind("!", 0) == 0)
+            GTEST_SKIP() << answer.substr(1);
+        // The user inside the namespace is 0; the volume's Trash records the
+        // path from the volume's top; nothing was made in the data folder.
+        EXPECT_EQ(answer,
+            "{1, 0}\n.Trash-0\n.Trash-0/files\n.Trash-0/files/item\n.Trash-0/files/item/inner\n.Trash-0/info\n"
+            ".Trash-0/info/item.trashinfo\ndir\nrecorded dir/item\nin the data folder:\n");
+    }
+}
+
+// A Trash that cannot be made for want of space says so with the disk-full
+// code (Win32's ERROR_DISK_FULL, 112), whichever Trash it is; the item stays.
+TEST(TrashLinux, ATrashThatAFullDiskCannotHoldSaysSo)
+{
+    struct Case {
+        const char* what;
+        const char* inodes; // the root, the folders and the item fill the file system
+        const char* item;
+        const char* data; // below the tmpfs, or "" for the test's own
+    };
+    const Case cases[] = {
+        {"the home Trash, on the item's file system", "nr_inodes=3", "/item", "/data"},
+        {"the Trash of the item's volume", "nr_inodes=2", "/item", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string full = makeTempFolder("full") + "/fs";
+        fs::create_directory(full);
+        kestrane();
+        const std::string answer = inPrivateMountNamespace([&] {
+            if (const std::string refusal = mountTmpfs(full, 0, c.inodes); !refusal.empty())
+                return refusal;
+            if (*c.data) {
+                fs::create_directory(full + c.data);
+                setenv("XDG_DATA_HOME", (full + c.data).c_str(), 1);
+            }
+            writeFile(full + c.item, "kept");
+            std::ostringstream text;
+            text << deleteDir(full + c.item, true) << "\n" << readFile(full + c.item) << "\n" << treeOf(full);
+            return text.str();
+        });
+        if (answer.rfind("!", 0) == 0)
+            GTEST_SKIP() << answer.substr(1);
+        EXPECT_EQ(answer, "{1, 112}\nkept\n" + std::string(*c.data ? "data\n" : "") + "item\n");
+    }
+}
+
+// When every name the item could take in the Trash is taken, the answer is
+// Win32's ERROR_FILE_EXISTS (80), not 183, whose number the file operation
+// reads as DE_ERROR_MAX; the item stays and no information file is added.
+TEST(TrashLinux, NoFreeNameInTheTrashSaysTheFileExists)
+{
+    constexpr int names = 100000; // the attempts the call makes
+    const std::string base = makeTempFolder("no-free-name");
+    const std::string info = base + "/data/Trash/info";
+    fs::create_directories(info);
+    fs::create_directories(base + "/data/Trash/files");
+    for (int attempt = 1; attempt <= names; ++attempt) {
+        const std::string name = attempt == 1 ? "item" : "item." + std::to_string(attempt);
+        const int fd = open((info + "/" + name + ".trashinfo").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0) << name;
+        close(fd);
+    }
+    writeFile(base + "/item", "kept");
+    brevinor::test::ScopedEnvironment environment;
+    environment.set("XDG_DATA_HOME", base + "/data");
+    EXPECT_EQ(deleteDir(base + "/item", true), SShellError({1, 80}));
+    EXPECT_EQ(readFile(base + "/item"), "kept");
+    EXPECT_TRUE(fs::is_empty(base + "/data/Trash/files"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(info), fs::directory_iterator()), names);
+}
