@@ -1,7 +1,6 @@
 #include "kestrane/linux/safe_delete.h"
 
 #include "kestrane/linux/mount_table.h"
-#include "platform/errors.h"
 #include "platform/utf8.h"
 
 #include <glib.h>
@@ -18,13 +17,12 @@ namespace quarvel::shell::platform {
 
 namespace {
 
-constexpr int refusedOtherMount = static_cast<int>(quarvel::platform::ErrorNotSupported);
 const char* const logDomain = "Kestrane";
 
-// The names in the open folder `fd` but "." and ".."; 0 or an errno value.
-int listNames(int fd, std::vector<std::string>& names)
+// The names in the open folder `fd` but "." and "..".
+Errno listNames(int fd, std::vector<std::string>& names)
 {
-    return forEachEntry(fd, [&](const dirent& entry) { names.emplace_back(entry.d_name); });
+    return Errno(forEachEntry(fd, [&](const dirent& entry) { names.emplace_back(entry.d_name); }));
 }
 
 // A folder of the walk: what it was when it was entered, and its entries.
@@ -37,31 +35,29 @@ struct Level {
 
 // Reads what the open folder `folder`, named `name` in the folder above, is
 // and its entries; a folder that is not on the mount of `home` is refused.
-int enterFolder(const Fd& folder, const std::string& name, const ItemStatus& home, Level& level)
+FileOpCode enterFolder(const Fd& folder, const std::string& name, const ItemStatus& home, Level& level)
 {
     level.name = name;
-    if (const int err = statusAt(folder.get(), "", level.status))
-        return win32(err);
+    if (const Errno err = statusAt(folder.get(), "", level.status))
+        return fileOpCode(err);
     if (!sameMount(level.status, home))
         return refusedOtherMount;
-    if (const int err = listNames(folder.get(), level.entries))
-        return win32(err);
-    return 0;
+    return fileOpCode(listNames(folder.get(), level.entries));
 }
 
 // The folder that holds the item, opened without following links, the
-// item's name and its path in one form; 0 or the file operation's number.
-int openParent(const std::string& path, Fd& parent, std::string& name, std::string& cleanPath)
+// item's name and its path in one form.
+FileOpCode openParent(const std::string& path, Fd& parent, std::string& name, std::string& cleanPath)
 {
     if (path.empty() || path[0] != '/')
-        return deleteRefusedInvalid;
+        return refusedInvalid;
     std::vector<std::string> parts;
     for (std::size_t start = 0; start < path.size();) {
         const std::size_t slash = path.find('/', start);
         const std::size_t end = slash == std::string::npos ? path.size() : slash;
         const std::string part = path.substr(start, end - start);
         if (part == "." || part == "..")
-            return deleteRefusedInvalid;
+            return refusedInvalid;
         if (!part.empty()) {
             parts.push_back(part);
             cleanPath += "/" + part;
@@ -69,36 +65,35 @@ int openParent(const std::string& path, Fd& parent, std::string& name, std::stri
         start = end + 1;
     }
     if (parts.empty())
-        return deleteRefusedRoot;
-    if (const int err = openAt(AT_FDCWD, "/", O_PATH | O_DIRECTORY, parent))
-        return win32(err);
+        return refusedRoot;
+    if (const Errno err{openAt(AT_FDCWD, "/", O_PATH | O_DIRECTORY, parent)})
+        return fileOpCode(err);
     // Each folder on the way is opened into `parent` from the one it holds,
     // which closes once the next is open.
     for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
         // A missing folder on the way, or one that is a link or no folder,
         // makes the path invalid, as the Windows file operation says of a
         // path whose folder is missing.
-        if (const int err = openAt(parent.get(), parts[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW, parent))
-            return err == ENOENT || err == ENOTDIR || err == ELOOP ? deleteRefusedInvalid : win32(err);
+        if (const Errno err{openAt(parent.get(), parts[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW, parent)})
+            return err == ENOENT || err == ENOTDIR || err == ELOOP ? refusedInvalid : fileOpCode(err);
     }
     name = parts.back();
-    return 0;
+    return {};
 }
 
 // What a walk of a tree does besides checking it.
 enum class EWalk { CheckOnly, Remove };
 
 // Opens the held item itself, checked to be the item that was held: its name
-// may have been given to another item since. 0 or the file operation's
-// number (0x7C for another item).
-int openHeld(const HeldItem& item, Fd& opened)
+// may have been given to another item since (0x7C for another item).
+FileOpCode openHeld(const HeldItem& item, Fd& opened)
 {
-    if (const int err = openAt(item.parent.get(), item.name.c_str(), O_PATH | O_NOFOLLOW, opened))
-        return win32(err);
+    if (const Errno err{openAt(item.parent.get(), item.name.c_str(), O_PATH | O_NOFOLLOW, opened)})
+        return fileOpCode(err);
     ItemStatus status;
-    if (const int err = statusAt(opened.get(), "", status))
-        return win32(err);
-    return sameItem(status, item.status) ? 0 : deleteRefusedInvalid;
+    if (const Errno err = statusAt(opened.get(), "", status))
+        return fileOpCode(err);
+    return sameItem(status, item.status) ? FileOpCode() : refusedInvalid;
 }
 
 // Walks the held folder, open as `heldFd` (openHeld), and everything below
@@ -111,35 +106,35 @@ int openHeld(const HeldItem& item, Fd& opened)
 // goes through "..", which must lead to the very folder that was entered on
 // the way down. When the folder was moved meanwhile it leads elsewhere, and
 // the walk stops there, so it never works on a folder outside the tree.
-int walkTree(const HeldItem& item, int heldFd, EWalk walk)
+FileOpCode walkTree(const HeldItem& item, int heldFd, EWalk walk)
 {
     const ItemStatus& home = item.status;
     std::vector<Level> levels(1);
     Fd folder;
-    if (const int err = openAt(heldFd, ".", O_RDONLY | O_DIRECTORY, folder))
-        return win32(err);
-    if (const int rc = enterFolder(folder, item.name, home, levels.back()))
+    if (const Errno err{openAt(heldFd, ".", O_RDONLY | O_DIRECTORY, folder)})
+        return fileOpCode(err);
+    if (const FileOpCode rc = enterFolder(folder, item.name, home, levels.back()))
         return rc;
     for (;;) {
         Level& level = levels.back();
         if (level.next < level.entries.size()) {
             const std::string& child = level.entries[level.next++];
             ItemStatus status;
-            if (const int err = statusAt(folder.get(), child.c_str(), status))
-                return win32(err);
+            if (const Errno err = statusAt(folder.get(), child.c_str(), status))
+                return fileOpCode(err);
             if (!sameMount(status, home))
                 return refusedOtherMount;
             if (S_ISDIR(status.mode)) {
                 Level below;
                 Fd opened;
-                if (const int err = openAt(folder.get(), child.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW, opened))
-                    return win32(err);
-                if (const int rc = enterFolder(opened, child, home, below))
+                if (const Errno err{openAt(folder.get(), child.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW, opened)})
+                    return fileOpCode(err);
+                if (const FileOpCode rc = enterFolder(opened, child, home, below))
                     return rc;
                 folder = std::move(opened);
                 levels.push_back(std::move(below));
             } else if (walk == EWalk::Remove && ::unlinkat(folder.get(), child.c_str(), 0) != 0) {
-                return win32(errno);
+                return fileOpCode(lastErrno());
             }
             continue;
         }
@@ -147,20 +142,20 @@ int walkTree(const HeldItem& item, int heldFd, EWalk walk)
         levels.pop_back();
         if (levels.empty()) {
             if (walk == EWalk::Remove && ::unlinkat(item.parent.get(), done.c_str(), AT_REMOVEDIR) != 0)
-                return win32(errno);
-            return 0;
+                return fileOpCode(lastErrno());
+            return {};
         }
         Fd up(::openat(folder.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (up.get() < 0)
-            return win32(errno);
+            return fileOpCode(lastErrno());
         ItemStatus above;
-        if (const int err = statusAt(up.get(), "", above))
-            return win32(err);
+        if (const Errno err = statusAt(up.get(), "", above))
+            return fileOpCode(err);
         if (!sameItem(above, levels.back().status))
-            return deleteRefusedInvalid;
+            return refusedInvalid;
         folder = std::move(up);
         if (walk == EWalk::Remove && ::unlinkat(folder.get(), done.c_str(), AT_REMOVEDIR) != 0)
-            return win32(errno);
+            return fileOpCode(lastErrno());
     }
 }
 
@@ -168,83 +163,78 @@ int walkTree(const HeldItem& item, int heldFd, EWalk walk)
 // mount below it, 0 when it shows none. The table also tells of a mount that
 // only another view of the folder's file system shows, which no walk of the
 // folder meets; `answered` is false when there is no table to ask.
-int mountTableRefusal(const HeldItem& item, int heldFd, bool& answered)
+FileOpCode mountTableRefusal(const HeldItem& item, int heldFd, bool& answered)
 {
     std::string path;
     bool found = false;
     answered = pathOfFolder(heldFd, path) == 0 && findMountBelow(path, item.status.mount, found) == 0;
-    return found ? refusedOtherMount : 0;
+    return found ? refusedOtherMount : FileOpCode();
 }
 
 } // namespace
 
-int win32(int err)
-{
-    return static_cast<int>(quarvel::platform::errnoToWin32(err));
-}
-
-int statusAt(int dirFd, const char* name, ItemStatus& status)
+Errno statusAt(int dirFd, const char* name, ItemStatus& status)
 {
     const int emptyPath = *name ? 0 : AT_EMPTY_PATH;
     struct statx sx {};
     if (::statx(dirFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | emptyPath,
             STATX_TYPE | STATX_MODE | STATX_INO | STATX_UID | STATX_MNT_ID, &sx)
         != 0)
-        return errno;
+        return lastErrno();
     status.mode = sx.stx_mode;
     status.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
     status.inode = sx.stx_ino;
     status.owner = sx.stx_uid;
     if (sx.stx_mask & STATX_MNT_ID) {
         status.mount = sx.stx_mnt_id;
-        return 0;
+        return {};
     }
     // Kernels before 5.8 name the mount only along with a file handle; the
     // empty handle is too small, yet the mount id comes back all the same.
     struct file_handle probe {};
     int mountId = 0;
     if (::name_to_handle_at(dirFd, name, &probe, &mountId, emptyPath) != 0 && errno != EOVERFLOW)
-        return errno;
+        return lastErrno();
     status.mount = static_cast<std::uint64_t>(mountId);
-    return 0;
+    return {};
 }
 
-int holdItem(const std::string& path, HeldItem& item)
+FileOpCode holdItem(const std::string& path, HeldItem& item)
 {
-    if (const int rc = openParent(path, item.parent, item.name, item.path))
+    if (const FileOpCode rc = openParent(path, item.parent, item.name, item.path))
         return rc;
     ItemStatus folder;
-    if (const int err = statusAt(item.parent.get(), "", folder))
-        return win32(err);
-    if (const int err = statusAt(item.parent.get(), item.name.c_str(), item.status))
-        return win32(err);
-    return sameMount(item.status, folder) ? 0 : refusedOtherMount;
+    if (const Errno err = statusAt(item.parent.get(), "", folder))
+        return fileOpCode(err);
+    if (const Errno err = statusAt(item.parent.get(), item.name.c_str(), item.status))
+        return fileOpCode(err);
+    return sameMount(item.status, folder) ? FileOpCode() : refusedOtherMount;
 }
 
-int refuseMountsBelow(const HeldItem& item)
+FileOpCode refuseMountsBelow(const HeldItem& item)
 {
     Fd folder;
-    if (const int rc = openHeld(item, folder))
+    if (const FileOpCode rc = openHeld(item, folder))
         return rc;
     bool answered = false;
-    if (const int rc = mountTableRefusal(item, folder.get(), answered); answered)
+    if (const FileOpCode rc = mountTableRefusal(item, folder.get(), answered); answered)
         return rc;
     // Without the table (no /proc) the tree itself answers.
     return walkTree(item, folder.get(), EWalk::CheckOnly);
 }
 
-int renameNoReplace(int fromFd, const std::string& from, int toFd, const std::string& to)
+Errno renameNoReplace(int fromFd, const std::string& from, int toFd, const std::string& to)
 {
     if (::renameat2(fromFd, from.c_str(), toFd, to.c_str(), RENAME_NOREPLACE) == 0)
-        return 0;
+        return {};
     if (errno != EINVAL)
-        return errno;
+        return lastErrno();
     // A file system without that flag: the name is looked at first, which
     // leaves only a writer racing for it the chance to be replaced.
     struct stat existing {};
     if (::fstatat(toFd, to.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0)
-        return EEXIST;
-    return ::renameat(fromFd, from.c_str(), toFd, to.c_str()) == 0 ? 0 : errno;
+        return Errno(EEXIST);
+    return ::renameat(fromFd, from.c_str(), toFd, to.c_str()) == 0 ? Errno() : lastErrno();
 }
 
 std::string nameWithSuffix(const std::string& name, const std::string& suffix, std::size_t limit)
@@ -262,16 +252,16 @@ std::string nameWithSuffix(const std::string& name, const std::string& suffix, s
     return name.substr(0, end) + suffix;
 }
 
-int putBack(int fromFd, const std::string& from, const HeldItem& item, std::string& placedAs)
+Errno putBack(int fromFd, const std::string& from, const HeldItem& item, std::string& placedAs)
 {
-    int err = renameNoReplace(fromFd, from, item.parent.get(), item.name);
+    Errno err = renameNoReplace(fromFd, from, item.parent.get(), item.name);
     placedAs = item.name;
     for (int attempt = 1; err == EEXIST && attempt <= maxNameAttempts; ++attempt) {
         const std::string suffix = attempt == 1 ? ".put-back" : ".put-back." + std::to_string(attempt);
         placedAs = nameWithSuffix(item.name, suffix, NAME_MAX);
         err = renameNoReplace(fromFd, from, item.parent.get(), placedAs);
     }
-    if (err == 0 && placedAs != item.name) {
+    if (!err && placedAs != item.name) {
         // The caller's answer names the item's path only, which now holds
         // another item: where this one went must be said somewhere.
         const std::string placedPath = item.path.substr(0, item.path.rfind('/') + 1) + placedAs;
@@ -282,32 +272,32 @@ int putBack(int fromFd, const std::string& from, const HeldItem& item, std::stri
     return err;
 }
 
-int moveHeldItem(const HeldItem& item, int toFd, const std::string& to)
+Errno moveHeldItem(const HeldItem& item, int toFd, const std::string& to)
 {
-    if (const int err = renameNoReplace(item.parent.get(), item.name, toFd, to))
+    if (const Errno err = renameNoReplace(item.parent.get(), item.name, toFd, to))
         return err;
     ItemStatus moved;
-    if (statusAt(toFd, to.c_str(), moved) == 0 && sameItem(moved, item.status))
-        return 0;
+    if (!statusAt(toFd, to.c_str(), moved) && sameItem(moved, item.status))
+        return {};
     std::string placedAs;
     putBack(toFd, to, item, placedAs);
-    return ESTALE;
+    return Errno(ESTALE);
 }
 
-int deletePermanently(const std::string& path)
+FileOpCode deletePermanently(const std::string& path)
 {
     HeldItem item;
-    if (const int rc = holdItem(path, item))
+    if (const FileOpCode rc = holdItem(path, item))
         return rc;
     if (!S_ISDIR(item.status.mode))
-        return ::unlinkat(item.parent.get(), item.name.c_str(), 0) == 0 ? 0 : win32(errno);
+        return ::unlinkat(item.parent.get(), item.name.c_str(), 0) == 0 ? FileOpCode() : fileOpCode(lastErrno());
     Fd folder;
-    if (const int rc = openHeld(item, folder))
+    if (const FileOpCode rc = openHeld(item, folder))
         return rc;
     bool answered = false;
-    if (const int rc = mountTableRefusal(item, folder.get(), answered))
+    if (const FileOpCode rc = mountTableRefusal(item, folder.get(), answered))
         return rc;
-    if (const int rc = walkTree(item, folder.get(), EWalk::CheckOnly))
+    if (const FileOpCode rc = walkTree(item, folder.get(), EWalk::CheckOnly))
         return rc;
     return walkTree(item, folder.get(), EWalk::Remove);
 }

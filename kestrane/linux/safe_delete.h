@@ -7,6 +7,7 @@
 // handles open. Results are the shell file operation's numbers.
 
 #include "kestrane/delete_checks.h"
+#include "kestrane/linux/error_codes.h"
 #include "kestrane/linux/fd.h"
 
 #include <cstddef>
@@ -27,8 +28,8 @@ struct ItemStatus {
 };
 
 // The status of `name` in the folder `dirFd` without following a link; an
-// empty `name` gives the folder's own. 0 or an errno value.
-int statusAt(int dirFd, const char* name, ItemStatus& status);
+// empty `name` gives the folder's own.
+Errno statusAt(int dirFd, const char* name, ItemStatus& status);
 
 inline bool sameMount(const ItemStatus& a, const ItemStatus& b)
 {
@@ -50,21 +51,26 @@ struct HeldItem {
     std::string path;
 };
 
+// The deletion's refusals in the file operation's numbers.
+constexpr FileOpCode refusedRoot(deleteRefusedRoot);
+constexpr FileOpCode refusedInvalid(deleteRefusedInvalid);
+constexpr FileOpCode refusedOtherMount(quarvel::platform::ErrorNotSupported);
+
 // 0 when `path` names an item that may be deleted: absolute, not the root, no
 // "." or ".." part, no folder on the way missing, a symbolic link or no
 // folder (else 0x7C), the item exists (else 2) and is not a mount point (else
-// 50). Else the file operation's number.
-int holdItem(const std::string& path, HeldItem& item);
+// 50).
+FileOpCode holdItem(const std::string& path, HeldItem& item);
 
 // For a held folder: 50 when a mount lies anywhere below it, also one that
-// only another view of its file system shows, 0 when none does, else the
-// file operation's number (0x7C when its name holds another item now, 2 when
-// it holds none).
-int refuseMountsBelow(const HeldItem& item);
+// only another view of its file system shows, 0 when none does, else why it
+// could not be checked (0x7C when its name holds another item now, 2 when it
+// holds none).
+FileOpCode refuseMountsBelow(const HeldItem& item);
 
 // Renames `from` of `fromFd` to `to` of `toFd`, never over an item already
-// there; 0, EEXIST or another errno value.
-int renameNoReplace(int fromFd, const std::string& from, int toFd, const std::string& to);
+// there (EEXIST).
+Errno renameNoReplace(int fromFd, const std::string& from, int toFd, const std::string& to);
 
 // `name` followed by `suffix`, with `name` cut short where both would pass
 // `limit` bytes: before the first character that does not fit whole, a byte
@@ -79,23 +85,20 @@ constexpr int maxNameAttempts = 100000;
 // given the name to another item meanwhile, it goes beside it under a fresh
 // name (the item's, with ".put-back" and from the second attempt on a number),
 // never over an item, and the log says where it went. 0 with `placedAs` set
-// to the name it got, or an errno value when it could not leave `fromFd`.
-int putBack(int fromFd, const std::string& from, const HeldItem& item, std::string& placedAs);
+// to the name it got, or the error that kept it in `fromFd`.
+Errno putBack(int fromFd, const std::string& from, const HeldItem& item, std::string& placedAs);
 
 // Moves the held item to the name `to` in the folder `toFd`, never over an
 // item already there (EEXIST). The move goes by the item's name, which a
 // writer of its folder may have given to another item since the item was
 // held: what the move took is checked to be the held item, and anything else
-// is put back (putBack), with ESTALE. 0 or an errno value.
-int moveHeldItem(const HeldItem& item, int toFd, const std::string& to);
+// is put back (putBack), with ESTALE.
+Errno moveHeldItem(const HeldItem& item, int toFd, const std::string& to);
 
 // Refuses a folder that holds a mount point (50), in any view of its file
 // system, before anything is deleted;
 // a folder whose name was given to another item since its path was checked
 // gives 0x7C, as in refuseMountsBelow.
-int deletePermanently(const std::string& path);
-
-// The file operation's number for an errno value.
-int win32(int err);
+FileOpCode deletePermanently(const std::string& path);
 
 } // namespace quarvel::shell::platform

@@ -124,7 +124,7 @@ std::string linkName(const std::string& linkPath)
 
 int LinuxShell::deleteItem(const std::string& path, std::uint32_t flags)
 {
-    return (flags & FofAllowUndo) ? moveToTrash(path) : deletePermanently(path);
+    return ((flags & FofAllowUndo) ? moveToTrash(path) : deletePermanently(path)).value();
 }
 
 int LinuxShell::deleteItem(const std::u16string& path, std::uint32_t flags)

@@ -1,11 +1,11 @@
 #include "kestrane/linux/trash.h"
 
 #include "kestrane/linux/atomic_file.h"
+#include "kestrane/linux/error_codes.h"
 #include "kestrane/linux/fd.h"
 #include "kestrane/linux/safe_delete.h"
 #include "kestrane/linux/xdg_dirs.h"
 #include "platform/app_data.h"
-#include "platform/errors.h"
 
 #include <glib.h>
 
@@ -22,10 +22,10 @@ namespace quarvel::shell::platform {
 
 namespace {
 
-constexpr int noTrash = static_cast<int>(quarvel::platform::ErrorNotSupported);
+constexpr FileOpCode noTrash(quarvel::platform::ErrorNotSupported);
 // Every name the item could take in the Trash is taken. Not 183 (already
 // exists), which the caller reads as the file operation's DE_ERROR_MAX (0xB7).
-constexpr int noFreeName = static_cast<int>(quarvel::platform::ErrorFileExists);
+constexpr FileOpCode noFreeName(quarvel::platform::ErrorFileExists);
 const std::string infoExtension = ".trashinfo";
 
 struct TrashFolders {
@@ -37,75 +37,74 @@ struct TrashFolders {
     std::string recordedPath;
 };
 
-// Opens `name` of `dirFd` and reads the status of what it opened; 0 or an
-// errno value.
-int openWithStatus(int dirFd, const char* name, int flags, Fd& opened, ItemStatus& status)
+// Opens `name` of `dirFd` and reads the status of what it opened.
+Errno openWithStatus(int dirFd, const char* name, int flags, Fd& opened, ItemStatus& status)
 {
-    if (const int err = openAt(dirFd, name, flags, opened))
+    if (const Errno err{openAt(dirFd, name, flags, opened)})
         return err;
     return statusAt(opened.get(), "", status);
 }
 
 // The folder `name` of `parentFd`, made when missing, opened not through a
-// link; 0 or an errno value.
-int openSubfolder(int parentFd, const char* name, Fd& folder)
+// link.
+Errno openSubfolder(int parentFd, const char* name, Fd& folder)
 {
     if (::mkdirat(parentFd, name, 0700) != 0 && errno != EEXIST)
-        return errno;
-    return openAt(parentFd, name, O_PATH | O_DIRECTORY | O_NOFOLLOW, folder);
+        return lastErrno();
+    return Errno(openAt(parentFd, name, O_PATH | O_DIRECTORY | O_NOFOLLOW, folder));
 }
 
 // Like openSubfolder; the folder must belong to this user, as a Trash on a
 // volume that others write to must.
-int openOwnFolder(int parentFd, const char* name, Fd& folder)
+Errno openOwnFolder(int parentFd, const char* name, Fd& folder)
 {
-    if (const int err = openSubfolder(parentFd, name, folder))
+    if (const Errno err = openSubfolder(parentFd, name, folder))
         return err;
     ItemStatus status;
-    if (const int err = statusAt(folder.get(), "", status))
+    if (const Errno err = statusAt(folder.get(), "", status))
         return err;
-    return status.owner == ::getuid() ? 0 : EPERM;
+    return status.owner == ::getuid() ? Errno() : Errno(EPERM);
 }
 
 // files/ and info/ of the Trash folder `trashFd`; its files/ must lie on the
 // mount of `item`, where a rename can reach it.
-int openTrashParts(int trashFd, const ItemStatus& item, TrashFolders& trash)
+Errno openTrashParts(int trashFd, const ItemStatus& item, TrashFolders& trash)
 {
-    if (const int err = openSubfolder(trashFd, "files", trash.files))
+    if (const Errno err = openSubfolder(trashFd, "files", trash.files))
         return err;
-    if (const int err = openSubfolder(trashFd, "info", trash.info))
+    if (const Errno err = openSubfolder(trashFd, "info", trash.info))
         return err;
     ItemStatus files;
-    if (const int err = statusAt(trash.files.get(), "", files))
+    if (const Errno err = statusAt(trash.files.get(), "", files))
         return err;
-    return sameMount(files, item) ? 0 : EXDEV;
+    return sameMount(files, item) ? Errno() : Errno(EXDEV);
 }
 
 // The home Trash folder. A user who keeps it elsewhere links it in: a link
 // at its name is followed when the link and the folder it leads to are the
 // user's own. Links inside it are never followed (openTrashParts).
-int openHomeTrashFolder(int dataFd, Fd& home)
+Errno openHomeTrashFolder(int dataFd, Fd& home)
 {
     ItemStatus link;
-    if (statusAt(dataFd, "Trash", link) != 0 || !S_ISLNK(link.mode))
+    if (statusAt(dataFd, "Trash", link) || !S_ISLNK(link.mode))
         return openSubfolder(dataFd, "Trash", home);
     if (link.owner != ::getuid())
-        return EPERM;
+        return Errno(EPERM);
     ItemStatus target;
-    if (const int err = openWithStatus(dataFd, "Trash", O_PATH | O_DIRECTORY, home, target))
+    if (const Errno err = openWithStatus(dataFd, "Trash", O_PATH | O_DIRECTORY, home, target))
         return err;
-    return target.owner == ::getuid() ? 0 : EPERM;
+    return target.owner == ::getuid() ? Errno() : Errno(EPERM);
 }
 
-int openHomeTrash(const std::string& data, const HeldItem& item, TrashFolders& trash)
+Errno openHomeTrash(const std::string& data, const HeldItem& item, TrashFolders& trash)
 {
-    if (const int err = makeFolders(data))
+    if (const Errno err{makeFolders(data)})
         return err;
     const Fd dataFolder(::open(data.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (dataFolder.get() < 0)
-        return errno;
+        return lastErrno();
     Fd home;
-    if (const int err = openHomeTrashFolder(dataFolder.get(), home))
+    if (const Errno err = openHomeTrashFolder(dataFolder.get(), home))
         return err;
     trash.recordedPath = item.path;
     return openTrashParts(home.get(), item.status, trash);
@@ -114,19 +113,19 @@ int openHomeTrash(const std::string& data, const HeldItem& item, TrashFolders& t
 // The top folder of the mount `item` lies on: up from the item's folder for
 // as long as ".." stays on that mount (at the top it leads into the mount
 // below, or, at "/", to itself). `levels` counts the steps up.
-int openMountTop(int parentFd, const ItemStatus& item, Fd& top, std::size_t& levels)
+Errno openMountTop(int parentFd, const ItemStatus& item, Fd& top, std::size_t& levels)
 {
     levels = 0;
     ItemStatus here;
-    if (const int err = openWithStatus(parentFd, ".", O_PATH | O_DIRECTORY, top, here))
+    if (const Errno err = openWithStatus(parentFd, ".", O_PATH | O_DIRECTORY, top, here))
         return err;
     for (;;) {
         Fd up;
         ItemStatus above;
-        if (const int err = openWithStatus(top.get(), "..", O_PATH | O_DIRECTORY, up, above))
+        if (const Errno err = openWithStatus(top.get(), "..", O_PATH | O_DIRECTORY, up, above))
             return err;
         if (!sameMount(above, item) || (above.device == here.device && above.inode == here.inode))
-            return 0;
+            return {};
         top = std::move(up);
         here = above;
         ++levels;
@@ -142,11 +141,11 @@ std::string lastParts(const std::string& path, std::size_t count)
     return path.substr(start + 1);
 }
 
-int openVolumeTrash(const HeldItem& item, TrashFolders& trash)
+Errno openVolumeTrash(const HeldItem& item, TrashFolders& trash)
 {
     Fd top;
     std::size_t levels = 0;
-    if (const int err = openMountTop(item.parent.get(), item.status, top, levels))
+    if (const Errno err = openMountTop(item.parent.get(), item.status, top, levels))
         return err;
     // The item's folder is `levels` below the top, so the item's path from
     // the top is that many parts of its path and its name.
@@ -157,27 +156,27 @@ int openVolumeTrash(const HeldItem& item, TrashFolders& trash)
     // over.
     Fd shared;
     ItemStatus sharedStatus;
-    if (openWithStatus(top.get(), ".Trash", O_PATH | O_DIRECTORY | O_NOFOLLOW, shared, sharedStatus) == 0
+    if (!openWithStatus(top.get(), ".Trash", O_PATH | O_DIRECTORY | O_NOFOLLOW, shared, sharedStatus)
         && (sharedStatus.mode & S_ISVTX)) {
         Fd mine;
-        if (openOwnFolder(shared.get(), uid.c_str(), mine) == 0 && openTrashParts(mine.get(), item.status, trash) == 0)
-            return 0;
+        if (!openOwnFolder(shared.get(), uid.c_str(), mine) && !openTrashParts(mine.get(), item.status, trash))
+            return {};
     }
     Fd mine;
-    if (const int err = openOwnFolder(top.get(), (".Trash-" + uid).c_str(), mine))
+    if (const Errno err = openOwnFolder(top.get(), (".Trash-" + uid).c_str(), mine))
         return err;
     return openTrashParts(mine.get(), item.status, trash);
 }
 
 // The status of what `path` names or, where it is missing, of the nearest
 // folder above it that exists: where the missing folders would be made. Links
-// are followed, as the making follows them. 0 or an errno value.
-int nearestExisting(std::string path, ItemStatus& status)
+// are followed, as the making follows them.
+Errno nearestExisting(std::string path, ItemStatus& status)
 {
     for (;;) {
         Fd found;
-        const int err = openAt(AT_FDCWD, path.c_str(), O_PATH, found);
-        if (err == 0)
+        const Errno err{openAt(AT_FDCWD, path.c_str(), O_PATH, found)};
+        if (!err)
             return statusAt(found.get(), "", status);
         const std::size_t slash = path.rfind('/');
         if ((err != ENOENT && err != ENOTDIR) || slash == std::string::npos || path == "/")
@@ -190,21 +189,20 @@ int nearestExisting(std::string path, ItemStatus& status)
 // freedesktop rules choose it: the home Trash for an item on the mount where
 // the home Trash is (or would be made), else the Trash at the top of the
 // item's own mount. An item on another mount is never refused because the
-// home Trash cannot be made (a read-only or full data folder). 0 or an errno
-// value.
-int openTrashFor(const HeldItem& item, TrashFolders& trash)
+// home Trash cannot be made (a read-only or full data folder).
+Errno openTrashFor(const HeldItem& item, TrashFolders& trash)
 {
     const std::string data = quarvel::platform::userDataDir();
     if (data.empty())
-        return ENOENT;
+        return Errno(ENOENT);
     ItemStatus home;
-    if (const int err = nearestExisting(data + "/Trash", home))
+    if (const Errno err = nearestExisting(data + "/Trash", home))
         return err;
     if (!sameMount(home, item.status))
         return openVolumeTrash(item, trash);
     // A home Trash whose parts lie on another mount than its folder cannot
     // take the item by a rename either.
-    const int err = openHomeTrash(data, item, trash);
+    const Errno err = openHomeTrash(data, item, trash);
     return err == EXDEV ? openVolumeTrash(item, trash) : err;
 }
 
@@ -233,16 +231,16 @@ std::string trashName(const std::string& name, int attempt)
 // once more: the check before the move read the folder's path, which a
 // writer of the folder it came from can change while the mount table is
 // read; in the Trash no one else can. A folder with a mount below goes back
-// where it came from (putBack). 0 or the file operation's number.
-int recheckInTrash(const TrashFolders& trash, const std::string& name, const HeldItem& item)
+// where it came from (putBack).
+FileOpCode recheckInTrash(const TrashFolders& trash, const std::string& name, const HeldItem& item)
 {
     HeldItem moved;
     moved.name = name;
     moved.status = item.status;
-    int rc = win32(openAt(trash.files.get(), ".", O_PATH | O_DIRECTORY, moved.parent));
-    if (rc == 0)
+    FileOpCode rc = fileOpCode(Errno(openAt(trash.files.get(), ".", O_PATH | O_DIRECTORY, moved.parent)));
+    if (!rc)
         rc = refuseMountsBelow(moved);
-    if (rc != 0) {
+    if (rc) {
         std::string placedAs;
         putBack(trash.files.get(), name, item, placedAs);
     }
@@ -252,7 +250,7 @@ int recheckInTrash(const TrashFolders& trash, const std::string& name, const Hel
 // The information file first, made exclusively, claims the name (against
 // other Trash users, also where the file system cannot rename without
 // replacing); the item follows under it.
-int placeInTrash(const TrashFolders& trash, const HeldItem& item)
+FileOpCode placeInTrash(const TrashFolders& trash, const HeldItem& item)
 {
     const std::string info = infoText(trash.recordedPath);
     for (int attempt = 1; attempt <= maxNameAttempts; ++attempt) {
@@ -263,23 +261,23 @@ int placeInTrash(const TrashFolders& trash, const HeldItem& item)
         if (infoFile.get() < 0) {
             if (errno == EEXIST)
                 continue;
-            return win32(errno);
+            return fileOpCode(lastErrno());
         }
-        int err = writeAll(infoFile.get(), info);
-        if (const int closed = infoFile.close(); err == 0)
+        Errno err(writeAll(infoFile.get(), info));
+        if (const Errno closed(infoFile.close()); !err)
             err = closed;
-        if (err == 0)
+        if (!err)
             err = moveHeldItem(item, trash.files.get(), name);
-        int rc = err == ESTALE ? deleteRefusedInvalid : err == EXDEV ? noTrash : win32(err);
-        if (err == 0 && S_ISDIR(item.status.mode))
+        FileOpCode rc = err == ESTALE ? refusedInvalid : err == EXDEV ? noTrash : fileOpCode(err);
+        if (!err && S_ISDIR(item.status.mode))
             rc = recheckInTrash(trash, name, item);
-        if (rc == 0)
-            return 0;
+        if (!rc)
+            return {};
         // What was moved in went back out beside its old name; only what
         // could not leave at all stays in the Trash, with its information
         // file, so that it can be restored.
         ItemStatus left;
-        if ((err != 0 && err != ESTALE) || statusAt(trash.files.get(), name.c_str(), left) != 0)
+        if ((err && err != ESTALE) || statusAt(trash.files.get(), name.c_str(), left))
             ::unlinkat(trash.info.get(), infoName.c_str(), 0);
         if (err != EEXIST)
             return rc;
@@ -289,21 +287,21 @@ int placeInTrash(const TrashFolders& trash, const HeldItem& item)
 
 } // namespace
 
-int moveToTrash(const std::string& path)
+FileOpCode moveToTrash(const std::string& path)
 {
     HeldItem item;
-    if (const int rc = holdItem(path, item))
+    if (const FileOpCode rc = holdItem(path, item))
         return rc;
     // Emptying the Trash would delete what is mounted below a folder in it,
     // so such a folder is refused as the permanent delete refuses it, before
     // anything moves (and once more when it lies in the Trash).
     if (S_ISDIR(item.status.mode))
-        if (const int rc = refuseMountsBelow(item))
+        if (const FileOpCode rc = refuseMountsBelow(item))
             return rc;
     TrashFolders trash;
-    if (const int err = openTrashFor(item, trash))
+    if (const Errno err = openTrashFor(item, trash))
         // A full disk says so: space freed there lets the Trash take the item.
-        return err == ENOSPC || err == EDQUOT ? win32(err) : noTrash;
+        return err == ENOSPC || err == EDQUOT ? fileOpCode(err) : noTrash;
     return placeInTrash(trash, item);
 }
 

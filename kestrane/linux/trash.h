@@ -3,6 +3,8 @@
 // moved from the folder handle its path was checked through, so a folder on
 // the way swapped for a link meanwhile cannot send another item there.
 
+#include "kestrane/linux/error_codes.h"
+
 #include <string>
 
 namespace quarvel::shell::platform {
@@ -14,12 +16,12 @@ namespace quarvel::shell::platform {
 // ($topdir/.Trash/$uid when that is a proper shared Trash, else
 // $topdir/.Trash-$uid), with its information file. That file records the
 // item's absolute path in the home Trash, and its path from $topdir in the
-// Trash of another mount. 0 or the file operation's number; the path's
-// refusals are those of the permanent delete, a folder with a mount below it
-// included; another item that takes the item's name before it moves is put
-// back, with 0x7C. When no Trash can take the item the result is 50 (112
-// where the disk is full) and the item stays: it is never deleted for good
-// instead; 80 when every name it could take in the Trash is taken.
-int moveToTrash(const std::string& path);
+// Trash of another mount. The path's refusals are those of the permanent
+// delete, a folder with a mount below it included; another item that takes
+// the item's name before it moves is put back, with 0x7C. When no Trash can
+// take the item the result is 50 (112 where the disk is full) and the item
+// stays: it is never deleted for good instead; 80 when every name it could
+// take in the Trash is taken.
+FileOpCode moveToTrash(const std::string& path);
 
 } // namespace quarvel::shell::platform

@@ -85,31 +85,39 @@ TEST(DeleteDirLinux, TheTrashRemembersWhereTheItemWas)
 // The Trash's information file is named by the item's name in the Trash and
 // ".trashinfo", which the system limits to NAME_MAX (255) bytes: a longer
 // name is shortened to 245 bytes at the most, before the first character
-// that would not fit whole there.
+// that would not fit whole there; the ".2" of a second item of that name
+// counts within those 245 bytes.
 TEST(DeleteDirLinux, ALongNameIsShortenedInTheTrashByWholeCharacters)
 {
     const std::string a243(243, 'a');
     struct Case {
         const char* what;
         std::string name;
-        std::string inTrash;
+        std::vector<std::string> inTrash; // one item of the name for each, moved one after the other
     };
     const Case cases[] = {
-        {"an accented e that fits whole stays", a243 + "\xC3\xA9" "b", a243 + "\xC3\xA9"},
-        {"an accented e that would be cut goes whole", a243 + "a\xC3\xA9", a243 + "a"},
-        {"a byte outside UTF-8 counts alone", a243 + "a\xFF" "b", a243 + "a\xFF"},
+        {"an accented e that fits whole stays", a243 + "\xC3\xA9" "b", {a243 + "\xC3\xA9"}},
+        {"an accented e that would be cut goes whole", a243 + "a\xC3\xA9", {a243 + "a"}},
+        {"a byte outside UTF-8 counts alone", a243 + "a\xFF" "b", {a243 + "a\xFF"}},
+        {"two items of one 250-byte name", std::string(250, 'a'), {a243 + "aa", a243 + ".2"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string base = makeTempFolder("long-name");
         fs::create_directory(base + "/data");
-        writeFile(base + "/" + c.name, "x");
         brevinor::test::ScopedEnvironment environment;
         environment.set("XDG_DATA_HOME", base + "/data");
-        EXPECT_EQ(deleteDir(base + "/" + c.name, true), SShellError({1, 0}));
-        EXPECT_EQ(entriesOf(base + "/data/Trash/files"), std::set<std::string>{c.inTrash});
-        EXPECT_EQ(entriesOf(base + "/data/Trash/info"), std::set<std::string>{c.inTrash + ".trashinfo"});
-        EXPECT_EQ(recordedPath(base + "/data/Trash/info/" + c.inTrash + ".trashinfo"), base + "/" + c.name);
+        std::set<std::string> files, infos;
+        for (const std::string& inTrash : c.inTrash) {
+            writeFile(base + "/" + c.name, inTrash);
+            EXPECT_EQ(deleteDir(base + "/" + c.name, true), SShellError({1, 0}));
+            files.insert(inTrash);
+            infos.insert(inTrash + ".trashinfo");
+            EXPECT_EQ(entriesOf(base + "/data/Trash/files"), files);
+            EXPECT_EQ(entriesOf(base + "/data/Trash/info"), infos);
+            EXPECT_EQ(readFile(base + "/data/Trash/files/" + inTrash), inTrash);
+            EXPECT_EQ(recordedPath(base + "/data/Trash/info/" + inTrash + ".trashinfo"), base + "/" + c.name);
+        }
     }
 }
 
