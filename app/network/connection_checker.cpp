@@ -3,6 +3,8 @@
 #include "app/app_identity.h"
 #include "foundation/product/product.h"
 
+#include <QByteArray>
+
 #include <algorithm>
 
 namespace thisapp {
@@ -225,6 +227,14 @@ SErrorCode setCurlRedirectLimits(const CurlApi& api, CURL* handle)
     return {};
 }
 
+std::string proxyCredentials(const std::string& login, const std::string& password)
+{
+    const auto encoded = [](const std::string& text) {
+        return QByteArray::fromStdString(text).toPercentEncoding().toStdString();
+    };
+    return encoded(login) + ":" + encoded(password);
+}
+
 SErrorCode setCurlProxyOptions(const CurlApi& api, CURL* handle, const NetProxyA& proxy)
 {
     if (!handle)
@@ -246,11 +256,8 @@ SErrorCode setCurlProxyOptions(const CurlApi& api, CURL* handle, const NetProxyA
         code = set(CURLOPT_NOPROXY, "");
     // Credentials go only with a user name: an empty one would still make
     // libcurl send an authorisation header.
-    if (code == CURLE_OK && !proxy.login.empty()) {
-        code = set(CURLOPT_PROXYUSERNAME, proxy.login);
-        if (code == CURLE_OK)
-            code = set(CURLOPT_PROXYPASSWORD, proxy.password);
-    }
+    if (code == CURLE_OK && !proxy.login.empty())
+        code = set(CURLOPT_PROXYUSERPWD, proxyCredentials(proxy.login, proxy.password));
     if (code != CURLE_OK)
         return {quarvel::err::Curl, static_cast<std::int32_t>(code)};
     return {};

@@ -95,8 +95,16 @@ inline constexpr CURLoption redirectProtocolsMask = static_cast<CURLoption>(CURL
 // {50, n} when libcurl refuses the limit or both forms of the protocol list.
 SErrorCode setCurlRedirectLimits(const CurlApi& api, CURL* handle);
 
+// The user name and password as CURLOPT_PROXYUSERPWD takes them: each
+// percent-encoded, joined by ':'. libcurl decodes both once, whatever its
+// version, so every byte arrives as typed; the separate name and password
+// options are decoded by libcurl before 8.8 and taken as they are after,
+// so no one spelling of them would serve every library the program may load.
+std::string proxyCredentials(const std::string& login, const std::string& password);
+
 // The proxy options of a request: the address read by readProxyAddress as
-// proxyUrl spells it, and the credentials when a user name is given. {5, 6}
+// proxyUrl spells it, and the credentials (proxyCredentials) when a user name
+// is given. {5, 6}
 // without a handle, {5, 90} when `api` is not bound, {0, 0} with nothing set
 // for a proxy without a host, readProxyAddress's refusal with nothing set,
 // {50, n} for the first option libcurl refuses.

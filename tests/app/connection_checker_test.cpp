@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -98,6 +100,44 @@ TEST_F(ConnectionCheck, ThroughALoopbackProxyItsOwnFailuresFailAndEveryOtherStat
         if (c.authorization) {
             EXPECT_EQ(headerValue(head, "Proxy-Authorization"), c.authorization);
         }
+    }
+}
+
+// libcurl percent-decodes the proxy credentials it is given; what reaches the
+// proxy must still be what was typed, byte for byte. The header's Base64 is
+// read back with Qt's decoder, and Basic joins name and password with ':'.
+TEST_F(ConnectionCheck, CredentialsReachTheProxyExactlyAsTyped)
+{
+    struct Case {
+        const char* login;
+        const char* password;
+    };
+    const Case cases[] = {
+        {"bob", "ab%41c"},
+        {"bob", "p%00x"},
+        {"bob", "%25"},
+        {"bob", "100%"},
+        {"bob", "a:b@c"},
+        {"al%40ice", "pw"},
+        {"bob", "\xd0\xbf\xd0\xb0\xd1\x80\xd0\xbe\xd0\xbb\xd1\x8c"}, // "пароль"
+        {"us er+", " p;w=x?#/ "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.login) + " / " + c.password);
+        LoopbackHttpServer proxyServer(LoopbackHttpServer::Answer, 200);
+        CConnectionChecker checker;
+        const NetProxyA proxy = loopbackProxy(proxyServer, c.login, c.password);
+        SErrorChain result{{9, 9}, {}, {}};
+        checker.check(result, nullptr, &curl, &proxy);
+        EXPECT_EQ(result, SErrorChain());
+        const auto requests = proxyServer.requests();
+        EXPECT_EQ(requests.size(), 1u);
+        if (requests.empty())
+            continue;
+        const std::string header = headerValue(requests.front(), "Proxy-Authorization");
+        ASSERT_EQ(header.rfind("Basic ", 0), 0u) << header;
+        const QByteArray sent = QByteArray::fromBase64(QByteArray::fromStdString(header.substr(6)));
+        EXPECT_EQ(sent.toStdString(), std::string(c.login) + ":" + c.password);
     }
 }
 
@@ -404,10 +444,7 @@ TEST_F(RecordingCurl, ProxyGoesToLibcurlWithItsSchemeAndPortSpelledOut)
          "user",
          "",
          {},
-         {{CURLOPT_PROXY, "http://proxy:8080"},
-          {CURLOPT_NOPROXY, ""},
-          {CURLOPT_PROXYUSERNAME, "user"},
-          {CURLOPT_PROXYPASSWORD, ""}}},
+         {{CURLOPT_PROXY, "http://proxy:8080"}, {CURLOPT_NOPROXY, ""}, {CURLOPT_PROXYUSERPWD, "user:"}}},
         {"proxy", 8080, "", "pw", {}, {{CURLOPT_PROXY, "http://proxy:8080"}, {CURLOPT_NOPROXY, ""}}},
         // IPv6 addresses keep their brackets and get the port after them.
         {"[::1]", 3128, "", "", {}, {{CURLOPT_PROXY, "http://[::1]:3128"}, {CURLOPT_NOPROXY, ""}}},
@@ -440,9 +477,9 @@ TEST_F(RecordingCurl, FirstRefusedOptionEndsTheSequence)
     proxy.host = "proxy";
     proxy.port = 8080;
     proxy.login = "user";
-    refusedOptions = {CURLOPT_PROXYUSERNAME};
+    refusedOptions = {CURLOPT_PROXYUSERPWD};
     EXPECT_EQ(thisapp::setCurlProxyOptions(api, handle, proxy), (SErrorCode{50, CURLE_UNKNOWN_OPTION}));
-    EXPECT_EQ(recordedOptions.back().option, CURLOPT_PROXYUSERNAME);
+    EXPECT_EQ(recordedOptions.back().option, CURLOPT_PROXYUSERPWD);
 
     EXPECT_EQ(thisapp::setCurlProxyOptions(api, nullptr, proxy), (SErrorCode{5, 6}));
     thisapp::CurlApi unbound;
