@@ -50,8 +50,9 @@ void COptionsDialog::readControls()
     if (network->readProxySelectType(mode))
         m_proxySelectType = mode;
     // The fields as the connection test reads them: type 0, host, port and
-    // user name trimmed, the password as typed, since blanks may belong to it.
-    network->readProxyFields(m_proxy);
+    // user name trimmed, the password as typed, since blanks may belong to it;
+    // in system mode with the manual address and port, not the system's.
+    network->readProxyToStore(m_proxy);
 }
 
 bool COptionsDialog::refuseUnusableProxy()

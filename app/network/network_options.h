@@ -96,15 +96,20 @@ public:
     // The mode of the combo's current item; false when there is none or its
     // data is not 0, 1 or 2.
     bool readProxySelectType(quarvel::web::EProxySelectType& mode) const;
-    // Enables (and in mode 1 clears) the four proxy fields for the mode.
+    // Enables the four proxy fields for the mode. Mode 1 puts the address
+    // and port aside and clears them for the system's answer; leaving it
+    // shows them again.
     void updateProxyFields();
     // The four fields as a request: type 0, host, port, login trimmed; the
     // password as typed.
     void readProxyFields(NetProxyA& proxy) const;
+    // The proxy to store, read as readProxyFields reads it: in mode 1 with
+    // the manual address and port put aside, never the system's answer.
+    void readProxyToStore(NetProxyA& proxy) const;
     // In manual mode, what the connection test would refuse of the fields
     // (proxyRefusal): {0, 0} when the proxy can be used as typed. In the other
-    // modes, whose address and port fields are disabled, only credentials in
-    // the address are refused, since they would be stored in the clear.
+    // modes, whose address and port are disabled, only credentials in the
+    // address to store are refused, since they would be stored in the clear.
     SErrorCode manualProxyRefusal() const;
     void showCheckSucceeded(const QString& text);
     // The result line as a check that failed with `error` leaves it.
@@ -145,8 +150,14 @@ private:
     void runSystemProxyQuery();
     void runConnectionCheck();
     void setResultText(const QColor& colour, const QString& text);
+    NetProxyA proxyFromTexts(const QString& address, const QString& port) const;
 
     SNetworkTabWidgets m_widgets;
+    // While the fields show the system's answer (mode 1), the manual address
+    // and port they showed before.
+    bool m_fieldsShowSystem = false;
+    QString m_manualAddress;
+    QString m_manualPort;
     quarvel::sync::LockedFlag m_closing{false};
     quarvel::sync::internal::SafeData<std::string> m_curlPath;
     quarvel::sync::internal::SafeData<ProxyQuery> m_query;

@@ -29,6 +29,17 @@ void setEnabled(QWidget* widget, bool on)
         widget->setEnabled(on);
 }
 
+QString fieldText(const QLineEdit* field)
+{
+    return field ? field->text() : QString();
+}
+
+void setFieldText(QLineEdit* field, const QString& text)
+{
+    if (field)
+        field->setText(text);
+}
+
 // What can be typed into the port field: a number from 1 to 65535 without a
 // leading zero, or nothing yet. Text set by the program (a stored port) is
 // shown as it is, and the connection test judges it.
@@ -128,11 +139,17 @@ void CNetworkOptions::updateProxyFields()
         return;
     const bool manual = mode == quarvel::web::ProxyManual;
     const bool credentials = mode != quarvel::web::ProxyNone;
-    if (mode == quarvel::web::ProxySystem) {
-        for (QLineEdit* field : {m_widgets.lineEditProxyAddress, m_widgets.lineEditProxyPort}) {
-            if (field)
-                field->clear();
+    // The system's answer is only shown: the manual address and port are put
+    // aside while it is, and come back when the user leaves the mode.
+    const bool system = mode == quarvel::web::ProxySystem;
+    if (system != m_fieldsShowSystem) {
+        if (system) {
+            m_manualAddress = fieldText(m_widgets.lineEditProxyAddress);
+            m_manualPort = fieldText(m_widgets.lineEditProxyPort);
         }
+        setFieldText(m_widgets.lineEditProxyAddress, system ? QString() : m_manualAddress);
+        setFieldText(m_widgets.lineEditProxyPort, system ? QString() : m_manualPort);
+        m_fieldsShowSystem = system;
     }
     setEnabled(m_widgets.lineEditProxyAddress, manual);
     setEnabled(m_widgets.lineEditProxyPort, manual);
@@ -142,21 +159,34 @@ void CNetworkOptions::updateProxyFields()
 
 void CNetworkOptions::readProxyFields(NetProxyA& proxy) const
 {
-    const auto text = [](QLineEdit* field) { return field ? field->text() : QString(); };
-    proxy = NetProxyA();
-    proxy.host = text(m_widgets.lineEditProxyAddress).trimmed().toStdString();
+    proxy = proxyFromTexts(fieldText(m_widgets.lineEditProxyAddress), fieldText(m_widgets.lineEditProxyPort));
+}
+
+void CNetworkOptions::readProxyToStore(NetProxyA& proxy) const
+{
+    if (!m_fieldsShowSystem)
+        readProxyFields(proxy);
+    else
+        proxy = proxyFromTexts(m_manualAddress, m_manualPort);
+}
+
+NetProxyA CNetworkOptions::proxyFromTexts(const QString& address, const QString& port) const
+{
+    NetProxyA proxy;
+    proxy.host = address.trimmed().toStdString();
     bool ok = false;
-    const int port = text(m_widgets.lineEditProxyPort).trimmed().toInt(&ok, 10);
-    proxy.port = ok ? static_cast<std::uint32_t>(port) : 0u;
-    proxy.login = text(m_widgets.lineEditProxyLogin).trimmed().toStdString();
+    const int number = port.trimmed().toInt(&ok, 10);
+    proxy.port = ok ? static_cast<std::uint32_t>(number) : 0u;
+    proxy.login = fieldText(m_widgets.lineEditProxyLogin).trimmed().toStdString();
     // Blanks can be part of a password: it is used as typed, as it is stored.
-    proxy.password = text(m_widgets.lineEditProxyPassword).toStdString();
+    proxy.password = fieldText(m_widgets.lineEditProxyPassword).toStdString();
+    return proxy;
 }
 
 SErrorCode CNetworkOptions::manualProxyRefusal() const
 {
     NetProxyA proxy;
-    readProxyFields(proxy);
+    readProxyToStore(proxy);
     const SErrorCode refused = proxyRefusal(proxy);
     quarvel::web::EProxySelectType mode = quarvel::web::ProxyNone;
     if (readProxySelectType(mode) && mode == quarvel::web::ProxyManual)
@@ -278,10 +308,14 @@ void CNetworkOptions::onUiQuerySystemProxySettingsFinished()
 {
     const SGetSystemProxySettings result = systemProxyResult();
     if (result.error.code == 0) {
-        if (m_widgets.lineEditProxyAddress)
-            m_widgets.lineEditProxyAddress->setText(QString::fromStdString(result.proxy.host));
-        if (m_widgets.lineEditProxyPort)
-            m_widgets.lineEditProxyPort->setText(QString::number(result.proxy.port));
+        // Asked before the user left system mode, the answer no longer
+        // belongs in the fields, which hold the manual proxy again. A direct
+        // connection shows no port rather than 0, which is none.
+        if (m_fieldsShowSystem) {
+            setFieldText(m_widgets.lineEditProxyAddress, QString::fromStdString(result.proxy.host));
+            setFieldText(m_widgets.lineEditProxyPort,
+                         result.proxy.port == 0 ? QString() : QString::number(result.proxy.port));
+        }
         setResultText(QColor(0, 0, 0), QString());
     } else {
         setResultText(QColor(255, 0, 0), systemProxyFailureText(result.error));

@@ -107,7 +107,8 @@ TEST_F(NetworkTab, SystemModeQueriesTheSystemWithTheComboDisabled)
     };
     const Case cases[] = {
         {std::string("http://user:secret@10.1.2.3:8080/"), "10.1.2.3", "8080"},
-        {std::nullopt, "", "0"},
+        // Go direct: no port, rather than 0, which is none.
+        {std::nullopt, "", ""},
     };
     for (const auto& c : cases) {
         env.set("http_proxy", c.httpProxy);
@@ -312,6 +313,80 @@ TEST_F(NetworkTab, CloseDoesNotWaitForASystemQueryThatHangs)
     EXPECT_FALSE(options.isSystemProxyQueryRunning());
     EXPECT_EQ(finished.count(), 0);
     held->release(); // the abandoned query ends on its own thread
+}
+
+// The system's answer is shown in mode 1, never taken for the manual proxy:
+// the manual address and port come back when the user leaves the mode, and
+// they are what would be stored while it is shown.
+TEST_F(NetworkTab, ManualProxySurvivesAVisitToSystemMode)
+{
+    auto held = std::make_shared<SHeldQuery>();
+    held->proxy.host = "127.0.0.4";
+    held->proxy.port = 8080;
+    held->release();
+    options.setSystemProxyQuery(heldQuery(held));
+    combo->setCurrentIndex(2);
+    fillFields("corp-proxy.test", "3128");
+    const auto manualStored = [&] {
+        thisapp::NetProxyA stored;
+        options.readProxyToStore(stored);
+        return stored;
+    };
+    const thisapp::NetProxyA manual{0, "corp-proxy.test", 3128, "u0", "p0"};
+    // Connected after the tab's own slot, so this counts answers it has shown.
+    int answers = 0;
+    QObject::connect(&options, &CNetworkOptions::notifyQuerySystemProxySettingsFinished, &page, [&] { ++answers; });
+    const auto enterSystemMode = [&] {
+        const int before = answers;
+        combo->setCurrentIndex(1);
+        return QTest::qWaitFor([&] { return answers > before; }, 10000);
+    };
+
+    ASSERT_TRUE(enterSystemMode());
+    EXPECT_EQ(address->text(), "127.0.0.4");
+    EXPECT_EQ(port->text(), "8080");
+    EXPECT_EQ(manualStored(), manual);
+    thisapp::NetProxyA request;
+    options.readProxyFields(request);
+    EXPECT_EQ(request, (thisapp::NetProxyA{0, "127.0.0.4", 8080, "u0", "p0"})) << "the check asks the system's";
+
+    for (int leaveTo : {2, 0}) {
+        combo->setCurrentIndex(leaveTo);
+        EXPECT_EQ(address->text(), "corp-proxy.test") << leaveTo;
+        EXPECT_EQ(port->text(), "3128") << leaveTo;
+        EXPECT_EQ(manualStored(), manual) << leaveTo;
+        ASSERT_TRUE(enterSystemMode());
+    }
+
+    // The system says "go direct": nothing in either field, and still the
+    // manual proxy to store.
+    held->proxy = thisapp::NetProxyA();
+    combo->setCurrentIndex(2);
+    ASSERT_TRUE(enterSystemMode());
+    EXPECT_EQ(address->text(), "");
+    EXPECT_EQ(port->text(), "");
+    EXPECT_EQ(manualStored(), manual);
+}
+
+// An answer that arrives after the user left mode 1 (it was asked for just
+// before) leaves the manual fields alone.
+TEST_F(NetworkTab, LateSystemAnswerDoesNotOverwriteTheManualFields)
+{
+    auto held = std::make_shared<SHeldQuery>();
+    held->proxy.host = "127.0.0.4";
+    held->proxy.port = 8080;
+    options.setSystemProxyQuery(heldQuery(held));
+    combo->setCurrentIndex(2);
+    fillFields("corp-proxy.test", "3128");
+    bool finished = false;
+    QObject::connect(&options, &CNetworkOptions::notifyQuerySystemProxySettingsFinished, &page,
+                     [&] { finished = true; });
+    combo->setCurrentIndex(1);
+    combo->setCurrentIndex(2);
+    held->release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 10000));
+    EXPECT_EQ(address->text(), "corp-proxy.test");
+    EXPECT_EQ(port->text(), "3128");
 }
 
 namespace {
