@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -162,6 +166,75 @@ TEST(SystemProxy, NoProxyListsMatchAsLibcurlMatchesThem)
     for (const auto& c : cases) {
         EXPECT_EQ(p::isNoProxyHost(c.noProxy, c.host), c.covered) << c.host << " / '" << c.noProxy << "'";
     }
+}
+
+namespace {
+
+// The Turkish locale, in which the C library lower-cases 'I' to a letter that
+// is no single byte and so leaves the byte 'I' as it is. Made with localedef
+// in a folder of the tests' own when the system has not made it.
+class TurkishLocale {
+public:
+    TurkishLocale() : m_previous(std::setlocale(LC_ALL, nullptr))
+    {
+        if (std::setlocale(LC_ALL, name))
+            return;
+        const auto folder = std::filesystem::temp_directory_path() / "brevinor-locales";
+        m_env.set("LOCPATH", folder.string());
+        if (std::setlocale(LC_ALL, name))
+            return;
+        std::filesystem::create_directories(folder);
+        const std::string command =
+            "localedef -i tr_TR -f UTF-8 '" + (folder / name).string() + "' >/dev/null 2>&1";
+        // localedef also ends with 1 after mere warnings; the locale's use tells.
+        [[maybe_unused]] const int status = std::system(command.c_str());
+        std::setlocale(LC_ALL, name);
+    }
+    ~TurkishLocale() { std::setlocale(LC_ALL, m_previous.c_str()); }
+
+    bool inForce() const
+    {
+        const char* current = std::setlocale(LC_ALL, nullptr);
+        return current && std::string(current) == name;
+    }
+
+private:
+    static constexpr const char* name = "tr_TR.UTF-8";
+    const std::string m_previous;
+    ScopedEnvironment m_env;
+};
+
+} // namespace
+
+TEST(SystemProxy, LetterCaseFoldsAlikeInEveryLocale)
+{
+    TurkishLocale turkish;
+    if (!turkish.inForce())
+        GTEST_SKIP() << "tr_TR.UTF-8 cannot be made here";
+    // Called through a pointer: the compiler would judge the call by the C
+    // locale's rule instead of making it.
+    int (*const volatile lower)(int) = ::tolower;
+    ASSERT_EQ(lower('I'), 'I') << "the locale's own folding, which the match must not follow";
+    struct Case {
+        const char* host;
+        const char* noProxy;
+    };
+    const Case cases[] = {
+        {"INTRANET.LAN", "intranet.lan"},
+        {"intranet.lan", "INTRANET.LAN"},
+        {"wiki.INTRANET.LAN", ".intranet.lan"},
+        {"Intranet.Lan", "iNTRANET.lAN"},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(p::isNoProxyHost(c.noProxy, c.host)) << c.host << " / " << c.noProxy;
+
+    ScopedEnvironment env;
+    env.proxyFromEnvironmentOnly();
+    env.set("http_proxy", std::string("http://10.0.0.1:3128"));
+    env.set("no_proxy", std::string("intranet.lan"));
+    std::string entry;
+    EXPECT_EQ(p::environmentProxy("INTRANET.LAN", entry), p::EEnvironmentProxy::Bypassed);
+    EXPECT_EQ(p::proxyScheme("SOCKS5H://PROXY.LAN:1080"), "socks5h");
 }
 
 TEST(SystemProxy, UserSettingComesFromLibproxy)
