@@ -20,7 +20,7 @@ struct SDoneState {
 };
 
 struct SQueryOutcome {
-    quarvel::web::internal::NetProxy<char> proxy;
+    SSystemProxy answer;
     SErrorCode error;
 };
 
@@ -54,20 +54,20 @@ bool runDetached(const std::function<void()>& body, const std::function<bool()>&
     return true;
 }
 
-bool runDetachedQuery(const ProxyQuery& query, quarvel::web::internal::NetProxy<char>& proxy, SErrorCode& error,
+bool runDetachedQuery(const ProxyQuery& query, SSystemProxy& answer, SErrorCode& error,
                       const std::function<bool()>& stop, unsigned pollMs)
 {
     auto outcome = std::make_shared<SQueryOutcome>();
     const auto body = [outcome, query] {
         try {
-            outcome->error = query(outcome->proxy);
+            outcome->error = query(outcome->answer);
         } catch (...) {
             outcome->error = quarvel::err::libError(quarvel::err::ThreadBodyRaised);
         }
     };
     if (!runDetached(body, stop, pollMs))
         return false;
-    proxy = outcome->proxy;
+    answer = outcome->answer;
     error = outcome->error;
     return true;
 }

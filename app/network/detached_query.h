@@ -12,7 +12,14 @@
 
 namespace thisapp {
 
-using ProxyQuery = std::function<SErrorCode(quarvel::web::internal::NetProxy<char>&)>;
+// What the system names for the test address: its proxy, and whether a
+// redirection to https may go through the same one.
+struct SSystemProxy {
+    quarvel::web::internal::NetProxy<char> proxy;
+    bool servesHttps = false;
+};
+
+using ProxyQuery = std::function<SErrorCode(SSystemProxy&)>;
 
 // Runs `body` on a thread of its own and waits for it, looking at `stop`
 // every `pollMs` milliseconds. True when the body ended first: what it wrote
@@ -21,10 +28,10 @@ using ProxyQuery = std::function<SErrorCode(quarvel::web::internal::NetProxy<cha
 // captured. An exception thrown by the body ends it.
 bool runDetached(const std::function<void()>& body, const std::function<bool()>& stop, unsigned pollMs = 50);
 
-// runDetached for a proxy query: true with the query's outcome in `proxy`
+// runDetached for a proxy query: true with the query's outcome in `answer`
 // and `error` when it ended first; false when `stop` answered true first, and
 // the query's outcome is dropped.
-bool runDetachedQuery(const ProxyQuery& query, quarvel::web::internal::NetProxy<char>& proxy, SErrorCode& error,
+bool runDetachedQuery(const ProxyQuery& query, SSystemProxy& answer, SErrorCode& error,
                       const std::function<bool()>& stop, unsigned pollMs = 50);
 
 } // namespace thisapp

@@ -48,16 +48,20 @@ public:
         CheckConnectionTask = 2,
     };
 
-    // What task 1 found: the proxy is written only when the error is success.
+    // What task 1 found: the proxy, and whether it serves a redirection to
+    // https too, are written only when the error is success.
     struct SGetSystemProxySettings {
         NetProxyA proxy;
         SErrorCode error;
+        bool servesHttps = false;
     };
     // Task 2's request (the fields' proxy, type 0; empty, so direct, in mode
-    // 0) and its outcome.
+    // 0), whether a redirection may change between http and https, and its
+    // outcome.
     struct SCheckNetworkConnection {
         NetProxyA proxy;
         SErrorChain error;
+        bool followOtherScheme = true;
     };
 
     explicit CNetworkOptions(QObject* parent = nullptr);
@@ -78,7 +82,7 @@ public:
 
     // Interface thread. Starts the task unless its thread runs already (false then).
     bool startSystemProxyQuery();
-    bool startConnectionCheck(const NetProxyA& request);
+    bool startConnectionCheck(const NetProxyA& request, bool followOtherScheme = true);
     bool isSystemProxyQueryRunning();
     bool isConnectionCheckRunning();
     SGetSystemProxySettings systemProxyResult();
@@ -125,8 +129,8 @@ public:
     static QString checkSucceededText();
 
     // Test seams: the libcurl file (default curlLibraryPath()), the system
-    // query (default querySystemProxy), and the request's address and time
-    // limits.
+    // query (default querySystemProxy and systemProxyServesHttps for the
+    // checker's address), and the request's address and time limits.
     void setCurlLibraryPath(const std::string& path);
     void setSystemProxyQuery(const ProxyQuery& query);
     CConnectionChecker& checker() { return *m_checker; }

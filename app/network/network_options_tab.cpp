@@ -283,12 +283,16 @@ void CNetworkOptions::onUiCheckNetworkConnection()
         // The system's proxy is unknown, or one the test cannot speak to:
         // going direct instead would pass by the proxy the user chose to go
         // through.
-        const SErrorCode queryError = systemProxyResult().error;
-        if (queryError.code != 0) {
-            m_check.set({request, {queryError, {}, {}}});
-            setResultText(QColor(255, 0, 0), systemProxyFailureText(queryError));
+        const SGetSystemProxySettings system = systemProxyResult();
+        if (system.error.code != 0) {
+            m_check.set({request, {system.error, {}, {}}});
+            setResultText(QColor(255, 0, 0), systemProxyFailureText(system.error));
             return;
         }
+        // The system may name another proxy for https, or none: the request
+        // then stays with its own scheme rather than take this one there.
+        startConnectionCheck(request, system.servesHttps);
+        return;
     }
     startConnectionCheck(request);
 }

@@ -489,30 +489,44 @@ TEST_F(RecordingCurl, FirstRefusedOptionEndsTheSequence)
 TEST_F(RecordingCurl, RedirectionsAreLimitedToFiveAndToHttpWithAnOlderLibcurlToo)
 {
     using Options = std::vector<std::pair<CURLoption, std::string>>;
-    const std::string httpAndHttps = std::to_string(CURLPROTO_HTTP | CURLPROTO_HTTPS);
+    const long both = CURLPROTO_HTTP | CURLPROTO_HTTPS;
+    const std::string httpAndHttps = std::to_string(both);
     const CURLoption mask = thisapp::redirectProtocolsMask;
     struct Case {
         const char* what;
+        long protocols;
         std::vector<CURLoption> refused;
         SErrorCode expected;
         Options options;
     };
     const Case cases[] = {
-        {"libcurl 7.85 or later", {}, {}, {{CURLOPT_MAXREDIRS, "5"}, {CURLOPT_REDIR_PROTOCOLS_STR, "http,https"}}},
+        {"libcurl 7.85 or later",
+         both,
+         {},
+         {},
+         {{CURLOPT_MAXREDIRS, "5"}, {CURLOPT_REDIR_PROTOCOLS_STR, "http,https"}}},
         {"an older libcurl",
+         both,
          {CURLOPT_REDIR_PROTOCOLS_STR},
          {},
          {{CURLOPT_MAXREDIRS, "5"}, {CURLOPT_REDIR_PROTOCOLS_STR, "http,https"}, {mask, httpAndHttps}}},
         {"no protocol list at all",
+         both,
          {CURLOPT_REDIR_PROTOCOLS_STR, mask},
          {50, CURLE_UNKNOWN_OPTION},
          {{CURLOPT_MAXREDIRS, "5"}, {CURLOPT_REDIR_PROTOCOLS_STR, "http,https"}, {mask, httpAndHttps}}},
-        {"no limit", {CURLOPT_MAXREDIRS}, {50, CURLE_UNKNOWN_OPTION}, {{CURLOPT_MAXREDIRS, "5"}}},
+        {"no limit", both, {CURLOPT_MAXREDIRS}, {50, CURLE_UNKNOWN_OPTION}, {{CURLOPT_MAXREDIRS, "5"}}},
+        {"http only", CURLPROTO_HTTP, {}, {}, {{CURLOPT_MAXREDIRS, "5"}, {CURLOPT_REDIR_PROTOCOLS_STR, "http"}}},
+        {"https only, older libcurl",
+         CURLPROTO_HTTPS,
+         {CURLOPT_REDIR_PROTOCOLS_STR},
+         {},
+         {{CURLOPT_MAXREDIRS, "5"}, {CURLOPT_REDIR_PROTOCOLS_STR, "https"}, {mask, std::to_string(CURLPROTO_HTTPS)}}},
     };
     for (const auto& c : cases) {
         recordedOptions.clear();
         refusedOptions = c.refused;
-        EXPECT_EQ(thisapp::setCurlRedirectLimits(api, handle), c.expected) << c.what;
+        EXPECT_EQ(thisapp::setCurlRedirectLimits(api, handle, c.protocols), c.expected) << c.what;
         EXPECT_EQ(recordedFrom(CURLOPT_MAXREDIRS), c.options) << c.what;
     }
 }

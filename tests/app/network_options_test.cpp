@@ -291,10 +291,10 @@ struct SHeldQuery {
 
 thisapp::ProxyQuery heldQuery(const std::shared_ptr<SHeldQuery>& held)
 {
-    return [held](thisapp::NetProxyA& proxy) {
+    return [held](thisapp::SSystemProxy& answer) {
         std::unique_lock<std::mutex> guard(held->mutex);
         held->released.wait(guard, [&] { return held->free; });
-        proxy = held->proxy;
+        answer.proxy = held->proxy;
         return held->answer;
     };
 }
@@ -587,6 +587,52 @@ TEST_F(NetworkTabGuarded, SystemModeWithASocksProxySaysNoHttpProxyIsSetAndSendsN
     EXPECT_EQ(logs->text(), "");
     EXPECT_EQ(check(), "Internet connection was checked successfully");
     EXPECT_EQ(proxy.requests().size(), 1u);
+}
+
+// The variables libcurl reads for an http address name the system's proxy
+// (all_proxy and ALL_PROXY too), and a redirection to https goes through it
+// only when the system names the same proxy for https; otherwise it is not
+// followed, and neither the other proxy nor the site is asked.
+TEST_F(NetworkTabGuarded, SystemModeTakesTheProxyLibcurlWouldTakeForEachScheme)
+{
+    for (const char* name : {"all_proxy", "ALL_PROXY"}) {
+        LoopbackHttpServer proxy(LoopbackHttpServer::Answer, 200);
+        env.set(name, proxy.url());
+        selectSystemMode();
+        EXPECT_EQ(address->text(), "127.0.0.1") << name;
+        EXPECT_EQ(check(), "Internet connection was checked successfully") << name;
+        EXPECT_EQ(proxy.requests().size(), 1u) << name;
+        env.set(name, std::nullopt);
+    }
+
+    struct Case {
+        const char* httpsVariable; // names `other` unless null
+        bool sameForHttps;         // `redirecting` serves https too (all_proxy)
+    };
+    const Case cases[] = {{"https_proxy", false}, {nullptr, false}, {nullptr, true}};
+    for (const auto& c : cases) {
+        LoopbackHttpServer redirecting(LoopbackHttpServer::Answer, 302);
+        redirecting.setLocation("https://example.com/");
+        LoopbackHttpServer other(LoopbackHttpServer::Answer, 200);
+        env.set(c.sameForHttps ? "all_proxy" : "http_proxy", redirecting.url());
+        if (c.httpsVariable)
+            env.set(c.httpsVariable, other.url());
+        selectSystemMode();
+        const QString result = check();
+        const auto requests = redirecting.requests();
+        if (c.sameForHttps) {
+            ASSERT_EQ(requests.size(), 2u);
+            EXPECT_EQ(brevinor::test::requestLine(requests.back()), "CONNECT example.com:443 HTTP/1.1");
+        } else {
+            EXPECT_EQ(result.toStdString(), "Failed to check network connection. Error: 50/1.")
+                << (c.httpsVariable ? c.httpsVariable : "https direct");
+            EXPECT_EQ(requests.size(), 1u);
+        }
+        EXPECT_EQ(other.connections(), 0);
+        env.proxyFromEnvironmentOnly();
+    }
+    EXPECT_EQ(site.connections(), 0);
+    EXPECT_EQ(never.reached(), "");
 }
 
 // A system proxy whose port is a number with text after it names no port:

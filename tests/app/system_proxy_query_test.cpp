@@ -214,6 +214,43 @@ TEST(SystemProxyQuery, EnvironmentThatBypassesTheAddressOrNamesNoHttpProxyStands
     }
 }
 
+// A redirection to https goes through the system's proxy only when the
+// system names that one for https too (or a direct connection for both), read
+// as libcurl reads the environment. Without a variable for either scheme the
+// current user's settings answer both, here libproxy without its plugins.
+TEST(SystemProxyQuery, HttpsRedirectionOnlyThroughTheProxyTheSystemNamesForIt)
+{
+    using Variables = std::vector<std::pair<const char*, const char*>>;
+    struct Case {
+        const char* url;
+        Variables set;
+        bool serves;
+    };
+    const Case cases[] = {
+        {"http://example.com/", {{"all_proxy", "http://10.0.0.1:3128"}}, true},
+        {"http://example.com/", {{"http_proxy", "http://10.0.0.1:3128"}, {"https_proxy", "10.0.0.1:3128"}}, true},
+        {"http://example.com/", {{"http_proxy", "http://10.0.0.1:3128"}, {"HTTPS_PROXY", "http://10.0.0.1:3128"}}, true},
+        {"http://example.com/", {{"http_proxy", "http://10.0.0.1:3128"}, {"https_proxy", "http://10.0.0.2:3128"}}, false},
+        {"http://example.com/", {{"http_proxy", "http://10.0.0.1:3128"}, {"https_proxy", "http://10.0.0.1:3129"}}, false},
+        // https goes direct here, where libproxy would take http_proxy for it.
+        {"http://example.com/", {{"http_proxy", "http://10.0.0.1:3128"}}, false},
+        {"http://example.com/", {{"https_proxy", "http://10.0.0.1:3128"}}, false},
+        {"http://example.com/", {{"http_proxy", "http://10.0.0.1:3128"}, {"https_proxy", "socks5://10.0.0.1:1080"}},
+         false},
+        {"http://example.com/", {{"all_proxy", "http://10.0.0.1:3128"}, {"no_proxy", "example.com"}}, true},
+        {"http://example.com/", {}, true},
+        {"https://example.com/", {{"all_proxy", "http://10.0.0.1:3128"}}, false},
+    };
+    for (const auto& c : cases) {
+        ScopedEnvironment env;
+        env.proxyFromEnvironmentOnly();
+        const std::string trace = c.url + (" " + env.setAll(c.set));
+        thisapp::NetProxyA proxy;
+        EXPECT_EQ(thisapp::querySystemProxy(proxy, c.url), SErrorCode()) << trace;
+        EXPECT_EQ(thisapp::systemProxyServesHttps(proxy, c.url), c.serves) << trace;
+    }
+}
+
 TEST(SystemProxyQuery, HostOfTheTestAddress)
 {
     const std::pair<const char*, const char*> cases[] = {
