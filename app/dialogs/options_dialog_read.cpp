@@ -59,7 +59,7 @@ bool COptionsDialog::refuseUnusableProxy()
 {
     // Such a proxy would be stored as typed, and credentials typed into the
     // address would sit in the clear beside the encrypted password.
-    const SErrorCode refused = network->manualProxyRefusal();
+    const SErrorCode refused = network->storedProxyRefusal();
     if (refused.code == 0)
         return false;
     network->showCheckFailed({refused, {}, {}});

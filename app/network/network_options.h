@@ -110,20 +110,23 @@ public:
     // The proxy to store, read as readProxyFields reads it: in mode 1 with
     // the manual address and port put aside, never the system's answer.
     void readProxyToStore(NetProxyA& proxy) const;
-    // In manual mode, what the connection test would refuse of the fields
-    // (proxyRefusal): {0, 0} when the proxy can be used as typed. In the other
-    // modes, whose address and port are disabled, only credentials in the
-    // address to store are refused, since they would be stored in the clear.
-    SErrorCode manualProxyRefusal() const;
+    // Why OK and Apply must not store the proxy fields ({0, 0} when they may):
+    // in manual mode, what the connection test would refuse of them
+    // (proxyRefusal). In the other modes, whose address and port are
+    // disabled, only credentials in the address to store, since they would be
+    // stored in the clear. In every mode, a password that is no storable one
+    // (isStorablePassword), {5, 3005}.
+    SErrorCode storedProxyRefusal() const;
     void showCheckSucceeded(const QString& text);
     // The result line as a check that failed with `error` leaves it.
     void showCheckFailed(const SErrorChain& error);
 
     // The result texts, translated in the dialog's context; a proxy's own
     // failure ({51, 407 / 502 / 504}) and each refusal of the proxy before a
-    // request ({5, 3001} port, {5, 3002} address, {5, 3003} credentials in
-    // the address, {5, 3004} a system proxy that is no HTTP proxy) have a
-    // text of their own.
+    // request or a store ({5, 3001} port, {5, 3002} address, {5, 3003}
+    // credentials in the address, {5, 3004} a system proxy that is no HTTP
+    // proxy, {5, 3005} control characters in the password) have a text of
+    // their own.
     static QString systemProxyFailureText(const SErrorCode& error);
     static QString checkFailureText(const SErrorChain& error);
     static QString checkSucceededText();

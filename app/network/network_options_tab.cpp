@@ -2,6 +2,7 @@
 // line that the task signals update.
 #include "app/network/network_options.h"
 
+#include "app/settings/proxy_password.h"
 #include "foundation/errors/error_records.h"
 #include "platform/gui/proxy_settings_page.h"
 
@@ -82,6 +83,9 @@ QString refusalText(const SErrorCode& error)
     case quarvel::err::SystemProxyNotHttp:
         return QCoreApplication::translate("COptionsDialog",
                                            "The system proxy is not an HTTP proxy: no HTTP proxy is set.");
+    case quarvel::err::ProxyPasswordHasControlCharacter:
+        return QCoreApplication::translate(
+            "COptionsDialog", "The password cannot hold control characters such as a line break or a tab.");
     default:
         return {};
     }
@@ -183,18 +187,24 @@ NetProxyA CNetworkOptions::proxyFromTexts(const QString& address, const QString&
     return proxy;
 }
 
-SErrorCode CNetworkOptions::manualProxyRefusal() const
+SErrorCode CNetworkOptions::storedProxyRefusal() const
 {
     NetProxyA proxy;
     readProxyToStore(proxy);
     const SErrorCode refused = proxyRefusal(proxy);
     quarvel::web::EProxySelectType mode = quarvel::web::ProxyNone;
-    if (readProxySelectType(mode) && mode == quarvel::web::ProxyManual)
+    if (readProxySelectType(mode) && mode == quarvel::web::ProxyManual && refused.code != 0)
         return refused;
     // The fields of the other modes are stored as they stand, unused; a
     // password typed into the address would be stored in the clear all the
     // same.
-    return refused == quarvel::err::libError(quarvel::err::ProxyAddressHasCredentials) ? refused : SErrorCode();
+    if (refused == quarvel::err::libError(quarvel::err::ProxyAddressHasCredentials))
+        return refused;
+    // A pasted line break or tab would be stored, and the stored password
+    // would then read back as none.
+    if (!quarvel::settings::isStorablePassword(proxy.password))
+        return quarvel::err::libError(quarvel::err::ProxyPasswordHasControlCharacter);
+    return {};
 }
 
 void CNetworkOptions::setResultText(const QColor& colour, const QString& text)

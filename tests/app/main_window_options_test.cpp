@@ -499,6 +499,37 @@ TEST_F(MainWindowOptionsTest, OkAndApplyStoreNoManualProxyThatTheCheckRefuses)
     EXPECT_FALSE(fileBytes().contains("s3cret")) << "the password is stored encrypted only";
 }
 
+// A password pasted with a line break would be stored, then read back as
+// none: OK and Apply refuse it in every mode and say why; nothing is stored.
+TEST_F(MainWindowOptionsTest, APasswordWithAControlCharacterIsNotStored)
+{
+    brevinor::test::ScopedEnvironment env;
+    env.proxyFromEnvironmentOnly();
+    for (int mode : {0, 1, 2}) {
+        SCOPED_TRACE(mode);
+        clearStore();
+        store({{"NetProxySelectType", mode}, {"NetProxyServer", "proxy.example"}, {"NetProxyPort", 3128}});
+        std::vector<std::string> shown; // per button: still open, then the message
+        ModalAnswer answer([&](QDialog& dialog) {
+            // As a paste leaves it: typing gives no control character.
+            dialog.findChild<QLineEdit*>(QStringLiteral("lineEditProxyPassword"))->setText(QStringLiteral("s3cret\n"));
+            auto* result = dialog.findChild<QLineEdit*>(QStringLiteral("lineEditNetworkLogs"));
+            for (const char* button : {"buttonOk", "buttonApply"}) {
+                QTest::mouseClick(dialog.findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
+                shown.push_back(dialog.isVisible() ? "open" : "closed");
+                shown.push_back(result->text().toStdString());
+            }
+            QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("buttonCancel")), Qt::LeftButton);
+        });
+        window->findChild<QAction*>(QStringLiteral("actionTools_Options"))->trigger();
+
+        const std::string message = "The password cannot hold control characters such as a line break or a tab.";
+        EXPECT_EQ(shown, (std::vector<std::string>{"open", message, "open", message}));
+        EXPECT_FALSE(stored("NetProxyPassword").isValid());
+        EXPECT_FALSE(stored("WhatCopyToClipboard").isValid()) << "nothing else was stored either";
+    }
+}
+
 // In system mode the fields show the system's answer; OK stores the manual
 // address and port beside the mode, never the answer over them.
 TEST_F(MainWindowOptionsTest, SystemModeStoresTheManualProxyNotTheSystemsAnswer)

@@ -226,28 +226,29 @@ TEST(SystemProxyQuery, HttpsRedirectionOnlyThroughTheProxyTheSystemNamesForIt)
         Variables set;
         bool serves;
     };
+    const char* const site = "http://example.com/";
+    const char* const proxy = "http://10.0.0.1:3128";
     const Case cases[] = {
-        {"http://example.com/", {{"all_proxy", "http://10.0.0.1:3128"}}, true},
-        {"http://example.com/", {{"http_proxy", "http://10.0.0.1:3128"}, {"https_proxy", "10.0.0.1:3128"}}, true},
-        {"http://example.com/", {{"http_proxy", "http://10.0.0.1:3128"}, {"HTTPS_PROXY", "http://10.0.0.1:3128"}}, true},
-        {"http://example.com/", {{"http_proxy", "http://10.0.0.1:3128"}, {"https_proxy", "http://10.0.0.2:3128"}}, false},
-        {"http://example.com/", {{"http_proxy", "http://10.0.0.1:3128"}, {"https_proxy", "http://10.0.0.1:3129"}}, false},
+        {site, {{"all_proxy", proxy}}, true},
+        {site, {{"http_proxy", proxy}, {"https_proxy", "10.0.0.1:3128"}}, true},
+        {site, {{"http_proxy", proxy}, {"HTTPS_PROXY", proxy}}, true},
+        {site, {{"http_proxy", proxy}, {"https_proxy", "http://10.0.0.2:3128"}}, false},
+        {site, {{"http_proxy", proxy}, {"https_proxy", "http://10.0.0.1:3129"}}, false},
         // https goes direct here, where libproxy would take http_proxy for it.
-        {"http://example.com/", {{"http_proxy", "http://10.0.0.1:3128"}}, false},
-        {"http://example.com/", {{"https_proxy", "http://10.0.0.1:3128"}}, false},
-        {"http://example.com/", {{"http_proxy", "http://10.0.0.1:3128"}, {"https_proxy", "socks5://10.0.0.1:1080"}},
-         false},
-        {"http://example.com/", {{"all_proxy", "http://10.0.0.1:3128"}, {"no_proxy", "example.com"}}, true},
-        {"http://example.com/", {}, true},
-        {"https://example.com/", {{"all_proxy", "http://10.0.0.1:3128"}}, false},
+        {site, {{"http_proxy", proxy}}, false},
+        {site, {{"https_proxy", proxy}}, false},
+        {site, {{"http_proxy", proxy}, {"https_proxy", "socks5://10.0.0.1:1080"}}, false},
+        {site, {{"all_proxy", proxy}, {"no_proxy", "example.com"}}, true},
+        {site, {}, true},
+        {"https://example.com/", {{"all_proxy", proxy}}, false},
     };
     for (const auto& c : cases) {
         ScopedEnvironment env;
         env.proxyFromEnvironmentOnly();
         const std::string trace = c.url + (" " + env.setAll(c.set));
-        thisapp::NetProxyA proxy;
-        EXPECT_EQ(thisapp::querySystemProxy(proxy, c.url), SErrorCode()) << trace;
-        EXPECT_EQ(thisapp::systemProxyServesHttps(proxy, c.url), c.serves) << trace;
+        thisapp::NetProxyA system;
+        EXPECT_EQ(thisapp::querySystemProxy(system, c.url), SErrorCode()) << trace;
+        EXPECT_EQ(thisapp::systemProxyServesHttps(system, c.url), c.serves) << trace;
     }
 }
 
