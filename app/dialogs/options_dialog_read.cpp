@@ -60,9 +60,12 @@ bool COptionsDialog::refuseUnusableProxy()
     // Such a proxy would be stored as typed, and credentials typed into the
     // address would sit in the clear beside the encrypted password.
     const SErrorCode refused = network->storedProxyRefusal();
-    if (refused.code == 0)
+    if (refused.code == 0) {
+        // An earlier refusal no longer holds; a check's result stays.
+        network->clearRefusal();
         return false;
-    network->showCheckFailed({refused, {}, {}});
+    }
+    network->showRefusal(refused);
     ui->tabWidget->setCurrentWidget(ui->tabNetwork);
     return true;
 }

@@ -120,6 +120,11 @@ public:
     void showCheckSucceeded(const QString& text);
     // The result line as a check that failed with `error` leaves it.
     void showCheckFailed(const SErrorChain& error);
+    // The result line with why OK or Apply refused the fields
+    // (storedProxyRefusal), until anything else is shown or the refusal is
+    // cleared: clearRefusal empties the line when it still shows one.
+    void showRefusal(const SErrorCode& refusal);
+    void clearRefusal();
 
     // The result texts, translated in the dialog's context; a proxy's own
     // failure ({51, 407 / 502 / 504}) and each refusal of the proxy before a
@@ -165,6 +170,8 @@ private:
     bool m_fieldsShowSystem = false;
     QString m_manualAddress;
     QString m_manualPort;
+    // The result line shows why OK or Apply refused the fields.
+    bool m_resultIsRefusal = false;
     quarvel::sync::LockedFlag m_closing{false};
     quarvel::sync::internal::SafeData<std::string> m_curlPath;
     quarvel::sync::internal::SafeData<ProxyQuery> m_query;

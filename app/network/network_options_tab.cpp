@@ -209,6 +209,7 @@ SErrorCode CNetworkOptions::storedProxyRefusal() const
 
 void CNetworkOptions::setResultText(const QColor& colour, const QString& text)
 {
+    m_resultIsRefusal = false;
     const QBrush brush(colour, Qt::SolidPattern);
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
         m_resultPalette.setBrush(group, QPalette::Text, brush);
@@ -228,6 +229,18 @@ void CNetworkOptions::showCheckSucceeded(const QString& text)
 void CNetworkOptions::showCheckFailed(const SErrorChain& error)
 {
     setResultText(QColor(255, 0, 0), checkFailureText(error));
+}
+
+void CNetworkOptions::showRefusal(const SErrorCode& refusal)
+{
+    showCheckFailed({refusal, {}, {}});
+    m_resultIsRefusal = true;
+}
+
+void CNetworkOptions::clearRefusal()
+{
+    if (m_resultIsRefusal)
+        setResultText(QColor(0, 0, 0), QString());
 }
 
 QString CNetworkOptions::systemProxyFailureText(const SErrorCode& error)
