@@ -7,6 +7,7 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <memory>
 
 namespace thisapp {
 
@@ -36,11 +37,18 @@ void CConnectionChecker::check(SErrorChain& result, std::uint32_t* httpCode, con
         result.first = libError(quarvel::err::AlreadyRunning);
         return;
     }
+    // However this request ends, a thrown exception included, the next one
+    // finds the checker free and the handle cleaned up.
+    struct SBusyClear {
+        quarvel::sync::internal::SafeData<bool>& busy;
+        ~SBusyClear() { busy.set(false); }
+    } const busyClear{m_busy};
     m_header.set({});
     m_body.set({});
 
     SErrorChain chain;
-    CURL* handle = api->curl_easy_init();
+    const std::unique_ptr<CURL, decltype(api->curl_easy_cleanup)> handle(api->curl_easy_init(),
+                                                                          api->curl_easy_cleanup);
     if (!handle) {
         chain.first = libError(quarvel::err::NoHttpRequest);
     } else {
@@ -48,12 +56,10 @@ void CConnectionChecker::check(SErrorChain& result, std::uint32_t* httpCode, con
         // must be (a proxy, a limit), and a proxy that cannot be read exactly
         // is never replaced by a neighbour of it nor by a direct connection:
         // either way it is not sent.
-        chain.first = setOptions(*api, handle, *proxy, followOtherScheme);
+        chain.first = setOptions(*api, handle.get(), *proxy, followOtherScheme);
         if (quarvel::err::isOk(chain))
-            perform(chain, status, *api, handle, !isProxyEmpty(*proxy));
-        api->curl_easy_cleanup(handle);
+            perform(chain, status, *api, handle.get(), !isProxyEmpty(*proxy));
     }
-    m_busy.set(false);
     result = chain;
 }
 

@@ -15,6 +15,7 @@
 #include <cstdarg>
 #include <dlfcn.h>
 #include <fstream>
+#include <new>
 #include <optional>
 #include <thread>
 
@@ -529,6 +530,30 @@ TEST_F(RecordingCurl, RedirectionsAreLimitedToFiveAndToHttpWithAnOlderLibcurlToo
         EXPECT_EQ(thisapp::setCurlRedirectLimits(api, handle, c.protocols), c.expected) << c.what;
         EXPECT_EQ(recordedFrom(CURLOPT_MAXREDIRS), c.options) << c.what;
     }
+}
+
+// A request that ends in an exception leaves no "already running" behind,
+// and its handle is cleaned up.
+TEST_F(RecordingCurl, AThrowInsideARequestLeavesTheCheckerFree)
+{
+    static int cleanups = 0;
+    cleanups = 0;
+    api.curl_easy_cleanup = [](CURL*) { ++cleanups; };
+    api.curl_easy_perform = [](CURL*) -> CURLcode { throw std::bad_alloc(); };
+    thisapp::CConnectionChecker checker;
+    const NetProxyA proxy{0, "proxy", 3128, "", ""};
+    SErrorChain result;
+    EXPECT_THROW(checker.check(result, nullptr, &api, &proxy), std::bad_alloc);
+    EXPECT_EQ(cleanups, 1);
+
+    api.curl_easy_perform = [](CURL*) {
+        ++performed;
+        return CURLE_OK;
+    };
+    checker.check(result, nullptr, &api, &proxy);
+    EXPECT_EQ(result, SErrorChain());
+    EXPECT_EQ(performed, 1);
+    EXPECT_EQ(cleanups, 2);
 }
 
 TEST_F(RecordingCurl, ARefusedOptionSendsNothing)
