@@ -28,6 +28,13 @@ using ProxyQuery = std::function<SErrorCode(SSystemProxy&)>;
 // captured. An exception thrown by the body ends it.
 bool runDetached(const std::function<void()>& body, const std::function<bool()>& stop, unsigned pollMs = 50);
 
+// Ends the process at once with `exitCode`, writing the log's queued lines
+// but running no static destructor, when a body runDetached left is still
+// running `graceMs` milliseconds after the call; returns as soon as none
+// runs. Such a body runs inside libcurl or libproxy, whose teardown at exit
+// would otherwise pull the ground from under it. For the end of main.
+void endProcessIfDetachedWorkRuns(int exitCode, unsigned graceMs = 2000);
+
 // runDetached for a proxy query: true with the query's outcome in `answer`
 // and `error` when it ended first; false when `stop` answered true first, and
 // the query's outcome is dropped.
