@@ -1,6 +1,9 @@
 // The Brevinor program: the interface language is loaded before the first
 // window text exists; the main window lives until the event loop ends.
+// Network work a closed dialog left running keeps the process's teardown
+// from running under it.
 #include "app/main_window/main_window.h"
+#include "app/network/detached_query.h"
 #include "app/resources_init.h"
 #include "app/startup.h"
 #include "i18n/app_translator.h"
@@ -8,7 +11,9 @@
 
 #include <QApplication>
 
-int main(int argc, char** argv)
+namespace {
+
+int run(int argc, char** argv)
 {
     // Before any file name (arguments, settings and log paths) is decoded.
     quarvel::platform::useLosslessFileNames();
@@ -32,4 +37,16 @@ int main(int argc, char** argv)
     window.setCommandLineArguments(arguments);
     window.show();
     return application.exec();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int code = run(argc, argv);
+    // A proxy query or connection test that a closed dialog stopped waiting
+    // for may still run inside libproxy or libcurl; the process's teardown
+    // must not unload them under it.
+    thisapp::endProcessIfDetachedWorkRuns(code);
+    return code;
 }

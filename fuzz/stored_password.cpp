@@ -6,6 +6,7 @@
 //   2  the first half encrypted, then the cipher text's digits changed at
 //      the places the second half names, then decrypted: near-valid text
 //      reaches the reader's checks past the header.
+// What decrypts goes through the check that it is a password at all.
 #include "app/settings/proxy_password.h"
 #include "crypto/setting_encryption.h"
 #include "foundation/errors/error_records.h"
@@ -25,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string plain;
     switch (data[0] % 3) {
     case 0:
-        decryptStringFromHex(plain, rest, phrase);
+        if (quarvel::err::isOk(decryptStringFromHex(plain, rest, phrase)))
+            quarvel::settings::isStorablePassword(plain);
         break;
     case 1: {
         const std::string text = rest.substr(0, rest.find('\0'));
@@ -47,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const auto at = static_cast<std::uint8_t>(rest[i]) * 256u + static_cast<std::uint8_t>(rest[i + 1]);
             hex[at % hex.size()] = digits[static_cast<std::uint8_t>(rest[i + 1]) % 16];
         }
-        decryptStringFromHex(plain, hex, phrase);
+        if (quarvel::err::isOk(decryptStringFromHex(plain, hex, phrase)))
+            quarvel::settings::isStorablePassword(plain);
         break;
     }
     }

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdint>
 
 namespace quarvel::platform {
@@ -30,12 +29,23 @@ bool isBlank(char c)
     return c == ' ' || c == '\t';
 }
 
+bool isAsciiDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Host names and schemes are ASCII and fold by ASCII's rule: the C library's
+// follows the process locale, and the Turkish one leaves 'I' as it is.
+char asciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 bool equalsNoCase(const std::string& a, std::size_t aStart, const std::string& b, std::size_t bStart,
                   std::size_t length)
 {
     for (std::size_t i = 0; i < length; ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[aStart + i]))
-            != std::tolower(static_cast<unsigned char>(b[bStart + i])))
+        if (asciiLower(a[aStart + i]) != asciiLower(b[bStart + i]))
             return false;
     }
     return true;
@@ -80,7 +90,7 @@ bool coversAddress(const std::string& token, const std::array<std::uint8_t, Size
     const std::size_t slash = token.find('/');
     unsigned bits = 0;
     if (slash != std::string::npos) {
-        for (std::size_t i = slash + 1; i < token.size() && std::isdigit(static_cast<unsigned char>(token[i])); ++i) {
+        for (std::size_t i = slash + 1; i < token.size() && isAsciiDigit(token[i]); ++i) {
             bits = bits * 10 + static_cast<unsigned>(token[i] - '0');
             if (bits > Size * 8)
                 return false;
@@ -144,8 +154,7 @@ std::string proxyScheme(const std::string& address)
     if (end == std::string::npos)
         return {};
     std::string scheme = address.substr(0, end);
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(), asciiLower);
     return scheme;
 }
 

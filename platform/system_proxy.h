@@ -8,19 +8,22 @@
 
 namespace quarvel::platform {
 
-// What the environment's proxy variables say for one host.
+// What the environment's proxy variables say for one address.
 enum class EEnvironmentProxy {
-    None,     // neither http_proxy nor HTTP_PROXY is set to a non-empty value
+    None,     // no variable for the address's scheme is set to a non-empty value
     Http,     // an HTTP proxy (scheme http or none), in `entry` as host and port
     Bypassed, // no_proxy (else NO_PROXY) names the host: it is reached directly
     NotHttp,  // a proxy of another kind (socks5://, https://); `entry` is its scheme
 };
 
-// The machine-wide setting for `host` (a URL's host, "[...]" for IPv6): the
-// http_proxy variable of the environment, else HTTP_PROXY, unless no_proxy
-// (else NO_PROXY) covers the host by libcurl's rules (isNoProxyHost).
-// `entry` is emptied unless the answer is Http or NotHttp.
-EEnvironmentProxy environmentProxy(const std::string& host, std::string& entry);
+// The machine-wide setting for an address of `scheme` ("http", "https") on
+// `host` (a URL's host, "[...]" for IPv6), read as libcurl reads the
+// environment: <scheme>_proxy, else <SCHEME>_PROXY, else all_proxy, else
+// ALL_PROXY, unless no_proxy (else NO_PROXY) covers the host by libcurl's
+// rules (isNoProxyHost); a variable set to nothing counts as unset. One
+// difference: libcurl never reads HTTP_PROXY, and this does. `entry` is
+// emptied unless the answer is Http or NotHttp.
+EEnvironmentProxy environmentProxy(const std::string& scheme, const std::string& host, std::string& entry);
 
 // libcurl's reading of a no_proxy list: "*" alone covers every host; else
 // names separated by commas or blanks, each covering the host

@@ -27,9 +27,10 @@ run_packages=(
 # a private session bus, X tools that drive the real program, lupdate, the
 # MinGW compilers and Wine for Kestrane.dll, independent hash tools for the
 # expected digests, GtkHash and the X headers for the start-up benchmark, clang
-# with its libFuzzer and sanitizer runtimes for tools/run-fuzzers.sh.
+# with its libFuzzer and sanitizer runtimes for tools/run-fuzzers.sh, the
+# locale sources from which a test makes the Turkish locale.
 test_packages=(
-  libgtest-dev libgmock-dev googletest
+  libgtest-dev libgmock-dev googletest locales
   dbus-daemon libglib2.0-bin
   x11-utils xdotool imagemagick xclip
   qttools5-dev-tools

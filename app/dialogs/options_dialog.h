@@ -3,9 +3,9 @@
 // one for each use, sets the values and collaborators, runs it with exec and,
 // after OK, reads the values back; Apply hands them over at once. Neither
 // goes through while a manual proxy is one the connection test refuses, or
-// the address holds credentials in any mode: the dialog stays open on the
-// Network tab with the test's message. The dialog never reads or writes the
-// stored settings itself.
+// the address holds credentials or the password a control character in any
+// mode: the dialog stays open on the Network tab with the reason. The dialog
+// never reads or writes the stored settings itself.
 
 #include "app/settings/net_proxy.h"
 #include "crypto/hash_catalogue.h"
@@ -112,7 +112,7 @@ private:
     void fillProxy();
     void readControls();
     // True, with the Network tab and the connection test's message shown, when
-    // OK or Apply must not hand over the proxy fields (manualProxyRefusal).
+    // OK or Apply must not hand over the proxy fields (storedProxyRefusal).
     bool refuseUnusableProxy();
     void fillAboutTab();
     bool languageItemLocaleId(int index, std::uint32_t& id) const;

@@ -50,18 +50,22 @@ void COptionsDialog::readControls()
     if (network->readProxySelectType(mode))
         m_proxySelectType = mode;
     // The fields as the connection test reads them: type 0, host, port and
-    // user name trimmed, the password as typed, since blanks may belong to it.
-    network->readProxyFields(m_proxy);
+    // user name trimmed, the password as typed, since blanks may belong to it;
+    // in system mode with the manual address and port, not the system's.
+    network->readProxyToStore(m_proxy);
 }
 
 bool COptionsDialog::refuseUnusableProxy()
 {
     // Such a proxy would be stored as typed, and credentials typed into the
     // address would sit in the clear beside the encrypted password.
-    const SErrorCode refused = network->manualProxyRefusal();
-    if (refused.code == 0)
+    const SErrorCode refused = network->storedProxyRefusal();
+    if (refused.code == 0) {
+        // An earlier refusal no longer holds; a check's result stays.
+        network->clearRefusal();
         return false;
-    network->showCheckFailed({refused, {}, {}});
+    }
+    network->showRefusal(refused);
     ui->tabWidget->setCurrentWidget(ui->tabNetwork);
     return true;
 }

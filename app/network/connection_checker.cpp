@@ -2,8 +2,12 @@
 
 #include "app/app_identity.h"
 #include "foundation/product/product.h"
+#include "platform/system_proxy.h"
+
+#include <QByteArray>
 
 #include <algorithm>
+#include <memory>
 
 namespace thisapp {
 
@@ -15,7 +19,7 @@ CConnectionChecker::CConnectionChecker()
 }
 
 void CConnectionChecker::check(SErrorChain& result, std::uint32_t* httpCode, const CurlApi* api,
-                               const NetProxyA* proxy)
+                               const NetProxyA* proxy, bool followOtherScheme)
 {
     std::uint32_t ignored = 0;
     std::uint32_t& status = httpCode ? *httpCode : ignored;
@@ -33,11 +37,18 @@ void CConnectionChecker::check(SErrorChain& result, std::uint32_t* httpCode, con
         result.first = libError(quarvel::err::AlreadyRunning);
         return;
     }
+    // However this request ends, a thrown exception included, the next one
+    // finds the checker free and the handle cleaned up.
+    struct SBusyClear {
+        quarvel::sync::internal::SafeData<bool>& busy;
+        ~SBusyClear() { busy.set(false); }
+    } const busyClear{m_busy};
     m_header.set({});
     m_body.set({});
 
     SErrorChain chain;
-    CURL* handle = api->curl_easy_init();
+    const std::unique_ptr<CURL, decltype(api->curl_easy_cleanup)> handle(api->curl_easy_init(),
+                                                                          api->curl_easy_cleanup);
     if (!handle) {
         chain.first = libError(quarvel::err::NoHttpRequest);
     } else {
@@ -45,12 +56,10 @@ void CConnectionChecker::check(SErrorChain& result, std::uint32_t* httpCode, con
         // must be (a proxy, a limit), and a proxy that cannot be read exactly
         // is never replaced by a neighbour of it nor by a direct connection:
         // either way it is not sent.
-        chain.first = setOptions(*api, handle, *proxy);
+        chain.first = setOptions(*api, handle.get(), *proxy, followOtherScheme);
         if (quarvel::err::isOk(chain))
-            perform(chain, status, *api, handle, !isProxyEmpty(*proxy));
-        api->curl_easy_cleanup(handle);
+            perform(chain, status, *api, handle.get(), !isProxyEmpty(*proxy));
     }
-    m_busy.set(false);
     result = chain;
 }
 
@@ -82,7 +91,8 @@ void CConnectionChecker::perform(SErrorChain& chain, std::uint32_t& status, cons
         chain = {{quarvel::err::Http, static_cast<std::int32_t>(status)}, {}, {}};
 }
 
-SErrorCode CConnectionChecker::setOptions(const CurlApi& api, CURL* handle, const NetProxyA& proxy)
+SErrorCode CConnectionChecker::setOptions(const CurlApi& api, CURL* handle, const NetProxyA& proxy,
+                                          bool followOtherScheme)
 {
     const std::string agent = userAgent();
     const std::string url = m_url.get();
@@ -107,7 +117,10 @@ SErrorCode CConnectionChecker::setOptions(const CurlApi& api, CURL* handle, cons
     set(CURLOPT_XFERINFODATA, this);
     if (code != CURLE_OK)
         return {quarvel::err::Curl, static_cast<std::int32_t>(code)};
-    SErrorCode result = setCurlRedirectLimits(api, handle);
+    long protocols = CURLPROTO_HTTP | CURLPROTO_HTTPS;
+    if (!followOtherScheme)
+        protocols = quarvel::platform::proxyScheme(url) == "https" ? CURLPROTO_HTTPS : CURLPROTO_HTTP;
+    SErrorCode result = setCurlRedirectLimits(api, handle, protocols);
     if (result.code != 0)
         return result;
     if (!isProxyEmpty(proxy)) {
@@ -204,25 +217,36 @@ void appendDecimal(std::string& text, std::uint32_t value)
     text += std::to_string(static_cast<std::int32_t>(value));
 }
 
-SErrorCode setCurlRedirectLimits(const CurlApi& api, CURL* handle)
+SErrorCode setCurlRedirectLimits(const CurlApi& api, CURL* handle, long protocols)
 {
     if (!handle)
         return libError(quarvel::err::NullPointer);
     if (!api.isLoaded())
         return libError(quarvel::err::LibraryNotAvailable);
+    std::string names;
+    for (const auto& [bit, name] : {std::pair<long, const char*>{CURLPROTO_HTTP, "http"}, {CURLPROTO_HTTPS, "https"}}) {
+        if (protocols & bit)
+            names += (names.empty() ? "" : ",") + std::string(name);
+    }
     CURLcode code = api.curl_easy_setopt(handle, CURLOPT_MAXREDIRS, CConnectionChecker::maxRedirects);
     if (code == CURLE_OK) {
-        code = api.curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        code = api.curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, names.c_str());
         // The text form came with libcurl 7.85; the library found at run time
         // may be older and know only the bit mask.
-        if (code == CURLE_UNKNOWN_OPTION) {
-            const long httpAndHttps = CURLPROTO_HTTP | CURLPROTO_HTTPS;
-            code = api.curl_easy_setopt(handle, redirectProtocolsMask, httpAndHttps);
-        }
+        if (code == CURLE_UNKNOWN_OPTION)
+            code = api.curl_easy_setopt(handle, redirectProtocolsMask, protocols);
     }
     if (code != CURLE_OK)
         return {quarvel::err::Curl, static_cast<std::int32_t>(code)};
     return {};
+}
+
+std::string proxyCredentials(const std::string& login, const std::string& password)
+{
+    const auto encoded = [](const std::string& text) {
+        return QByteArray::fromStdString(text).toPercentEncoding().toStdString();
+    };
+    return encoded(login) + ":" + encoded(password);
 }
 
 SErrorCode setCurlProxyOptions(const CurlApi& api, CURL* handle, const NetProxyA& proxy)
@@ -246,11 +270,8 @@ SErrorCode setCurlProxyOptions(const CurlApi& api, CURL* handle, const NetProxyA
         code = set(CURLOPT_NOPROXY, "");
     // Credentials go only with a user name: an empty one would still make
     // libcurl send an authorisation header.
-    if (code == CURLE_OK && !proxy.login.empty()) {
-        code = set(CURLOPT_PROXYUSERNAME, proxy.login);
-        if (code == CURLE_OK)
-            code = set(CURLOPT_PROXYPASSWORD, proxy.password);
-    }
+    if (code == CURLE_OK && !proxy.login.empty())
+        code = set(CURLOPT_PROXYUSERPWD, proxyCredentials(proxy.login, proxy.password));
     if (code != CURLE_OK)
         return {quarvel::err::Curl, static_cast<std::int32_t>(code)};
     return {};

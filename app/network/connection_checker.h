@@ -44,8 +44,10 @@ public:
     // libcurl refuses an option: nothing is sent then; {50, n} when libcurl
     // fails (42 after a cancel, 47 past the redirection limit), {51, status}
     // when a proxy answers a request or a tunnel with one of its failures
-    // (isProxyFailureStatus).
-    void check(SErrorChain& result, std::uint32_t* httpCode, const CurlApi* api, const NetProxyA* proxy);
+    // (isProxyFailureStatus). Without `followOtherScheme` a redirection keeps
+    // to the scheme of the request's address ({50, 1} for one that leaves it).
+    void check(SErrorChain& result, std::uint32_t* httpCode, const CurlApi* api, const NetProxyA* proxy,
+               bool followOtherScheme = true);
 
     // Ends the running request at its next callback and every later one at
     // once; never cleared.
@@ -66,7 +68,7 @@ public:
 
 private:
     bool append(quarvel::sync::internal::SafeData<std::vector<char>>& buffer, const char* data, std::size_t length);
-    SErrorCode setOptions(const CurlApi& api, CURL* handle, const NetProxyA& proxy);
+    SErrorCode setOptions(const CurlApi& api, CURL* handle, const NetProxyA& proxy, bool followOtherScheme);
     void perform(SErrorChain& chain, std::uint32_t& status, const CurlApi& api, CURL* handle, bool throughProxy);
 
     quarvel::sync::LockedFlag m_cancel{false};
@@ -90,13 +92,22 @@ void appendDecimal(std::string& text, std::uint32_t value);
 // before 7.85 (the name itself is marked as deprecated in newer headers).
 inline constexpr CURLoption redirectProtocolsMask = static_cast<CURLoption>(CURLOPTTYPE_LONG + 182);
 
-// At most CConnectionChecker::maxRedirects redirections, and only to http and
-// https addresses. {5, 6} without a handle, {5, 90} when `api` is not bound,
-// {50, n} when libcurl refuses the limit or both forms of the protocol list.
-SErrorCode setCurlRedirectLimits(const CurlApi& api, CURL* handle);
+// At most CConnectionChecker::maxRedirects redirections, and only to
+// addresses of `protocols` (CURLPROTO_HTTP, CURLPROTO_HTTPS or both). {5, 6}
+// without a handle, {5, 90} when `api` is not bound, {50, n} when libcurl
+// refuses the limit or both forms of the protocol list.
+SErrorCode setCurlRedirectLimits(const CurlApi& api, CURL* handle, long protocols = CURLPROTO_HTTP | CURLPROTO_HTTPS);
+
+// The user name and password as CURLOPT_PROXYUSERPWD takes them: each
+// percent-encoded, joined by ':'. libcurl decodes both once, whatever its
+// version, so every byte arrives as typed; the separate name and password
+// options are decoded by libcurl before 8.8 and taken as they are after,
+// so no one spelling of them would serve every library the program may load.
+std::string proxyCredentials(const std::string& login, const std::string& password);
 
 // The proxy options of a request: the address read by readProxyAddress as
-// proxyUrl spells it, and the credentials when a user name is given. {5, 6}
+// proxyUrl spells it, and the credentials (proxyCredentials) when a user name
+// is given. {5, 6}
 // without a handle, {5, 90} when `api` is not bound, {0, 0} with nothing set
 // for a proxy without a host, readProxyAddress's refusal with nothing set,
 // {50, n} for the first option libcurl refuses.

@@ -12,7 +12,14 @@
 
 namespace thisapp {
 
-using ProxyQuery = std::function<SErrorCode(quarvel::web::internal::NetProxy<char>&)>;
+// What the system names for the test address: its proxy, and whether a
+// redirection to https may go through the same one.
+struct SSystemProxy {
+    quarvel::web::internal::NetProxy<char> proxy;
+    bool servesHttps = false;
+};
+
+using ProxyQuery = std::function<SErrorCode(SSystemProxy&)>;
 
 // Runs `body` on a thread of its own and waits for it, looking at `stop`
 // every `pollMs` milliseconds. True when the body ended first: what it wrote
@@ -21,10 +28,17 @@ using ProxyQuery = std::function<SErrorCode(quarvel::web::internal::NetProxy<cha
 // captured. An exception thrown by the body ends it.
 bool runDetached(const std::function<void()>& body, const std::function<bool()>& stop, unsigned pollMs = 50);
 
-// runDetached for a proxy query: true with the query's outcome in `proxy`
+// Ends the process at once with `exitCode`, writing the log's queued lines
+// but running no static destructor, when a body runDetached left is still
+// running `graceMs` milliseconds after the call; returns as soon as none
+// runs. Such a body runs inside libcurl or libproxy, whose teardown at exit
+// would otherwise pull the ground from under it. For the end of main.
+void endProcessIfDetachedWorkRuns(int exitCode, unsigned graceMs = 2000);
+
+// runDetached for a proxy query: true with the query's outcome in `answer`
 // and `error` when it ended first; false when `stop` answered true first, and
 // the query's outcome is dropped.
-bool runDetachedQuery(const ProxyQuery& query, quarvel::web::internal::NetProxy<char>& proxy, SErrorCode& error,
+bool runDetachedQuery(const ProxyQuery& query, SSystemProxy& answer, SErrorCode& error,
                       const std::function<bool()>& stop, unsigned pollMs = 50);
 
 } // namespace thisapp

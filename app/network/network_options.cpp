@@ -16,7 +16,12 @@ CNetworkOptions::CNetworkOptions(QObject* parent) : QObject(parent)
 {
     m_curlPath.set(curlLibraryPath());
     // The system is asked for the proxy of the address the test requests.
-    m_query.set([checker = m_checker](NetProxyA& proxy) { return querySystemProxy(proxy, checker->url()); });
+    m_query.set([checker = m_checker](SSystemProxy& answer) {
+        const std::string url = checker->url();
+        const SErrorCode error = querySystemProxy(answer.proxy, url);
+        answer.servesHttps = error.code == 0 && systemProxyServesHttps(answer.proxy, url);
+        return error;
+    });
     const QBrush black(QColor(0, 0, 0), Qt::SolidPattern);
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
         m_resultPalette.setBrush(group, QPalette::Text, black);
@@ -46,15 +51,17 @@ void CNetworkOptions::runSystemProxyQuery()
         emit notifyQuerySystemProxySettingsStarted();
     if (m_closing.get())
         return;
-    NetProxyA proxy;
+    SSystemProxy answer;
     SErrorCode error;
-    if (!runDetachedQuery(m_query.get(), proxy, error, [this] { return m_closing.get(); }))
+    if (!runDetachedQuery(m_query.get(), answer, error, [this] { return m_closing.get(); }))
         return;
     {
         quarvel::sync::ScopedLock guard(&m_systemProxy);
         m_systemProxy.value().error = error;
-        if (error.code == 0)
-            m_systemProxy.value().proxy = proxy;
+        if (error.code == 0) {
+            m_systemProxy.value().proxy = answer.proxy;
+            m_systemProxy.value().servesHttps = answer.servesHttps;
+        }
     }
     if (!m_closing.get())
         emit notifyQuerySystemProxySettingsFinished();
@@ -73,7 +80,8 @@ struct SCheckOutcome {
 // The request's thread: binds libcurl on first use and sends the request.
 // It may outlive the dialog (libcurl finishes a name lookup that hangs even
 // after a cancel), so it works only on what it owns a share of.
-void checkOnOwnThread(CurlApi& curl, CConnectionChecker& checker, const NetProxyA& request, SCheckOutcome& outcome)
+void checkOnOwnThread(CurlApi& curl, CConnectionChecker& checker, const NetProxyA& request, bool followOtherScheme,
+                      SCheckOutcome& outcome)
 {
     // A proxy that cannot be used as typed is refused whether or not libcurl
     // is there to refuse it.
@@ -85,7 +93,7 @@ void checkOnOwnThread(CurlApi& curl, CConnectionChecker& checker, const NetProxy
         outcome.chain = {outcome.loadError, {}, {}};
     }
     if (curl.isLoaded())
-        checker.check(outcome.chain, &outcome.httpCode, &curl, &request);
+        checker.check(outcome.chain, &outcome.httpCode, &curl, &request, followOtherScheme);
     else if (quarvel::err::isOk(outcome.chain))
         outcome.chain.first = quarvel::err::libError(quarvel::err::LibraryNotAvailable);
 }
@@ -100,9 +108,9 @@ void CNetworkOptions::runConnectionCheck()
     if (!m_closing.get()) {
         auto outcome = std::make_shared<SCheckOutcome>();
         outcome->curlPath = m_curlPath.get();
-        const NetProxyA request = m_check.get().proxy;
-        const auto body = [outcome, request, curl = m_curl, checker = m_checker] {
-            checkOnOwnThread(*curl, *checker, request, *outcome);
+        const SCheckNetworkConnection exchange = m_check.get();
+        const auto body = [outcome, exchange, curl = m_curl, checker = m_checker] {
+            checkOnOwnThread(*curl, *checker, exchange.proxy, exchange.followOtherScheme, *outcome);
         };
         if (runDetached(body, [this] { return m_closing.get(); })) {
             chain = outcome->chain;
@@ -137,11 +145,11 @@ bool CNetworkOptions::startSystemProxyQuery()
     return m_queryThread.start().code == 0;
 }
 
-bool CNetworkOptions::startConnectionCheck(const NetProxyA& request)
+bool CNetworkOptions::startConnectionCheck(const NetProxyA& request, bool followOtherScheme)
 {
     if (m_closing.get() || m_checkThread.isRunning())
         return false;
-    m_check.set({request, SErrorChain()});
+    m_check.set({request, SErrorChain(), followOtherScheme});
     return m_checkThread.start().code == 0;
 }
 

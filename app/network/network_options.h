@@ -48,16 +48,20 @@ public:
         CheckConnectionTask = 2,
     };
 
-    // What task 1 found: the proxy is written only when the error is success.
+    // What task 1 found: the proxy, and whether it serves a redirection to
+    // https too, are written only when the error is success.
     struct SGetSystemProxySettings {
         NetProxyA proxy;
         SErrorCode error;
+        bool servesHttps = false;
     };
     // Task 2's request (the fields' proxy, type 0; empty, so direct, in mode
-    // 0) and its outcome.
+    // 0), whether a redirection may change between http and https, and its
+    // outcome.
     struct SCheckNetworkConnection {
         NetProxyA proxy;
         SErrorChain error;
+        bool followOtherScheme = true;
     };
 
     explicit CNetworkOptions(QObject* parent = nullptr);
@@ -78,7 +82,7 @@ public:
 
     // Interface thread. Starts the task unless its thread runs already (false then).
     bool startSystemProxyQuery();
-    bool startConnectionCheck(const NetProxyA& request);
+    bool startConnectionCheck(const NetProxyA& request, bool followOtherScheme = true);
     bool isSystemProxyQueryRunning();
     bool isConnectionCheckRunning();
     SGetSystemProxySettings systemProxyResult();
@@ -96,32 +100,45 @@ public:
     // The mode of the combo's current item; false when there is none or its
     // data is not 0, 1 or 2.
     bool readProxySelectType(quarvel::web::EProxySelectType& mode) const;
-    // Enables (and in mode 1 clears) the four proxy fields for the mode.
+    // Enables the four proxy fields for the mode. Mode 1 puts the address
+    // and port aside and clears them for the system's answer; leaving it
+    // shows them again.
     void updateProxyFields();
     // The four fields as a request: type 0, host, port, login trimmed; the
     // password as typed.
     void readProxyFields(NetProxyA& proxy) const;
-    // In manual mode, what the connection test would refuse of the fields
-    // (proxyRefusal): {0, 0} when the proxy can be used as typed. In the other
-    // modes, whose address and port fields are disabled, only credentials in
-    // the address are refused, since they would be stored in the clear.
-    SErrorCode manualProxyRefusal() const;
+    // The proxy to store, read as readProxyFields reads it: in mode 1 with
+    // the manual address and port put aside, never the system's answer.
+    void readProxyToStore(NetProxyA& proxy) const;
+    // Why OK and Apply must not store the proxy fields ({0, 0} when they may):
+    // in manual mode, what the connection test would refuse of them
+    // (proxyRefusal). In the other modes, whose address and port are
+    // disabled, only credentials in the address to store, since they would be
+    // stored in the clear. In every mode, a password that is no storable one
+    // (isStorablePassword), {5, 3005}.
+    SErrorCode storedProxyRefusal() const;
     void showCheckSucceeded(const QString& text);
     // The result line as a check that failed with `error` leaves it.
     void showCheckFailed(const SErrorChain& error);
+    // The result line with why OK or Apply refused the fields
+    // (storedProxyRefusal), until anything else is shown or the refusal is
+    // cleared: clearRefusal empties the line when it still shows one.
+    void showRefusal(const SErrorCode& refusal);
+    void clearRefusal();
 
     // The result texts, translated in the dialog's context; a proxy's own
     // failure ({51, 407 / 502 / 504}) and each refusal of the proxy before a
-    // request ({5, 3001} port, {5, 3002} address, {5, 3003} credentials in
-    // the address, {5, 3004} a system proxy that is no HTTP proxy) have a
-    // text of their own.
+    // request or a store ({5, 3001} port, {5, 3002} address, {5, 3003}
+    // credentials in the address, {5, 3004} a system proxy that is no HTTP
+    // proxy, {5, 3005} control characters in the password) have a text of
+    // their own.
     static QString systemProxyFailureText(const SErrorCode& error);
     static QString checkFailureText(const SErrorChain& error);
     static QString checkSucceededText();
 
     // Test seams: the libcurl file (default curlLibraryPath()), the system
-    // query (default querySystemProxy), and the request's address and time
-    // limits.
+    // query (default querySystemProxy and systemProxyServesHttps for the
+    // checker's address), and the request's address and time limits.
     void setCurlLibraryPath(const std::string& path);
     void setSystemProxyQuery(const ProxyQuery& query);
     CConnectionChecker& checker() { return *m_checker; }
@@ -145,8 +162,16 @@ private:
     void runSystemProxyQuery();
     void runConnectionCheck();
     void setResultText(const QColor& colour, const QString& text);
+    NetProxyA proxyFromTexts(const QString& address, const QString& port) const;
 
     SNetworkTabWidgets m_widgets;
+    // While the fields show the system's answer (mode 1), the manual address
+    // and port they showed before.
+    bool m_fieldsShowSystem = false;
+    QString m_manualAddress;
+    QString m_manualPort;
+    // The result line shows why OK or Apply refused the fields.
+    bool m_resultIsRefusal = false;
     quarvel::sync::LockedFlag m_closing{false};
     quarvel::sync::internal::SafeData<std::string> m_curlPath;
     quarvel::sync::internal::SafeData<ProxyQuery> m_query;

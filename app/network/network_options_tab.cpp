@@ -2,6 +2,7 @@
 // line that the task signals update.
 #include "app/network/network_options.h"
 
+#include "app/settings/proxy_password.h"
 #include "foundation/errors/error_records.h"
 #include "platform/gui/proxy_settings_page.h"
 
@@ -27,6 +28,17 @@ void setEnabled(QWidget* widget, bool on)
 {
     if (widget)
         widget->setEnabled(on);
+}
+
+QString fieldText(const QLineEdit* field)
+{
+    return field ? field->text() : QString();
+}
+
+void setFieldText(QLineEdit* field, const QString& text)
+{
+    if (field)
+        field->setText(text);
 }
 
 // What can be typed into the port field: a number from 1 to 65535 without a
@@ -71,6 +83,9 @@ QString refusalText(const SErrorCode& error)
     case quarvel::err::SystemProxyNotHttp:
         return QCoreApplication::translate("COptionsDialog",
                                            "The system proxy is not an HTTP proxy: no HTTP proxy is set.");
+    case quarvel::err::ProxyPasswordHasControlCharacter:
+        return QCoreApplication::translate(
+            "COptionsDialog", "The password cannot hold control characters such as a line break or a tab.");
     default:
         return {};
     }
@@ -128,11 +143,17 @@ void CNetworkOptions::updateProxyFields()
         return;
     const bool manual = mode == quarvel::web::ProxyManual;
     const bool credentials = mode != quarvel::web::ProxyNone;
-    if (mode == quarvel::web::ProxySystem) {
-        for (QLineEdit* field : {m_widgets.lineEditProxyAddress, m_widgets.lineEditProxyPort}) {
-            if (field)
-                field->clear();
+    // The system's answer is only shown: the manual address and port are put
+    // aside while it is, and come back when the user leaves the mode.
+    const bool system = mode == quarvel::web::ProxySystem;
+    if (system != m_fieldsShowSystem) {
+        if (system) {
+            m_manualAddress = fieldText(m_widgets.lineEditProxyAddress);
+            m_manualPort = fieldText(m_widgets.lineEditProxyPort);
         }
+        setFieldText(m_widgets.lineEditProxyAddress, system ? QString() : m_manualAddress);
+        setFieldText(m_widgets.lineEditProxyPort, system ? QString() : m_manualPort);
+        m_fieldsShowSystem = system;
     }
     setEnabled(m_widgets.lineEditProxyAddress, manual);
     setEnabled(m_widgets.lineEditProxyPort, manual);
@@ -142,33 +163,53 @@ void CNetworkOptions::updateProxyFields()
 
 void CNetworkOptions::readProxyFields(NetProxyA& proxy) const
 {
-    const auto text = [](QLineEdit* field) { return field ? field->text() : QString(); };
-    proxy = NetProxyA();
-    proxy.host = text(m_widgets.lineEditProxyAddress).trimmed().toStdString();
-    bool ok = false;
-    const int port = text(m_widgets.lineEditProxyPort).trimmed().toInt(&ok, 10);
-    proxy.port = ok ? static_cast<std::uint32_t>(port) : 0u;
-    proxy.login = text(m_widgets.lineEditProxyLogin).trimmed().toStdString();
-    // Blanks can be part of a password: it is used as typed, as it is stored.
-    proxy.password = text(m_widgets.lineEditProxyPassword).toStdString();
+    proxy = proxyFromTexts(fieldText(m_widgets.lineEditProxyAddress), fieldText(m_widgets.lineEditProxyPort));
 }
 
-SErrorCode CNetworkOptions::manualProxyRefusal() const
+void CNetworkOptions::readProxyToStore(NetProxyA& proxy) const
+{
+    if (!m_fieldsShowSystem)
+        readProxyFields(proxy);
+    else
+        proxy = proxyFromTexts(m_manualAddress, m_manualPort);
+}
+
+NetProxyA CNetworkOptions::proxyFromTexts(const QString& address, const QString& port) const
 {
     NetProxyA proxy;
-    readProxyFields(proxy);
+    proxy.host = address.trimmed().toStdString();
+    bool ok = false;
+    const int number = port.trimmed().toInt(&ok, 10);
+    proxy.port = ok ? static_cast<std::uint32_t>(number) : 0u;
+    proxy.login = fieldText(m_widgets.lineEditProxyLogin).trimmed().toStdString();
+    // Blanks can be part of a password: it is used as typed, as it is stored.
+    proxy.password = fieldText(m_widgets.lineEditProxyPassword).toStdString();
+    return proxy;
+}
+
+SErrorCode CNetworkOptions::storedProxyRefusal() const
+{
+    NetProxyA proxy;
+    readProxyToStore(proxy);
     const SErrorCode refused = proxyRefusal(proxy);
     quarvel::web::EProxySelectType mode = quarvel::web::ProxyNone;
-    if (readProxySelectType(mode) && mode == quarvel::web::ProxyManual)
+    if (readProxySelectType(mode) && mode == quarvel::web::ProxyManual && refused.code != 0)
         return refused;
     // The fields of the other modes are stored as they stand, unused; a
     // password typed into the address would be stored in the clear all the
     // same.
-    return refused == quarvel::err::libError(quarvel::err::ProxyAddressHasCredentials) ? refused : SErrorCode();
+    if (refused == quarvel::err::libError(quarvel::err::ProxyAddressHasCredentials))
+        return refused;
+    // A pasted line break or tab would be stored, and the stored password
+    // would then read back as none.
+    if (!quarvel::settings::isStorablePassword(proxy.password))
+        return quarvel::err::libError(quarvel::err::ProxyPasswordHasControlCharacter);
+    return {};
 }
 
 void CNetworkOptions::setResultText(const QColor& colour, const QString& text)
 {
+    m_resultIsRefusal = false;
     const QBrush brush(colour, Qt::SolidPattern);
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
         m_resultPalette.setBrush(group, QPalette::Text, brush);
@@ -188,6 +229,18 @@ void CNetworkOptions::showCheckSucceeded(const QString& text)
 void CNetworkOptions::showCheckFailed(const SErrorChain& error)
 {
     setResultText(QColor(255, 0, 0), checkFailureText(error));
+}
+
+void CNetworkOptions::showRefusal(const SErrorCode& refusal)
+{
+    showCheckFailed({refusal, {}, {}});
+    m_resultIsRefusal = true;
+}
+
+void CNetworkOptions::clearRefusal()
+{
+    if (m_resultIsRefusal)
+        setResultText(QColor(0, 0, 0), QString());
 }
 
 QString CNetworkOptions::systemProxyFailureText(const SErrorCode& error)
@@ -253,12 +306,16 @@ void CNetworkOptions::onUiCheckNetworkConnection()
         // The system's proxy is unknown, or one the test cannot speak to:
         // going direct instead would pass by the proxy the user chose to go
         // through.
-        const SErrorCode queryError = systemProxyResult().error;
-        if (queryError.code != 0) {
-            m_check.set({request, {queryError, {}, {}}});
-            setResultText(QColor(255, 0, 0), systemProxyFailureText(queryError));
+        const SGetSystemProxySettings system = systemProxyResult();
+        if (system.error.code != 0) {
+            m_check.set({request, {system.error, {}, {}}});
+            setResultText(QColor(255, 0, 0), systemProxyFailureText(system.error));
             return;
         }
+        // The system may name another proxy for https, or none: the request
+        // then stays with its own scheme rather than take this one there.
+        startConnectionCheck(request, system.servesHttps);
+        return;
     }
     startConnectionCheck(request);
 }
@@ -278,10 +335,14 @@ void CNetworkOptions::onUiQuerySystemProxySettingsFinished()
 {
     const SGetSystemProxySettings result = systemProxyResult();
     if (result.error.code == 0) {
-        if (m_widgets.lineEditProxyAddress)
-            m_widgets.lineEditProxyAddress->setText(QString::fromStdString(result.proxy.host));
-        if (m_widgets.lineEditProxyPort)
-            m_widgets.lineEditProxyPort->setText(QString::number(result.proxy.port));
+        // Asked before the user left system mode, the answer no longer
+        // belongs in the fields, which hold the manual proxy again. A direct
+        // connection shows no port rather than 0, which is none.
+        if (m_fieldsShowSystem) {
+            setFieldText(m_widgets.lineEditProxyAddress, QString::fromStdString(result.proxy.host));
+            setFieldText(m_widgets.lineEditProxyPort,
+                         result.proxy.port == 0 ? QString() : QString::number(result.proxy.port));
+        }
         setResultText(QColor(0, 0, 0), QString());
     } else {
         setResultText(QColor(255, 0, 0), systemProxyFailureText(result.error));

@@ -172,6 +172,9 @@ SErrorCode readProxyAddress(const quarvel::web::internal::NetProxy<char>& proxy,
             return libError(quarvel::err::ProxyAddressInvalid);
         host = text.substr(0, close + 1);
         rest = text.substr(close + 1);
+        // As with a host name: a second ':' makes no port, and no address.
+        if (rest.find(':', 1) != std::string::npos)
+            return libError(quarvel::err::ProxyAddressInvalid);
     } else {
         // A second ':' would make an IPv6 address without brackets, which
         // cannot be told from a host and a port.

@@ -21,7 +21,8 @@ SErrorCode getWinHttpDefaultProxy(NetProxyA& proxy, const std::string& url, bool
         *bypassed = false;
     NetProxyA found;
     std::string entry;
-    switch (quarvel::platform::environmentProxy(urlHost(url), entry)) {
+    const std::string scheme = quarvel::platform::proxyScheme(url);
+    switch (quarvel::platform::environmentProxy(scheme.empty() ? "http" : scheme, urlHost(url), entry)) {
     case EEnvironmentProxy::Http:
         found.type = 1;
         splitProxyEntry(found.host, found.port, entry);
@@ -70,6 +71,24 @@ SErrorCode querySystemProxy(NetProxyA& proxy, const std::string& url)
     if (error.code == 0)
         proxy = found;
     return error;
+}
+
+bool systemProxyServesHttps(const NetProxyA& proxy, const std::string& url)
+{
+    using quarvel::platform::EEnvironmentProxy;
+    if (quarvel::platform::proxyScheme(url) != "http")
+        return false;
+    const std::string httpsUrl = "https" + url.substr(url.find("://"));
+    const std::string host = urlHost(url);
+    std::string entry;
+    // The two answers come from one place: libproxy reads the same variables
+    // by other rules (http_proxy for https too, all_proxy never).
+    const bool fromEnvironment = quarvel::platform::environmentProxy("http", host, entry) != EEnvironmentProxy::None
+        || quarvel::platform::environmentProxy("https", host, entry) != EEnvironmentProxy::None;
+    NetProxyA https;
+    const SErrorCode error =
+        fromEnvironment ? getWinHttpDefaultProxy(https, httpsUrl) : getIeProxyForCurrentUser(https, httpsUrl);
+    return error.code == 0 && https.host == proxy.host && https.port == proxy.port;
 }
 
 } // namespace thisapp

@@ -13,9 +13,10 @@ namespace thisapp {
 
 using NetProxyA = quarvel::web::internal::NetProxy<char>;
 
-// The machine-wide proxy for `url` (the environment's http_proxy, else
-// HTTP_PROXY). Success with an empty record when none is set, or when
-// no_proxy (else NO_PROXY) names the address's host: `*bypassed` (when given)
+// The machine-wide proxy for `url`: the environment's variables for its
+// scheme (http when it names none), read by environmentProxy. Success with an
+// empty record when none is set, or when no_proxy (else NO_PROXY) names the
+// address's host: `*bypassed` (when given)
 // then says the address is reached directly whatever else is set. Type 1 with
 // host and port for an HTTP proxy; {5, 3004} when the variable names a proxy
 // of another kind (SOCKS, HTTPS), which the connection test cannot speak to.
@@ -34,6 +35,15 @@ SErrorCode getIeProxyForCurrentUser(NetProxyA& proxy, const std::string& url = c
 // proxy that is not an HTTP proxy ({5, 3004}): the user's settings would be
 // read from the same variables by other rules.
 SErrorCode querySystemProxy(NetProxyA& proxy, const std::string& url = connectionTestUrl);
+
+// Whether a redirection from `url`, an http address, to https may go through
+// `proxy`, the system's proxy for `url` (querySystemProxy): the system must
+// name the same proxy, or a direct connection for both, for the address in
+// https. It is read where libcurl would read it when the environment names a
+// proxy for either scheme (getWinHttpDefaultProxy for the https address),
+// else from the current user's settings. False for an address that is not
+// http, and when asking fails.
+bool systemProxyServesHttps(const NetProxyA& proxy, const std::string& url = connectionTestUrl);
 
 // The host of a URL as no_proxy matches it: "example.com", "[::1]".
 std::string urlHost(const std::string& url);

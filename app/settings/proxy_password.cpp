@@ -5,6 +5,7 @@
 #include "crypto/setting_encryption.h"
 #include "foundation/errors/error_records.h"
 #include "foundation/text/strings.h"
+#include "platform/utf8.h"
 
 namespace quarvel::settings {
 
@@ -20,19 +21,34 @@ std::string passwordText(const char* key, const QVariant& value)
 
 using Cipher = SError (*)(std::string& out, const std::string& in, const std::string& passPhrase);
 
-bool transformPassword(Cipher cipher, const char* key, const QVariant& value, QVariant& out)
+// `plain` is the password on either side of the cipher: what goes in must
+// be a password, and so must what comes out.
+bool transformPassword(Cipher cipher, const char* key, const QVariant& value, QVariant& out, bool encrypting)
 {
     const std::string text = passwordText(key, value);
-    if (text.empty())
+    if (text.empty() || (encrypting && !isStorablePassword(text)))
         return false;
     std::string result;
-    if (!err::isOk(cipher(result, text, proxyPassPhrase())))
+    if (!err::isOk(cipher(result, text, proxyPassPhrase())) || (!encrypting && !isStorablePassword(result)))
         return false;
     out = QString::fromStdString(result);
     return true;
 }
 
 } // namespace
+
+bool isStorablePassword(const std::string& password)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(password.data());
+    for (std::size_t at = 0; at < password.size();) {
+        const platform::utf8::SSequence sequence = platform::utf8::decode(bytes + at, password.size() - at);
+        if (sequence.status != platform::utf8::EStatus::Valid || sequence.value < 0x20
+            || (sequence.value >= 0x7F && sequence.value <= 0x9F))
+            return false;
+        at += sequence.length;
+    }
+    return true;
+}
 
 std::string proxyPassPhrase()
 {
@@ -43,12 +59,12 @@ std::string proxyPassPhrase()
 
 bool decryptProxyPassword(const char* key, const QVariant& value, QVariant& out)
 {
-    return transformPassword(crypto::decryptStringFromHex, key, value, out);
+    return transformPassword(crypto::decryptStringFromHex, key, value, out, false);
 }
 
 bool encryptProxyPassword(const char* key, const QVariant& value, QVariant& out)
 {
-    return transformPassword(crypto::encryptStringToHex, key, value, out);
+    return transformPassword(crypto::encryptStringToHex, key, value, out, true);
 }
 
 } // namespace quarvel::settings

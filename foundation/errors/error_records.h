@@ -86,6 +86,7 @@ enum ELibError : std::int32_t {
     ProxyAddressInvalid = 3002,        // no host name, IPv4 or bracketed IPv6 address (with an optional port)
     ProxyAddressHasCredentials = 3003, // user information ("user:password@") in the address
     SystemProxyNotHttp = 3004,         // the system names a proxy of another kind (SOCKS, HTTPS)
+    ProxyPasswordHasControlCharacter = 3005, // a line break, tab or other control character in the password
     HashUpdateFailed = 4000,
     HashFinalFailed = 4001,
     CheckValueException = 4002,

@@ -77,8 +77,12 @@ LogAppenderUtf8File::LogAppenderUtf8File(std::uint64_t id, const std::string& pa
     m_thread.setRunnable(this);
     SLiveAppenders& live = liveAppenders();
     sync::ScopedLock guard(&live.lock);
-    if (!live.exitHandlerInstalled)
+    if (!live.exitHandlerInstalled) {
         live.exitHandlerInstalled = std::atexit(onProcessExit) == 0;
+        // The program ends by quick_exit while a thread it let go still runs
+        // in a library; the queued lines are written then too.
+        std::at_quick_exit(onProcessExit);
+    }
     live.appenders.emplace(this, platform::currentProcessId());
 }
 

@@ -5,7 +5,9 @@
 
 #include <proxy.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 
 namespace quarvel::platform {
@@ -58,29 +60,42 @@ bool startsWith(const std::string& text, const char* prefix)
     return text.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
 }
 
+char asciiUpper(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// The value of the first of `names` that is set to something: as libcurl
+// reads the environment, an empty variable counts as unset.
+const char* firstSetVariable(std::initializer_list<std::string> names)
+{
+    for (const std::string& name : names) {
+        const char* value = std::getenv(name.c_str());
+        if (value && *value)
+            return value;
+    }
+    return nullptr;
+}
+
 } // namespace
 
-EEnvironmentProxy environmentProxy(const std::string& host, std::string& entry)
+EEnvironmentProxy environmentProxy(const std::string& scheme, const std::string& host, std::string& entry)
 {
     entry.clear();
-    const char* value = nullptr;
-    for (const char* name : {"http_proxy", "HTTP_PROXY"}) {
-        value = std::getenv(name);
-        if (value && *value)
-            break;
-        value = nullptr;
-    }
+    std::string upper = scheme;
+    std::transform(upper.begin(), upper.end(), upper.begin(), asciiUpper);
+    // The scheme's own proxy before the one for every scheme, and the
+    // lower-case name before the upper-case one. libcurl passes over
+    // HTTP_PROXY; it is read here all the same, as the user's HTTP proxy.
+    const char* value = firstSetVariable({scheme + "_proxy", upper + "_PROXY", "all_proxy", "ALL_PROXY"});
     if (!value)
         return EEnvironmentProxy::None;
-    // As libcurl reads them: the lower-case name whenever it is set.
-    const char* noProxy = std::getenv("no_proxy");
-    if (!noProxy)
-        noProxy = std::getenv("NO_PROXY");
+    const char* noProxy = firstSetVariable({"no_proxy", "NO_PROXY"});
     if (noProxy && isNoProxyHost(noProxy, host))
         return EEnvironmentProxy::Bypassed;
-    const std::string scheme = proxyScheme(value);
-    if (!scheme.empty() && scheme != "http") {
-        entry = scheme;
+    const std::string proxyKind = proxyScheme(value);
+    if (!proxyKind.empty() && proxyKind != "http") {
+        entry = proxyKind;
         return EEnvironmentProxy::NotHttp;
     }
     entry = reduceProxyAddress(value);

@@ -154,11 +154,26 @@ TEST_F(ProxyLoadLog, APasswordThatDoesNotDecryptLoadsAsNoneAndIsLoggedWithoutIt)
 {
     const std::string other = cipherText("secret", "other phrase");
     const std::string good = cipherText("secret", "Qv7");
+    // "s3cret" as stored, and the same with one digit of its data changed:
+    // the header's check passes, and the data decrypts to other bytes.
+    const std::string stored = "97DB800B318E4F243C6EFB87D5864E42D36E28961A6488C2B8A000C2BB8C2AEC4B510B756F44B32F"
+                               "D7B005FF4F4F69CB3E085EB72CCBF68091EB93244F99E1A8";
+    std::string plain;
+    ASSERT_TRUE(quarvel::err::isOk(quarvel::crypto::decryptStringFromHex(plain, stored, "Qv7")));
+    ASSERT_EQ(plain, "s3cret");
+    std::string damaged = stored;
+    damaged[113] = '0';
     const std::pair<const char*, std::string> cases[] = {
         {"not hexadecimal", " pass word "},
         {"hexadecimal but no cipher text", "0011AABB"},
         {"another pass phrase", other},
         {"cut short", good.substr(0, good.size() - 2)},
+        {"a damaged byte in the data", damaged},
+        // Good cipher text of what no password is.
+        {"bytes that are no UTF-8", cipherText("pass\xff\xfeword", "Qv7")},
+        {"a line break", cipherText("pass\nword", "Qv7")},
+        {"a C1 control character", cipherText("pass\xc2\x85word", "Qv7")},
+        {"DEL", cipherText("pass\x7fword", "Qv7")},
     };
     for (const auto& [name, text] : cases) {
         SCOPED_TRACE(name);

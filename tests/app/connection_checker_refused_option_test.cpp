@@ -68,8 +68,10 @@ TEST(ConnectionCheckRefusedOption, SendsNothingAndIsTheResult)
         const NetProxyA& proxy;
     };
     const Case cases[] = {
-        {CURLOPT_PROXY, userProxy},         {CURLOPT_NOPROXY, userProxy}, {CURLOPT_PROXYUSERNAME, userProxy},
-        {CURLOPT_PROXYPASSWORD, userProxy}, {CURLOPT_PROXY, noProxy},
+        {CURLOPT_PROXY, userProxy},
+        {CURLOPT_NOPROXY, userProxy},
+        {CURLOPT_PROXYUSERPWD, userProxy},
+        {CURLOPT_PROXY, noProxy},
     };
     for (const Case& c : cases) {
         refusedOption = c.option;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include <cstdarg>
 #include <dlfcn.h>
 #include <fstream>
+#include <new>
 #include <optional>
 #include <thread>
 
@@ -98,6 +101,44 @@ TEST_F(ConnectionCheck, ThroughALoopbackProxyItsOwnFailuresFailAndEveryOtherStat
         if (c.authorization) {
             EXPECT_EQ(headerValue(head, "Proxy-Authorization"), c.authorization);
         }
+    }
+}
+
+// libcurl percent-decodes the proxy credentials it is given; what reaches the
+// proxy must still be what was typed, byte for byte. The header's Base64 is
+// read back with Qt's decoder, and Basic joins name and password with ':'.
+TEST_F(ConnectionCheck, CredentialsReachTheProxyExactlyAsTyped)
+{
+    struct Case {
+        const char* login;
+        const char* password;
+    };
+    const Case cases[] = {
+        {"bob", "ab%41c"},
+        {"bob", "p%00x"},
+        {"bob", "%25"},
+        {"bob", "100%"},
+        {"bob", "a:b@c"},
+        {"al%40ice", "pw"},
+        {"bob", "\xd0\xbf\xd0\xb0\xd1\x80\xd0\xbe\xd0\xbb\xd1\x8c"}, // "пароль"
+        {"us er+", " p;w=x?#/ "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.login) + " / " + c.password);
+        LoopbackHttpServer proxyServer(LoopbackHttpServer::Answer, 200);
+        CConnectionChecker checker;
+        const NetProxyA proxy = loopbackProxy(proxyServer, c.login, c.password);
+        SErrorChain result{{9, 9}, {}, {}};
+        checker.check(result, nullptr, &curl, &proxy);
+        EXPECT_EQ(result, SErrorChain());
+        const auto requests = proxyServer.requests();
+        EXPECT_EQ(requests.size(), 1u);
+        if (requests.empty())
+            continue;
+        const std::string header = headerValue(requests.front(), "Proxy-Authorization");
+        ASSERT_EQ(header.rfind("Basic ", 0), 0u) << header;
+        const QByteArray sent = QByteArray::fromBase64(QByteArray::fromStdString(header.substr(6)));
+        EXPECT_EQ(sent.toStdString(), std::string(c.login) + ":" + c.password);
     }
 }
 
@@ -404,10 +445,7 @@ TEST_F(RecordingCurl, ProxyGoesToLibcurlWithItsSchemeAndPortSpelledOut)
          "user",
          "",
          {},
-         {{CURLOPT_PROXY, "http://proxy:8080"},
-          {CURLOPT_NOPROXY, ""},
-          {CURLOPT_PROXYUSERNAME, "user"},
-          {CURLOPT_PROXYPASSWORD, ""}}},
+         {{CURLOPT_PROXY, "http://proxy:8080"}, {CURLOPT_NOPROXY, ""}, {CURLOPT_PROXYUSERPWD, "user:"}}},
         {"proxy", 8080, "", "pw", {}, {{CURLOPT_PROXY, "http://proxy:8080"}, {CURLOPT_NOPROXY, ""}}},
         // IPv6 addresses keep their brackets and get the port after them.
         {"[::1]", 3128, "", "", {}, {{CURLOPT_PROXY, "http://[::1]:3128"}, {CURLOPT_NOPROXY, ""}}},
@@ -440,9 +478,9 @@ TEST_F(RecordingCurl, FirstRefusedOptionEndsTheSequence)
     proxy.host = "proxy";
     proxy.port = 8080;
     proxy.login = "user";
-    refusedOptions = {CURLOPT_PROXYUSERNAME};
+    refusedOptions = {CURLOPT_PROXYUSERPWD};
     EXPECT_EQ(thisapp::setCurlProxyOptions(api, handle, proxy), (SErrorCode{50, CURLE_UNKNOWN_OPTION}));
-    EXPECT_EQ(recordedOptions.back().option, CURLOPT_PROXYUSERNAME);
+    EXPECT_EQ(recordedOptions.back().option, CURLOPT_PROXYUSERPWD);
 
     EXPECT_EQ(thisapp::setCurlProxyOptions(api, nullptr, proxy), (SErrorCode{5, 6}));
     thisapp::CurlApi unbound;
@@ -452,32 +490,70 @@ TEST_F(RecordingCurl, FirstRefusedOptionEndsTheSequence)
 TEST_F(RecordingCurl, RedirectionsAreLimitedToFiveAndToHttpWithAnOlderLibcurlToo)
 {
     using Options = std::vector<std::pair<CURLoption, std::string>>;
-    const std::string httpAndHttps = std::to_string(CURLPROTO_HTTP | CURLPROTO_HTTPS);
+    const long both = CURLPROTO_HTTP | CURLPROTO_HTTPS;
+    const std::string httpAndHttps = std::to_string(both);
     const CURLoption mask = thisapp::redirectProtocolsMask;
     struct Case {
         const char* what;
+        long protocols;
         std::vector<CURLoption> refused;
         SErrorCode expected;
         Options options;
     };
     const Case cases[] = {
-        {"libcurl 7.85 or later", {}, {}, {{CURLOPT_MAXREDIRS, "5"}, {CURLOPT_REDIR_PROTOCOLS_STR, "http,https"}}},
+        {"libcurl 7.85 or later",
+         both,
+         {},
+         {},
+         {{CURLOPT_MAXREDIRS, "5"}, {CURLOPT_REDIR_PROTOCOLS_STR, "http,https"}}},
         {"an older libcurl",
+         both,
          {CURLOPT_REDIR_PROTOCOLS_STR},
          {},
          {{CURLOPT_MAXREDIRS, "5"}, {CURLOPT_REDIR_PROTOCOLS_STR, "http,https"}, {mask, httpAndHttps}}},
         {"no protocol list at all",
+         both,
          {CURLOPT_REDIR_PROTOCOLS_STR, mask},
          {50, CURLE_UNKNOWN_OPTION},
          {{CURLOPT_MAXREDIRS, "5"}, {CURLOPT_REDIR_PROTOCOLS_STR, "http,https"}, {mask, httpAndHttps}}},
-        {"no limit", {CURLOPT_MAXREDIRS}, {50, CURLE_UNKNOWN_OPTION}, {{CURLOPT_MAXREDIRS, "5"}}},
+        {"no limit", both, {CURLOPT_MAXREDIRS}, {50, CURLE_UNKNOWN_OPTION}, {{CURLOPT_MAXREDIRS, "5"}}},
+        {"http only", CURLPROTO_HTTP, {}, {}, {{CURLOPT_MAXREDIRS, "5"}, {CURLOPT_REDIR_PROTOCOLS_STR, "http"}}},
+        {"https only, older libcurl",
+         CURLPROTO_HTTPS,
+         {CURLOPT_REDIR_PROTOCOLS_STR},
+         {},
+         {{CURLOPT_MAXREDIRS, "5"}, {CURLOPT_REDIR_PROTOCOLS_STR, "https"}, {mask, std::to_string(CURLPROTO_HTTPS)}}},
     };
     for (const auto& c : cases) {
         recordedOptions.clear();
         refusedOptions = c.refused;
-        EXPECT_EQ(thisapp::setCurlRedirectLimits(api, handle), c.expected) << c.what;
+        EXPECT_EQ(thisapp::setCurlRedirectLimits(api, handle, c.protocols), c.expected) << c.what;
         EXPECT_EQ(recordedFrom(CURLOPT_MAXREDIRS), c.options) << c.what;
     }
+}
+
+// A request that ends in an exception leaves no "already running" behind,
+// and its handle is cleaned up.
+TEST_F(RecordingCurl, AThrowInsideARequestLeavesTheCheckerFree)
+{
+    static int cleanups = 0;
+    cleanups = 0;
+    api.curl_easy_cleanup = [](CURL*) { ++cleanups; };
+    api.curl_easy_perform = [](CURL*) -> CURLcode { throw std::bad_alloc(); };
+    thisapp::CConnectionChecker checker;
+    const NetProxyA proxy{0, "proxy", 3128, "", ""};
+    SErrorChain result;
+    EXPECT_THROW(checker.check(result, nullptr, &api, &proxy), std::bad_alloc);
+    EXPECT_EQ(cleanups, 1);
+
+    api.curl_easy_perform = [](CURL*) {
+        ++performed;
+        return CURLE_OK;
+    };
+    checker.check(result, nullptr, &api, &proxy);
+    EXPECT_EQ(result, SErrorChain());
+    EXPECT_EQ(performed, 1);
+    EXPECT_EQ(cleanups, 2);
 }
 
 TEST_F(RecordingCurl, ARefusedOptionSendsNothing)

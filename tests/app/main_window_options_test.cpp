@@ -10,6 +10,7 @@
 #include "i18n/translation_list_loader.h"
 
 #include "settings_fixture.h"
+#include "support/scoped_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -495,6 +497,86 @@ TEST_F(MainWindowOptionsTest, OkAndApplyStoreNoManualProxyThatTheCheckRefuses)
     EXPECT_EQ(stored("NetProxySelectType").toInt(), 2);
     EXPECT_FALSE(stored("NetProxyPassword").toString().isEmpty());
     EXPECT_FALSE(fileBytes().contains("s3cret")) << "the password is stored encrypted only";
+}
+
+// A password pasted with a line break would be stored, then read back as
+// none: OK and Apply refuse it in every mode and say why; nothing is stored.
+TEST_F(MainWindowOptionsTest, APasswordWithAControlCharacterIsNotStored)
+{
+    brevinor::test::ScopedEnvironment env;
+    env.proxyFromEnvironmentOnly();
+    for (int mode : {0, 1, 2}) {
+        SCOPED_TRACE(mode);
+        clearStore();
+        store({{"NetProxySelectType", mode}, {"NetProxyServer", "proxy.example"}, {"NetProxyPort", 3128}});
+        std::vector<std::string> shown; // per button: still open, then the message
+        ModalAnswer answer([&](QDialog& dialog) {
+            // As a paste leaves it: typing gives no control character.
+            dialog.findChild<QLineEdit*>(QStringLiteral("lineEditProxyPassword"))->setText(QStringLiteral("s3cret\n"));
+            auto* result = dialog.findChild<QLineEdit*>(QStringLiteral("lineEditNetworkLogs"));
+            for (const char* button : {"buttonOk", "buttonApply"}) {
+                QTest::mouseClick(dialog.findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
+                shown.push_back(dialog.isVisible() ? "open" : "closed");
+                shown.push_back(result->text().toStdString());
+            }
+            QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("buttonCancel")), Qt::LeftButton);
+        });
+        window->findChild<QAction*>(QStringLiteral("actionTools_Options"))->trigger();
+
+        const std::string message = "The password cannot hold control characters such as a line break or a tab.";
+        EXPECT_EQ(shown, (std::vector<std::string>{"open", message, "open", message}));
+        EXPECT_FALSE(stored("NetProxyPassword").isValid());
+        EXPECT_FALSE(stored("WhatCopyToClipboard").isValid()) << "nothing else was stored either";
+    }
+}
+
+// In system mode the fields show the system's answer; OK stores the manual
+// address and port beside the mode, never the answer over them.
+TEST_F(MainWindowOptionsTest, SystemModeStoresTheManualProxyNotTheSystemsAnswer)
+{
+    brevinor::test::ScopedEnvironment env;
+    env.proxyFromEnvironmentOnly();
+    struct Case {
+        std::optional<std::string> systemProxy;
+        const char* shownAddress;
+        const char* shownPort;
+    };
+    const Case cases[] = {
+        {std::string("http://127.0.0.4:8080"), "127.0.0.4", "8080"},
+        {std::nullopt, "", ""}, // go direct
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.systemProxy.value_or("direct"));
+        clearStore();
+        store({{"NetProxySelectType", 2}, {"NetProxyServer", "corp-proxy.test"}, {"NetProxyPort", 3128}});
+        env.set("http_proxy", c.systemProxy);
+        std::vector<std::string> shown; // address and port: in system mode, back in manual, in system mode
+        ModalAnswer answer([&](QDialog& dialog) {
+            auto* modes = dialog.findChild<QComboBox*>(QStringLiteral("comboBoxProxyConfigType"));
+            auto* address = dialog.findChild<QLineEdit*>(QStringLiteral("lineEditProxyAddress"));
+            auto* port = dialog.findChild<QLineEdit*>(QStringLiteral("lineEditProxyPort"));
+            int answers = 0;
+            QObject::connect(qobject_cast<COptionsDialog*>(&dialog),
+                             &COptionsDialog::notifyQuerySystemProxySettingsFinished, &dialog, [&] { ++answers; });
+            for (int mode : {1, 2, 1}) {
+                const int before = answers;
+                modes->setCurrentIndex(modes->findData(mode));
+                if (mode == 1) {
+                    EXPECT_TRUE(QTest::qWaitFor([&] { return answers > before; }, 10000));
+                }
+                shown.push_back(address->text().toStdString());
+                shown.push_back(port->text().toStdString());
+            }
+            QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("buttonOk")), Qt::LeftButton);
+        });
+        window->findChild<QAction*>(QStringLiteral("actionTools_Options"))->trigger();
+
+        EXPECT_EQ(shown, (std::vector<std::string>{c.shownAddress, c.shownPort, "corp-proxy.test", "3128",
+                                                   c.shownAddress, c.shownPort}));
+        EXPECT_EQ(stored("NetProxySelectType").toInt(), 1);
+        EXPECT_EQ(stored("NetProxyServer").toString(), QStringLiteral("corp-proxy.test"));
+        EXPECT_EQ(stored("NetProxyPort").toInt(), 3128);
+    }
 }
 
 // With "No proxy" chosen the disabled address is stored as it stands, unused,

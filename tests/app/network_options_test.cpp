@@ -107,7 +107,8 @@ TEST_F(NetworkTab, SystemModeQueriesTheSystemWithTheComboDisabled)
     };
     const Case cases[] = {
         {std::string("http://user:secret@10.1.2.3:8080/"), "10.1.2.3", "8080"},
-        {std::nullopt, "", "0"},
+        // Go direct: no port, rather than 0, which is none.
+        {std::nullopt, "", ""},
     };
     for (const auto& c : cases) {
         env.set("http_proxy", c.httpProxy);
@@ -290,10 +291,10 @@ struct SHeldQuery {
 
 thisapp::ProxyQuery heldQuery(const std::shared_ptr<SHeldQuery>& held)
 {
-    return [held](thisapp::NetProxyA& proxy) {
+    return [held](thisapp::SSystemProxy& answer) {
         std::unique_lock<std::mutex> guard(held->mutex);
         held->released.wait(guard, [&] { return held->free; });
-        proxy = held->proxy;
+        answer.proxy = held->proxy;
         return held->answer;
     };
 }
@@ -312,6 +313,80 @@ TEST_F(NetworkTab, CloseDoesNotWaitForASystemQueryThatHangs)
     EXPECT_FALSE(options.isSystemProxyQueryRunning());
     EXPECT_EQ(finished.count(), 0);
     held->release(); // the abandoned query ends on its own thread
+}
+
+// The system's answer is shown in mode 1, never taken for the manual proxy:
+// the manual address and port come back when the user leaves the mode, and
+// they are what would be stored while it is shown.
+TEST_F(NetworkTab, ManualProxySurvivesAVisitToSystemMode)
+{
+    auto held = std::make_shared<SHeldQuery>();
+    held->proxy.host = "127.0.0.4";
+    held->proxy.port = 8080;
+    held->release();
+    options.setSystemProxyQuery(heldQuery(held));
+    combo->setCurrentIndex(2);
+    fillFields("corp-proxy.test", "3128");
+    const auto manualStored = [&] {
+        thisapp::NetProxyA stored;
+        options.readProxyToStore(stored);
+        return stored;
+    };
+    const thisapp::NetProxyA manual{0, "corp-proxy.test", 3128, "u0", "p0"};
+    // Connected after the tab's own slot, so this counts answers it has shown.
+    int answers = 0;
+    QObject::connect(&options, &CNetworkOptions::notifyQuerySystemProxySettingsFinished, &page, [&] { ++answers; });
+    const auto enterSystemMode = [&] {
+        const int before = answers;
+        combo->setCurrentIndex(1);
+        return QTest::qWaitFor([&] { return answers > before; }, 10000);
+    };
+
+    ASSERT_TRUE(enterSystemMode());
+    EXPECT_EQ(address->text(), "127.0.0.4");
+    EXPECT_EQ(port->text(), "8080");
+    EXPECT_EQ(manualStored(), manual);
+    thisapp::NetProxyA request;
+    options.readProxyFields(request);
+    EXPECT_EQ(request, (thisapp::NetProxyA{0, "127.0.0.4", 8080, "u0", "p0"})) << "the check asks the system's";
+
+    for (int leaveTo : {2, 0}) {
+        combo->setCurrentIndex(leaveTo);
+        EXPECT_EQ(address->text(), "corp-proxy.test") << leaveTo;
+        EXPECT_EQ(port->text(), "3128") << leaveTo;
+        EXPECT_EQ(manualStored(), manual) << leaveTo;
+        ASSERT_TRUE(enterSystemMode());
+    }
+
+    // The system says "go direct": nothing in either field, and still the
+    // manual proxy to store.
+    held->proxy = thisapp::NetProxyA();
+    combo->setCurrentIndex(2);
+    ASSERT_TRUE(enterSystemMode());
+    EXPECT_EQ(address->text(), "");
+    EXPECT_EQ(port->text(), "");
+    EXPECT_EQ(manualStored(), manual);
+}
+
+// An answer that arrives after the user left mode 1 (it was asked for just
+// before) leaves the manual fields alone.
+TEST_F(NetworkTab, LateSystemAnswerDoesNotOverwriteTheManualFields)
+{
+    auto held = std::make_shared<SHeldQuery>();
+    held->proxy.host = "127.0.0.4";
+    held->proxy.port = 8080;
+    options.setSystemProxyQuery(heldQuery(held));
+    combo->setCurrentIndex(2);
+    fillFields("corp-proxy.test", "3128");
+    bool finished = false;
+    QObject::connect(&options, &CNetworkOptions::notifyQuerySystemProxySettingsFinished, &page,
+                     [&] { finished = true; });
+    combo->setCurrentIndex(1);
+    combo->setCurrentIndex(2);
+    held->release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 10000));
+    EXPECT_EQ(address->text(), "corp-proxy.test");
+    EXPECT_EQ(port->text(), "3128");
 }
 
 namespace {
@@ -512,6 +587,52 @@ TEST_F(NetworkTabGuarded, SystemModeWithASocksProxySaysNoHttpProxyIsSetAndSendsN
     EXPECT_EQ(logs->text(), "");
     EXPECT_EQ(check(), "Internet connection was checked successfully");
     EXPECT_EQ(proxy.requests().size(), 1u);
+}
+
+// The variables libcurl reads for an http address name the system's proxy
+// (all_proxy and ALL_PROXY too), and a redirection to https goes through it
+// only when the system names the same proxy for https; otherwise it is not
+// followed, and neither the other proxy nor the site is asked.
+TEST_F(NetworkTabGuarded, SystemModeTakesTheProxyLibcurlWouldTakeForEachScheme)
+{
+    for (const char* name : {"all_proxy", "ALL_PROXY"}) {
+        LoopbackHttpServer proxy(LoopbackHttpServer::Answer, 200);
+        env.set(name, proxy.url());
+        selectSystemMode();
+        EXPECT_EQ(address->text(), "127.0.0.1") << name;
+        EXPECT_EQ(check(), "Internet connection was checked successfully") << name;
+        EXPECT_EQ(proxy.requests().size(), 1u) << name;
+        env.set(name, std::nullopt);
+    }
+
+    struct Case {
+        const char* httpsVariable; // names `other` unless null
+        bool sameForHttps;         // `redirecting` serves https too (all_proxy)
+    };
+    const Case cases[] = {{"https_proxy", false}, {nullptr, false}, {nullptr, true}};
+    for (const auto& c : cases) {
+        LoopbackHttpServer redirecting(LoopbackHttpServer::Answer, 302);
+        redirecting.setLocation("https://example.com/");
+        LoopbackHttpServer other(LoopbackHttpServer::Answer, 200);
+        env.set(c.sameForHttps ? "all_proxy" : "http_proxy", redirecting.url());
+        if (c.httpsVariable)
+            env.set(c.httpsVariable, other.url());
+        selectSystemMode();
+        const QString result = check();
+        const auto requests = redirecting.requests();
+        if (c.sameForHttps) {
+            ASSERT_EQ(requests.size(), 2u);
+            EXPECT_EQ(brevinor::test::requestLine(requests.back()), "CONNECT example.com:443 HTTP/1.1");
+        } else {
+            EXPECT_EQ(result.toStdString(), "Failed to check network connection. Error: 50/1.")
+                << (c.httpsVariable ? c.httpsVariable : "https direct");
+            EXPECT_EQ(requests.size(), 1u);
+        }
+        EXPECT_EQ(other.connections(), 0);
+        env.proxyFromEnvironmentOnly();
+    }
+    EXPECT_EQ(site.connections(), 0);
+    EXPECT_EQ(never.reached(), "");
 }
 
 // A system proxy whose port is a number with text after it names no port:

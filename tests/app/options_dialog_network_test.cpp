@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -99,6 +100,27 @@ TEST_F(OptionsDialogNetwork, CheckButtonIsDisabledFromStartedToFinished)
     EXPECT_EQ(result->palette().color(QPalette::Active, QPalette::Text), QColor(0, 95, 0));
     EXPECT_EQ(brevinor::test::requestLine(proxy.requests().front()), "POST http://example.com/ HTTP/1.1");
     EXPECT_EQ(proxy.requests().size(), 1u);
+}
+
+// Typed into the dialog, the credentials reach the proxy as they were typed
+// (the Basic header's Base64 read back with Qt's decoder).
+TEST_F(OptionsDialogNetwork, TypedCredentialsReachTheProxyUnchanged)
+{
+    LoopbackHttpServer proxy(LoopbackHttpServer::Answer, 200);
+    dialog.setProxy({0, "127.0.0.1", proxy.port(), "", ""});
+    dialog.setProxySelectType(2);
+    show();
+    QTest::keyClicks(widget<QLineEdit>("lineEditProxyLogin"), QStringLiteral("al%40ice"));
+    QTest::keyClicks(widget<QLineEdit>("lineEditProxyPassword"), QStringLiteral("ab%41c"));
+    auto* check = widget<QPushButton>("buttonCheckConnection");
+    auto* result = widget<QLineEdit>("lineEditNetworkLogs");
+    QTest::mouseClick(check, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return check->isEnabled() && !result->text().isEmpty(); }, 10000));
+    EXPECT_EQ(result->text(), "Internet connection was checked successfully");
+    ASSERT_EQ(proxy.requests().size(), 1u);
+    const std::string header = brevinor::test::headerValue(proxy.requests().front(), "Proxy-Authorization");
+    ASSERT_EQ(header.rfind("Basic ", 0), 0u) << header;
+    EXPECT_EQ(QByteArray::fromBase64(QByteArray::fromStdString(header.substr(6))), "al%40ice:ab%41c");
 }
 
 TEST_F(OptionsDialogNetwork, NoProxyModeGoesDirectAndSendsNothingToTheStoredProxy)

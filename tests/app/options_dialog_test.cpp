@@ -296,6 +296,37 @@ TEST_F(OptionsDialogTest, ApplyHandsTheControlsToTheListenerAndStaysOpen)
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Options"));
 }
 
+// The red refusal of an earlier Apply goes once Apply takes the fields; what
+// a connection check showed stays.
+TEST_F(OptionsDialogTest, ApplyThatGoesThroughClearsAnEarlierRefusal)
+{
+    RecordingListener listener;
+    COptionsDialog dialog(nullptr);
+    dialog.setOptionsChangedListener(&listener);
+    dialog.setProxySelectType(2);
+    show(dialog);
+    auto* address = child<QLineEdit>(dialog, "lineEditProxyAddress");
+    auto* port = child<QLineEdit>(dialog, "lineEditProxyPort");
+    auto* result = child<QLineEdit>(dialog, "lineEditNetworkLogs");
+    auto* apply = child<QPushButton>(dialog, "buttonApply");
+    address->setText(QStringLiteral("alice:s3cret@proxy.example"));
+    port->setText(QStringLiteral("3128"));
+    QTest::mouseClick(apply, Qt::LeftButton);
+    EXPECT_EQ(result->text().toStdString(),
+              "User name and password go in their own fields, not in the proxy address.");
+    EXPECT_TRUE(listener.received.empty());
+
+    address->setText(QStringLiteral("proxy.example"));
+    QTest::mouseClick(apply, Qt::LeftButton);
+    EXPECT_EQ(listener.received.size(), 1u);
+    EXPECT_EQ(result->text(), QString());
+
+    dialog.networkOptions().showCheckSucceeded(QStringLiteral("checked"));
+    QTest::mouseClick(apply, Qt::LeftButton);
+    EXPECT_EQ(listener.received.size(), 2u);
+    EXPECT_EQ(result->text(), QStringLiteral("checked"));
+}
+
 TEST_F(OptionsDialogTest, CancelPutsBackTheStoredLanguageOnlyWhenAnotherIsChosen)
 {
     struct Case {

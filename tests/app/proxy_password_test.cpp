@@ -71,6 +71,43 @@ TEST_F(ProxyPassword, TextThatDoesNotDecryptIsLeftToTheCaller)
     }
 }
 
+// A password is UTF-8 text without control characters; what is none is
+// neither stored nor taken from a stored value.
+TEST_F(ProxyPassword, OnlyTextWithoutControlCharactersIsAPassword)
+{
+    struct Case {
+        const char* text;
+        bool password;
+    };
+    const Case cases[] = {
+        {"s3cr\xc3\xa9t", true},
+        {"\xd0\xbf\xd0\xb0\xd1\x80\xd0\xbe\xd0\xbb\xd1\x8c", true}, // Cyrillic
+        {"p\xf0\x9f\x94\x91w", true},                                   // U+1F511, four bytes
+        {" pass word ~", true},
+        {"pass\tword", false},
+        {"pass\nword", false},
+        {"pass\x1fword", false},
+        {"pass\x7fword", false},
+        {"pass\xc2\x80word", false}, // U+0080
+        {"pass\xc2\x9fword", false}, // U+009F
+        {"pass\xc2\xa0word", true},  // U+00A0, no control character
+        {"pass\xffword", false},
+        {"pass\xc3", false},             // cut short
+        {"\xed\xa0\x80", false},         // a surrogate
+        {"\xc0\xaf", false},             // an overlong '/'
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(isStorablePassword(c.text), c.password) << c.text;
+
+    // What would not read back is not stored either.
+    for (const QString& text :
+         {QStringLiteral("pass\nword"), QStringLiteral("pass\tword"), QStringLiteral("p\u0085w")}) {
+        QVariant out(QStringLiteral("untouched"));
+        EXPECT_FALSE(encryptProxyPassword("NetProxyPassword", text, out)) << text.toStdString();
+        EXPECT_EQ(out.toString(), QStringLiteral("untouched"));
+    }
+}
+
 TEST_F(ProxyPassword, AStoredPassPhraseReplacesTheBuiltInOne)
 {
     store({{keyNetProxyPassPhrase, "other phrase"}});

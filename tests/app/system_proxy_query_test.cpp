@@ -87,6 +87,7 @@ TEST(ProxyEntry, FieldsAddressReadsAsTyped)
         {"[2001:db8::1]8080", 80, {5, 3002}, "", 0},
         {"2001:db8::1", 80, {5, 3002}, "", 0},
         {"proxy:80:81", 80, {5, 3002}, "", 0},
+        {"[::1]:3128:80", 80, {5, 3002}, "", 0},
         {"proxy?", 80, {5, 3002}, "", 0},
         {"proxy#x", 80, {5, 3002}, "", 0},
         {"proxy:3128/", 80, {5, 3002}, "", 0},
@@ -211,6 +212,44 @@ TEST(SystemProxyQuery, EnvironmentThatBypassesTheAddressOrNamesNoHttpProxyStands
         proxy.host = "kept";
         EXPECT_EQ(thisapp::querySystemProxy(proxy, c.url), c.error) << c.url << " " << c.httpProxy;
         EXPECT_EQ(proxy.host, c.host) << c.url << " " << c.httpProxy;
+    }
+}
+
+// A redirection to https goes through the system's proxy only when the
+// system names that one for https too (or a direct connection for both), read
+// as libcurl reads the environment. Without a variable for either scheme the
+// current user's settings answer both, here libproxy without its plugins.
+TEST(SystemProxyQuery, HttpsRedirectionOnlyThroughTheProxyTheSystemNamesForIt)
+{
+    using Variables = std::vector<std::pair<const char*, const char*>>;
+    struct Case {
+        const char* url;
+        Variables set;
+        bool serves;
+    };
+    const char* const site = "http://example.com/";
+    const char* const proxy = "http://10.0.0.1:3128";
+    const Case cases[] = {
+        {site, {{"all_proxy", proxy}}, true},
+        {site, {{"http_proxy", proxy}, {"https_proxy", "10.0.0.1:3128"}}, true},
+        {site, {{"http_proxy", proxy}, {"HTTPS_PROXY", proxy}}, true},
+        {site, {{"http_proxy", proxy}, {"https_proxy", "http://10.0.0.2:3128"}}, false},
+        {site, {{"http_proxy", proxy}, {"https_proxy", "http://10.0.0.1:3129"}}, false},
+        // https goes direct here, where libproxy would take http_proxy for it.
+        {site, {{"http_proxy", proxy}}, false},
+        {site, {{"https_proxy", proxy}}, false},
+        {site, {{"http_proxy", proxy}, {"https_proxy", "socks5://10.0.0.1:1080"}}, false},
+        {site, {{"all_proxy", proxy}, {"no_proxy", "example.com"}}, true},
+        {site, {}, true},
+        {"https://example.com/", {{"all_proxy", proxy}}, false},
+    };
+    for (const auto& c : cases) {
+        ScopedEnvironment env;
+        env.proxyFromEnvironmentOnly();
+        const std::string trace = c.url + (" " + env.setAll(c.set));
+        thisapp::NetProxyA system;
+        EXPECT_EQ(thisapp::querySystemProxy(system, c.url), SErrorCode()) << trace;
+        EXPECT_EQ(thisapp::systemProxyServesHttps(system, c.url), c.serves) << trace;
     }
 }
 

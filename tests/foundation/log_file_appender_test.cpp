@@ -305,29 +305,36 @@ protected:
 
 TEST_F(LogFileAppenderDeathTest, ExitWithoutTeardownWritesEveryQueuedLine)
 {
-    const std::string idlePath = dir + "/idle/brevinor.log";
-    const std::string runningPath = dir + "/running/brevinor.log";
     constexpr int count = 300;
-    EXPECT_EXIT(
-        {
-            alarm(30); // an exit that hangs on a writer ends the child by the signal instead
-            // Never destroyed: the owners' teardown does not run before this exit.
-            auto* idle = new LogAppenderUtf8File(1, idlePath);
-            auto* running = new LogAppenderUtf8File(2, runningPath);
-            if (!quarvel::err::isOk(running->start()))
-                std::_Exit(3);
-            for (int i = 0; i < count; ++i) {
-                writeText(*idle, std::to_string(i));
-                writeText(*running, std::to_string(i));
-            }
-            std::exit(0);
-        },
-        ::testing::ExitedWithCode(0), "");
-    for (const auto& file : {idlePath, runningPath}) {
-        const auto lines = fileLines(file);
-        ASSERT_EQ(lines.size(), static_cast<std::size_t>(count)) << file;
-        for (int i = 0; i < count; ++i)
-            EXPECT_EQ(lines[i], "[DEBUG] [00001] [00002] [test] " + std::to_string(i)) << file;
+    // exit, and quick_exit, by which the program ends while a thread it let
+    // go still runs in a library.
+    for (const bool quick : {false, true}) {
+        const std::string folder = dir + (quick ? "/quick" : "/exit");
+        const std::string idlePath = folder + "/idle/brevinor.log";
+        const std::string runningPath = folder + "/running/brevinor.log";
+        EXPECT_EXIT(
+            {
+                alarm(30); // an exit that hangs on a writer ends the child by the signal instead
+                // Never destroyed: the owners' teardown does not run before this exit.
+                auto* idle = new LogAppenderUtf8File(1, idlePath);
+                auto* running = new LogAppenderUtf8File(2, runningPath);
+                if (!quarvel::err::isOk(running->start()))
+                    std::_Exit(3);
+                for (int i = 0; i < count; ++i) {
+                    writeText(*idle, std::to_string(i));
+                    writeText(*running, std::to_string(i));
+                }
+                if (quick)
+                    std::quick_exit(0);
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(0), "");
+        for (const auto& file : {idlePath, runningPath}) {
+            const auto lines = fileLines(file);
+            ASSERT_EQ(lines.size(), static_cast<std::size_t>(count)) << file;
+            for (int i = 0; i < count; ++i)
+                EXPECT_EQ(lines[i], "[DEBUG] [00001] [00002] [test] " + std::to_string(i)) << file;
+        }
     }
 }
 

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,14 +56,55 @@ TEST(SystemProxy, MachineWideSettingIsTheEnvironment)
     };
     for (const auto& c : cases) {
         ScopedEnvironment env;
+        env.proxyFromEnvironmentOnly();
         env.set("http_proxy", c.lower);
         env.set("HTTP_PROXY", c.upper);
-        env.set("no_proxy", std::nullopt);
-        env.set("NO_PROXY", std::nullopt);
         std::string entry = "stale";
-        EXPECT_EQ(p::environmentProxy("example.com", entry), c.expected)
+        EXPECT_EQ(p::environmentProxy("http", "example.com", entry), c.expected)
             << c.lower.value_or("-") << " / " << c.upper.value_or("-");
         EXPECT_EQ(entry, c.entry) << c.lower.value_or("-") << " / " << c.upper.value_or("-");
+    }
+}
+
+// Which variable names the proxy of an address of each scheme. The expected
+// answers are libcurl 7.88's, as it sent a request for http://example.com/ or
+// https://example.com/ to loopback listeners standing for each variable, with
+// one exception: libcurl passes over HTTP_PROXY, which is read here.
+TEST(SystemProxy, EachSchemeReadsTheVariablesLibcurlReads)
+{
+    using E = p::EEnvironmentProxy;
+    using Variables = std::vector<std::pair<const char*, const char*>>;
+    struct Case {
+        const char* scheme;
+        Variables set;
+        E expected;
+        const char* entry;
+    };
+    const Case cases[] = {
+        {"http", {{"all_proxy", "http://all:1"}}, E::Http, "all:1"},
+        {"http", {{"ALL_PROXY", "http://ALL:2"}}, E::Http, "ALL:2"},
+        {"http", {{"all_proxy", "http://all:1"}, {"ALL_PROXY", "http://ALL:2"}}, E::Http, "all:1"},
+        {"http", {{"all_proxy", ""}, {"ALL_PROXY", "http://ALL:2"}}, E::Http, "ALL:2"},
+        {"http", {{"http_proxy", "http://http:3"}, {"all_proxy", "http://all:1"}}, E::Http, "http:3"},
+        {"http", {{"http_proxy", ""}, {"all_proxy", "http://all:1"}}, E::Http, "all:1"},
+        {"http", {{"https_proxy", "http://https:4"}}, E::None, ""},
+        {"http", {{"all_proxy", "socks5://all:1080"}}, E::NotHttp, "socks5"},
+        // libcurl would take all_proxy here: HTTP_PROXY is the user's proxy for http.
+        {"http", {{"HTTP_PROXY", "http://HTTP:5"}, {"all_proxy", "http://all:1"}}, E::Http, "HTTP:5"},
+        {"https", {{"https_proxy", "http://https:4"}, {"http_proxy", "http://http:3"}}, E::Http, "https:4"},
+        {"https", {{"HTTPS_PROXY", "http://HTTPS:6"}, {"http_proxy", "http://http:3"}}, E::Http, "HTTPS:6"},
+        {"https", {{"https_proxy", "http://https:4"}, {"HTTPS_PROXY", "http://HTTPS:6"}}, E::Http, "https:4"},
+        {"https", {{"https_proxy", ""}, {"HTTPS_PROXY", "http://HTTPS:6"}}, E::Http, "HTTPS:6"},
+        {"https", {{"http_proxy", "http://http:3"}, {"all_proxy", "http://all:1"}}, E::Http, "all:1"},
+        {"https", {{"http_proxy", "http://http:3"}, {"HTTP_PROXY", "http://HTTP:5"}}, E::None, ""},
+    };
+    for (const auto& c : cases) {
+        ScopedEnvironment env;
+        env.proxyFromEnvironmentOnly();
+        const std::string trace = c.scheme + (" " + env.setAll(c.set));
+        std::string entry = "stale";
+        EXPECT_EQ(p::environmentProxy(c.scheme, "example.com", entry), c.expected) << trace;
+        EXPECT_EQ(entry, c.entry) << trace;
     }
 }
 
@@ -75,8 +120,9 @@ TEST(SystemProxy, NoProxyOfTheEnvironmentSendsTheHostDirect)
     const Case cases[] = {
         {std::string("example.com"), std::nullopt, "http://10.0.0.1:3128", E::Bypassed},
         {std::nullopt, std::string("example.com"), "http://10.0.0.1:3128", E::Bypassed},
-        // The lower-case name counts whenever it is set, empty or not.
-        {std::string(""), std::string("example.com"), "http://10.0.0.1:3128", E::Http},
+        // As libcurl 7.88 reads them: an empty variable counts as unset.
+        {std::string(""), std::string("example.com"), "http://10.0.0.1:3128", E::Bypassed},
+        {std::string("other.test"), std::string("example.com"), "http://10.0.0.1:3128", E::Http},
         {std::string("other.test"), std::nullopt, "http://10.0.0.1:3128", E::Http},
         // A proxy that is never used for the host is no fault to report.
         {std::string("*"), std::nullopt, "socks5://10.0.0.1:1080", E::Bypassed},
@@ -88,7 +134,7 @@ TEST(SystemProxy, NoProxyOfTheEnvironmentSendsTheHostDirect)
         env.set("no_proxy", c.lower);
         env.set("NO_PROXY", c.upper);
         std::string entry = "stale";
-        EXPECT_EQ(p::environmentProxy("example.com", entry), c.expected) << c.lower.value_or("-");
+        EXPECT_EQ(p::environmentProxy("http", "example.com", entry), c.expected) << c.lower.value_or("-");
         if (c.expected == E::Bypassed) {
             EXPECT_EQ(entry, "") << c.lower.value_or("-");
         }
@@ -162,6 +208,75 @@ TEST(SystemProxy, NoProxyListsMatchAsLibcurlMatchesThem)
     for (const auto& c : cases) {
         EXPECT_EQ(p::isNoProxyHost(c.noProxy, c.host), c.covered) << c.host << " / '" << c.noProxy << "'";
     }
+}
+
+namespace {
+
+// The Turkish locale, in which the C library lower-cases 'I' to a letter that
+// is no single byte and so leaves the byte 'I' as it is. Made with localedef
+// in a folder of the tests' own when the system has not made it.
+class TurkishLocale {
+public:
+    TurkishLocale() : m_previous(std::setlocale(LC_ALL, nullptr))
+    {
+        if (std::setlocale(LC_ALL, name))
+            return;
+        const auto folder = std::filesystem::temp_directory_path() / "brevinor-locales";
+        m_env.set("LOCPATH", folder.string());
+        if (std::setlocale(LC_ALL, name))
+            return;
+        std::filesystem::create_directories(folder);
+        const std::string command =
+            "localedef -i tr_TR -f UTF-8 '" + (folder / name).string() + "' >/dev/null 2>&1";
+        // localedef also ends with 1 after mere warnings; the locale's use tells.
+        [[maybe_unused]] const int status = std::system(command.c_str());
+        std::setlocale(LC_ALL, name);
+    }
+    ~TurkishLocale() { std::setlocale(LC_ALL, m_previous.c_str()); }
+
+    bool inForce() const
+    {
+        const char* current = std::setlocale(LC_ALL, nullptr);
+        return current && std::string(current) == name;
+    }
+
+private:
+    static constexpr const char* name = "tr_TR.UTF-8";
+    const std::string m_previous;
+    ScopedEnvironment m_env;
+};
+
+} // namespace
+
+TEST(SystemProxy, LetterCaseFoldsAlikeInEveryLocale)
+{
+    TurkishLocale turkish;
+    if (!turkish.inForce())
+        GTEST_SKIP() << "tr_TR.UTF-8 cannot be made here";
+    // Called through a pointer: the compiler would judge the call by the C
+    // locale's rule instead of making it.
+    int (*const volatile lower)(int) = ::tolower;
+    ASSERT_EQ(lower('I'), 'I') << "the locale's own folding, which the match must not follow";
+    struct Case {
+        const char* host;
+        const char* noProxy;
+    };
+    const Case cases[] = {
+        {"INTRANET.LAN", "intranet.lan"},
+        {"intranet.lan", "INTRANET.LAN"},
+        {"wiki.INTRANET.LAN", ".intranet.lan"},
+        {"Intranet.Lan", "iNTRANET.lAN"},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(p::isNoProxyHost(c.noProxy, c.host)) << c.host << " / " << c.noProxy;
+
+    ScopedEnvironment env;
+    env.proxyFromEnvironmentOnly();
+    env.set("http_proxy", std::string("http://10.0.0.1:3128"));
+    env.set("no_proxy", std::string("intranet.lan"));
+    std::string entry;
+    EXPECT_EQ(p::environmentProxy("http", "INTRANET.LAN", entry), p::EEnvironmentProxy::Bypassed);
+    EXPECT_EQ(p::proxyScheme("SOCKS5H://PROXY.LAN:1080"), "socks5h");
 }
 
 TEST(SystemProxy, UserSettingComesFromLibproxy)

@@ -37,6 +37,18 @@ public:
             ::unsetenv(name.c_str());
     }
 
+    // Sets each variable to its value; returns them as "NAME=value ..." for
+    // a test's messages.
+    std::string setAll(const std::vector<std::pair<const char*, const char*>>& variables)
+    {
+        std::string text;
+        for (const auto& [name, value] : variables) {
+            set(name, std::string(value));
+            text += (text.empty() ? "" : " ") + std::string(name) + "=" + value;
+        }
+        return text;
+    }
+
     // libproxy reads the desktop's settings through plugins when the machine
     // has them; an empty plugin folder leaves it the environment alone, which
     // the tests control. Every proxy variable starts unset.
