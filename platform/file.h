@@ -21,9 +21,10 @@ enum class EReadEnd { AtEndOfData, AtReportedSize };
 // Opens an existing regular file for reading by its size; other readers and
 // writers stay allowed and the handle is not inherited by child processes. A
 // folder is refused with 5 (access denied), as on Windows; a FIFO, a device,
-// a socket and a pseudo-file that reports size 0 while it holds data (procfs)
-// with 50 (not supported), as their size says nothing of their content; a
-// size-0 file whose first read fails with that read's error. Returns 0 and
+// a socket, a pseudo-file that reports size 0 while it holds data (procfs)
+// and a sysfs attribute (it reports a page whatever it holds) with 50 (not
+// supported), as their size says nothing of their content; a size-0 file
+// whose first read fails with that read's error. Returns 0 and
 // sets `handle`, or the error number and leaves `handle` invalid.
 std::uint32_t openFileForReading(const std::string& path, FileHandle* handle);
 

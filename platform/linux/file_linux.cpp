@@ -4,7 +4,9 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace quarvel::platform {
@@ -32,9 +34,10 @@ int openReadOnlyFd(const std::string& path)
 // Only a regular file's content ends: a FIFO, a device or a socket is
 // refused (EOPNOTSUPP), a folder too (EACCES, as Windows answers). A reader
 // that stops at the reported size also needs that size to be the content,
-// which a pseudo-file (procfs) that reports 0 while it holds data, or whose
-// first read fails, does not give: read by its size it would pass for an
-// empty file. Returns 0 or the errno that refuses it.
+// which pseudo-files do not give: a procfs file that reports 0 while it holds
+// data, or whose first read fails, would pass for an empty file, and a sysfs
+// attribute reports a page (4096) whatever it holds, so its data would end
+// before that size as if it had shrunk. Returns 0 or the errno that refuses it.
 int refusalToRead(int fd, EReadEnd end)
 {
     struct stat st {};
@@ -44,7 +47,12 @@ int refusalToRead(int fd, EReadEnd end)
         return EACCES;
     if (!S_ISREG(st.st_mode))
         return EOPNOTSUPP;
-    if (end == EReadEnd::AtReportedSize && st.st_size == 0) {
+    if (end != EReadEnd::AtReportedSize)
+        return 0;
+    struct statfs fs {};
+    if (::fstatfs(fd, &fs) == 0 && fs.f_type == SYSFS_MAGIC)
+        return EOPNOTSUPP;
+    if (st.st_size == 0) {
         char probe = 0;
         ssize_t n = -1;
         do {
