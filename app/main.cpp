@@ -1,5 +1,6 @@
 // The Brevinor program: the interface language is loaded before the first
 // window text exists; the main window lives until the event loop ends.
+#include "app/base/qt_translations.h"
 #include "app/main_window/main_window.h"
 #include "app/resources_init.h"
 #include "app/startup.h"
@@ -13,7 +14,7 @@ int main(int argc, char** argv)
     // Before any file name (arguments, settings and log paths) is decoded.
     quarvel::platform::useLosslessFileNames();
     quarvel::applyStartupIdentity();
-    quarvel::loadStartupLanguage();
+    const quarvel::i18n::LocaleRecord language = quarvel::loadStartupLanguage();
 
     // Nothing in the program draws with OpenGL. Without this, the first window
     // is made GL-capable, which loads the GL driver stack (Mesa's DRI driver
@@ -25,6 +26,7 @@ int main(int argc, char** argv)
     // Qt has taken its own options (-platform, -style, ...) out of argv by now.
     const QStringList arguments = quarvel::programArguments(qtArgc, argv);
     QCoreApplication::installTranslator(&translator);
+    quarvel::useQtTranslations(language.languageCode, language.countryCode);
     quarvel::initResources();
 
     CMainWindow window;

@@ -1,6 +1,7 @@
 // The options road of the main window: what a new set of options stores and
 // puts into effect, with the file-manager appliers replaced by counters and
 // the string bundle reading the shipped translations.
+#include "app/base/qt_translations.h"
 #include "app/dialogs/options_dialog.h"
 #include "app/main_window/main_window.h"
 #include "app/settings/app_settings.h"
@@ -171,6 +172,7 @@ protected:
         LogSender<char>::setMaxLevel(quarvel::logger::Off);
         LogSender<char>::instance()->appenders.clear();
         testBundle().loadLocale("en", "US", true);
+        quarvel::useQtTranslations("en", "US");
         SettingsTest::TearDown();
     }
 
