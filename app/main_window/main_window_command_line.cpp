@@ -27,9 +27,8 @@ void CMainWindow::processCommandLine(const QStringList& arguments)
         return;
     // A mistyped name must not start another algorithm in silence: the user
     // would take its digest, perhaps already copied, for the one asked for.
-    const QString refusal = thisapp::refusalText(request);
-    if (!refusal.isEmpty())
-        showErrorMessage(refusal);
+    if (!thisapp::refusalText(request).isEmpty())
+        showErrorMessage([request] { return thisapp::refusalText(request); });
     else if (!request.inputFile.isEmpty())
         onUiStartHashCalculation();
 }

@@ -174,7 +174,11 @@ void CMainWindow::applyLanguage(QSettings& settings, std::uint32_t localeId)
     if (selectAlgFrame)
         selectAlgFrame->retranslate();
     applyShellLanguage();
+    // The form's texts are its own again: what the window wrote over them
+    // with a result is written in the new language.
     updateFileDetails();
+    updateResultCaption();
+    retranslateMessage();
     setWindowTitle(applicationTitle());
 }
 

@@ -36,9 +36,9 @@ constexpr int digestBufferSize = 2048;
 // How often the closing window renews its cancel while it waits for the worker.
 constexpr std::uint32_t joinPollMs = 50;
 
-std::string userMessage(const QString& defaultText, const SError& error)
+QString userMessage(const QString& defaultText, const SError& error)
 {
-    return thisapp::CErrMsg().message(defaultText.toStdString(), error);
+    return QString::fromStdString(thisapp::CErrMsg().message(defaultText.toStdString(), error));
 }
 
 } // namespace
@@ -46,10 +46,7 @@ std::string userMessage(const QString& defaultText, const SError& error)
 void CMainWindow::onUiStartHashCalculation()
 {
     if (hashThread.isRunning()) {
-        // The running calculation keeps its progress bar: only the text says no.
-        progressBarFrame->showErrorText(tr("Hash calculation already running."));
-        if (progressBarFrame->isHidden())
-            progressBarFrame->show();
+        showRefusalWhileRunning([] { return tr("Hash calculation already running."); });
         return;
     }
     // The worker has ended, yet its started and finished notifications may
@@ -70,7 +67,7 @@ void CMainWindow::onUiStartHashCalculation()
         prepared = static_cast<bool>(hashCalculator.value());
     }
     if (!prepared) {
-        showErrorMessage(tr("Failed to prepare hash engine."));
+        showErrorMessage([] { return tr("Failed to prepare hash engine."); });
         return;
     }
 
@@ -90,7 +87,7 @@ void CMainWindow::onUiStartHashCalculation()
     if (!err::isOk(started)) {
         calculationActive = false;
         const SError asError{started.type, started.code, 0, 0};
-        showErrorMessage(QString::fromStdString(userMessage(tr("Failed to start the hash calculation."), asError)));
+        showErrorMessage([asError] { return userMessage(tr("Failed to start the hash calculation."), asError); });
         return;
     }
     remainingTime.reset(static_cast<std::uint64_t>(QFileInfo(thisapp::fileSystemPath(path)).size()));
@@ -113,11 +110,11 @@ bool CMainWindow::checkStart(SHashAlgId& id, QString& path)
 {
     id = selectAlgFrame->selectedAlgorithm();
     if (id.libraryType == 0) {
-        showErrorMessage(tr("Cryptographic engine is not defined."));
+        showErrorMessage([] { return tr("Cryptographic engine is not defined."); });
         return false;
     }
     if (id.algorithmId == 0) {
-        showErrorMessage(tr("Hash algorithm is not defined."));
+        showErrorMessage([] { return tr("Hash algorithm is not defined."); });
         return false;
     }
 
@@ -130,19 +127,19 @@ bool CMainWindow::checkStart(SHashAlgId& id, QString& path)
         }
     }
     if (path.isEmpty()) {
-        showErrorMessage(tr("File to calculate hash is not defined."));
+        showErrorMessage([] { return tr("File to calculate hash is not defined."); });
         return false;
     }
 
     const QFileInfo info(thisapp::fileSystemPath(path));
     if (!info.exists()) {
-        showErrorMessage(tr("File to calculate hash is not found."));
+        showErrorMessage([] { return tr("File to calculate hash is not found."); });
         return false;
     }
     // A folder, a pipe or a device has no content to hash; reading one would
     // fail or never end.
     if (!info.isFile()) {
-        showErrorMessage(tr("File to calculate hash is not a regular file."));
+        showErrorMessage([] { return tr("File to calculate hash is not a regular file."); });
         return false;
     }
     // A pasted name whose stray blanks were dropped: the field shows the file
@@ -213,7 +210,7 @@ void CMainWindow::onUiHashCalculationStarted(quint64 run)
     const thisapp::SHashData job = hashData.get();
     const QString text = QString::fromStdString(getAlgorithmName(job.id)) + QStringLiteral(". ") +
                          tr("0.000% processed.");
-    progressBarFrame->setProgress(0.0f, text);
+    showProgress(0.0f, text);
     progressBarFrame->setProgressBarVisible(true);
     progressBarFrame->show();
     updateResultCaption();
@@ -227,7 +224,7 @@ void CMainWindow::onUiHashCalculationProgressChanged(quint64 run)
     const thisapp::SHashData job = hashData.get();
     std::uint32_t hours = 0, minutes = 0, seconds = 0;
     remainingTime.update(job.processed, hours, minutes, seconds);
-    progressBarFrame->setProgress(job.percent, progressText(job, hours, minutes, seconds));
+    showProgress(job.percent, progressText(job, hours, minutes, seconds));
     if (taskbarProgress)
         taskbarProgress->setValue(static_cast<int>(job.percent));
 }
@@ -261,7 +258,7 @@ void CMainWindow::onUiHashCalculationFinished(quint64 run)
         // The last report may have been below 100 %: the end shows it whole.
         thisapp::SHashData whole = job;
         whole.percent = 100.0f;
-        progressBarFrame->setProgress(whole.percent, progressText(whole, 0, 0, 0));
+        showProgress(whole.percent, progressText(whole, 0, 0, 0));
         if (taskbarProgress)
             taskbarProgress->setValue(100);
     }
@@ -270,24 +267,25 @@ void CMainWindow::onUiHashCalculationFinished(quint64 run)
         taskbarProgress->setValue(0);
     }
     setInputControlsEnabled(true);
-    // The file may have grown while it was read (it was read to its end): the
-    // details show the size it has now, not the one it had at the start.
-    updateFileDetails();
 
     if (job.canceled) {
         logger::logInformation(logTag) << "Hash calculation was canceled";
-        showErrorMessage(tr("Hash calculation was canceled"));
+        showErrorMessage([] { return tr("Hash calculation was canceled"); });
     } else if (succeeded) {
-        showDigest();
+        showDigest(job);
     } else {
         logger::logError(logTag) << "Failed to calculate hash. Error: " << err::errorText(job.error);
         clearResults();
-        showErrorMessage(QString::fromStdString(userMessage(tr("Failed to calculate hash."), job.error)));
+        const SError error = job.error;
+        showErrorMessage([error] { return userMessage(tr("Failed to calculate hash."), error); });
     }
+    // The file may have grown while it was read (it was read to its end): the
+    // details show the size it has now, not the one it had at the start.
+    updateFileDetails();
     updateResultCaption();
 }
 
-void CMainWindow::showDigest()
+void CMainWindow::showDigest(const thisapp::SHashData& job)
 {
     std::uint8_t digest[digestBufferSize] = {};
     std::int32_t size = 0;
@@ -302,7 +300,7 @@ void CMainWindow::showDigest()
     if (!err::isOk(read)) {
         logger::logError(logTag) << "Failed to get calculated hash. Error: " << err::errorText(read);
         clearResults();
-        showErrorMessage(QString::fromStdString(userMessage(tr("Failed to calculate hash."), read)));
+        showErrorMessage([read] { return userMessage(tr("Failed to calculate hash."), read); });
         return;
     }
     const auto count = static_cast<std::size_t>(std::clamp(size, 0, digestBufferSize));
@@ -310,7 +308,8 @@ void CMainWindow::showDigest()
     quarvel::util::toBase64(digest, count, base64);
     ui->plainTextEditHashHex->setPlainText(QString::fromStdString(quarvel::util::toHex(digest, count)));
     ui->plainTextEditHashBase64->setPlainText(QString::fromStdString(base64));
-    showSuccessMessage(tr("Hash was calculated successfully"));
+    shownResult = SShownResult{job.id};
+    showSuccessMessage([] { return tr("Hash was calculated successfully"); });
 
     const int copy = CAppSettings().value(QString::fromLatin1(quarvel::settings::keyWhatCopyToClipboard), 1).toInt();
     if (copy == 2)
@@ -342,35 +341,11 @@ void CMainWindow::stopAndJoinWorker()
         cancelCalculator();
 }
 
-void CMainWindow::showErrorMessage(const QString& text)
-{
-    progressBarFrame->setProgressBarVisible(false);
-    progressBarFrame->showErrorText(text);
-    if (progressBarFrame->isHidden())
-        progressBarFrame->show();
-}
-
-void CMainWindow::showSuccessMessage(const QString& text)
-{
-    progressBarFrame->setProgressBarVisible(false);
-    progressBarFrame->showSuccessText(text);
-    if (progressBarFrame->isHidden())
-        progressBarFrame->show();
-}
-
 void CMainWindow::clearResults()
 {
     ui->plainTextEditHashHex->setPlainText(QString());
     ui->plainTextEditHashBase64->setPlainText(QString());
-}
-
-void CMainWindow::clearMessage(bool force)
-{
-    if (hashThread.isRunning() && !force)
-        return;
-    progressBarFrame->hide();
-    progressBarFrame->setProgressBarVisible(false);
-    progressBarFrame->showText(QString());
+    shownResult.reset();
 }
 
 void CMainWindow::setInputControlsEnabled(bool enabled)
@@ -387,12 +362,11 @@ void CMainWindow::updateResultCaption()
     // A Stop freezes the caption only until its calculation has ended.
     if (stopRequested.get() && calculationActive)
         return;
-    const thisapp::SHashData job = hashData.get();
-    const bool named = err::isOk(job.error) && !job.canceled && job.percent > 0.0f && !isInputFileChanged() &&
-                       job.id.libraryType != 0 && job.id.algorithmId != 0;
-    if (named)
+    // Named while the fields show a digest of the file in the field: an
+    // empty file's too, which never reported progress.
+    if (shownResult && !isInputFileChanged())
         ui->labelResultCaption->setText(
-            tr("Calculated hash for the file (%1)").arg(QString::fromStdString(getAlgorithmName(job.id))));
+            tr("Calculated hash for the file (%1)").arg(QString::fromStdString(getAlgorithmName(shownResult->id))));
     else
         ui->labelResultCaption->setText(tr("Calculated hash for the file"));
 }

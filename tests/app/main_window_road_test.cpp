@@ -74,10 +74,9 @@ TEST_F(MainWindowRoadTest, DigestsInHexAndBase64MatchAnIndependentTool)
         EXPECT_TRUE(action("actionHash_Calculate")->isEnabled());
         EXPECT_FALSE(messageFrame()->isProgressBarVisible());
         EXPECT_EQ(messageFrame()->progressValue(), 1000); // the end shows 100 %
-        // An empty file makes no progress report, so its caption has no name.
+        // An empty file's too, though it makes no progress report.
         const QString name = c.algorithm.algorithmId == 11 ? QStringLiteral("SHA-256") : QStringLiteral("MD5");
-        EXPECT_EQ(caption(), c.size == 0 ? QStringLiteral("Calculated hash for the file")
-                                         : QStringLiteral("Calculated hash for the file (%1)").arg(name));
+        EXPECT_EQ(caption(), QStringLiteral("Calculated hash for the file (%1)").arg(name));
     }
 }
 
@@ -139,10 +138,7 @@ TEST_F(MainWindowRoadTest, KeccakRowsSayKeccakAndKeepTheirDigests)
         start();
         QTRY_COMPARE_WITH_TIMEOUT(message(), successText, waitMs);
         EXPECT_EQ(hexField(), QString::fromLatin1(c.hex));
-        // An empty file makes no progress report, so its caption has no name.
-        EXPECT_EQ(caption(), c.content.isEmpty()
-                                 ? QStringLiteral("Calculated hash for the file")
-                                 : QStringLiteral("Calculated hash for the file (%1)").arg(QLatin1String(c.name)));
+        EXPECT_EQ(caption(), QStringLiteral("Calculated hash for the file (%1)").arg(QLatin1String(c.name)));
     }
 }
 
