@@ -151,6 +151,9 @@ private:
     void copyHexToClipboard();
     void copyBase64ToClipboard();
     void showDigest(const thisapp::SHashData& job);
+    // The message that goes with a digest: success, or that the path now
+    // names another file (or none) than the one that was read.
+    void showDigestMessage(const thisapp::SHashData& job);
     QString progressText(const thisapp::SHashData& job, std::uint32_t hours, std::uint32_t minutes,
                          std::uint32_t seconds) const;
 
@@ -190,6 +193,8 @@ private:
     static QString settingsNoticeText(const quarvel::settings::SSettingsNotice& notice);
     // False only while the field names the file of the last calculation.
     bool isInputFileChanged();
+    // The shown digest's file, while the field names it.
+    const quarvel::platform::FileStatus* shownResultFile();
     // Clears the message and results left from another file, when the field now names one.
     void clearForNewInputFile();
 
@@ -210,9 +215,11 @@ private:
     // Worker thread only: the run it calculates, for the progress callback.
     quint64 workerRun = 0;
     CRemainingTimeEstimator remainingTime;
-    // The digest the result fields show. Interface thread only.
+    // The digest the result fields show: its algorithm, and the file that was
+    // read when the system told its status. Interface thread only.
     struct SShownResult {
         SHashAlgId id;
+        std::optional<quarvel::platform::FileStatus> file;
     };
     std::optional<SShownResult> shownResult;
     SMessageLine messageLine;

@@ -13,6 +13,7 @@
 #include "foundation/errors/app_error_messages.h"
 #include "foundation/log/logger.h"
 #include "foundation/text/hex.h"
+#include "platform/errors.h"
 #include "platform/gui/taskbar_progress.h"
 
 #include <QAction>
@@ -164,10 +165,13 @@ SErrorCode CMainWindow::run(std::uint32_t taskId, std::int64_t parameter)
     }
     const std::shared_ptr<quarvel::crypto::IHash> calculator = hashCalculator.get();
 
-    const SError result = quarvel::crypto::calculateHash(job, calculator, this);
-    if (!err::isOk(result)) {
+    std::optional<quarvel::platform::FileStatus> file;
+    const SError result = quarvel::crypto::calculateHash(job, calculator, this, &file);
+    {
         ScopedLock guard(&hashData);
-        hashData.value().error = result;
+        hashData.value().file = file;
+        if (!err::isOk(result))
+            hashData.value().error = result;
     }
     msgDispatcher->emitHashCalculationFinished(workerRun);
     return err::ok();
@@ -279,8 +283,9 @@ void CMainWindow::onUiHashCalculationFinished(quint64 run)
         const SError error = job.error;
         showErrorMessage([error] { return userMessage(tr("Failed to calculate hash."), error); });
     }
-    // The file may have grown while it was read (it was read to its end): the
-    // details show the size it has now, not the one it had at the start.
+    // A shown digest brings the details of the file that was read, as it was
+    // when the reading ended (a file still being written was read to that
+    // end); otherwise they are of what the path names now.
     updateFileDetails();
     updateResultCaption();
 }
@@ -308,14 +313,33 @@ void CMainWindow::showDigest(const thisapp::SHashData& job)
     quarvel::util::toBase64(digest, count, base64);
     ui->plainTextEditHashHex->setPlainText(QString::fromStdString(quarvel::util::toHex(digest, count)));
     ui->plainTextEditHashBase64->setPlainText(QString::fromStdString(base64));
-    shownResult = SShownResult{job.id};
-    showSuccessMessage([] { return tr("Hash was calculated successfully"); });
+    shownResult = SShownResult{job.id, job.file};
+    showDigestMessage(job);
 
     const int copy = CAppSettings().value(QString::fromLatin1(quarvel::settings::keyWhatCopyToClipboard), 1).toInt();
     if (copy == 2)
         copyHexToClipboard();
     else if (copy == 4)
         copyBase64ToClipboard();
+}
+
+void CMainWindow::showDigestMessage(const thisapp::SHashData& job)
+{
+    // The digest is of the file that was opened, as sha256sum gives it. When
+    // the path names another file by now (one renamed over it) or none, the
+    // digest must not pass for that of what the path names.
+    bool elsewhere = false;
+    if (job.file) {
+        quarvel::platform::FileStatus now;
+        elsewhere = quarvel::platform::pathStatus(job.path, &now) != quarvel::platform::ErrorSuccess
+                 || !quarvel::platform::isSameFile(now, *job.file);
+    }
+    if (elsewhere)
+        showErrorMessage([] {
+            return tr("The file was replaced or removed while hashing; the hash is of the file as opened.");
+        });
+    else
+        showSuccessMessage([] { return tr("Hash was calculated successfully"); });
 }
 
 void CMainWindow::onUiStopHashCalculation()
@@ -345,7 +369,10 @@ void CMainWindow::clearResults()
 {
     ui->plainTextEditHashHex->setPlainText(QString());
     ui->plainTextEditHashBase64->setPlainText(QString());
-    shownResult.reset();
+    if (shownResult) {
+        shownResult.reset();
+        updateFileDetails();
+    }
 }
 
 void CMainWindow::setInputControlsEnabled(bool enabled)
