@@ -1,5 +1,6 @@
 #include "app/main_window/command_line.h"
 
+#include "app/algorithms/algorithm_lists.h"
 #include "app/main_window/input_rules.h"
 #include "foundation/text/strings.h"
 
@@ -13,6 +14,25 @@ namespace {
 bool isValue(const QStringList& arguments, int index)
 {
     return index < arguments.size() && !arguments[index].startsWith(QLatin1Char('-'));
+}
+
+// The catalogue's names first, then the rows of the tool-bar list and of the
+// algorithm dialog as they show them, so a name copied from either works.
+bool findAlgorithmId(std::int32_t& id, const QString& name)
+{
+    const std::string typed = name.toStdString();
+    if (quarvel::crypto::findHashAlgIdByName(id, typed))
+        return true;
+    for (const SHashAlgId& row : quarvel::crypto::hashAlgorithmTable) {
+        const QString shown = QString::fromStdString(quarvel::crypto::hashAlgorithmName(row.algorithmId));
+        for (const bool fullNames : {false, true}) {
+            if (quarvel::util::equalsNoCase(typed, algorithmRowText(shown, row.algorithmId, fullNames).toStdString())) {
+                id = row.algorithmId;
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -43,7 +63,7 @@ SCommandLine parseCommandLine(const QStringList& arguments)
                    || isSwitch(argument.constData(), "algorithm")) {
             if (isValue(arguments, i + 1)) {
                 const QString name = arguments[++i];
-                if (!quarvel::crypto::findHashAlgIdByName(algorithmId, name.toStdString()))
+                if (!findAlgorithmId(algorithmId, name))
                     result.unknownAlgorithms.append(name);
             }
         } else if (isSwitch(argument.constData(), "start")) {

@@ -31,7 +31,8 @@ bool isSwitch(const char* argument, const char* name);
 // folder unless it begins with "/", never a compiled-in resource); switches
 // count only when there are two or more arguments: "-ifile PATH",
 // "-a"/"-alg"/"-algorithm NAME" and "-start". A value that begins with "-" is not taken; an
-// algorithm name is the shown one or a former one (findHashAlgIdByName); anything else is ignored,
+// algorithm name is the catalogue's, a former one (findHashAlgIdByName) or a row of either list as
+// it shows it ("MD5 (16-bite)", "SHA1 (20-byte)"), ASCII case ignored; anything else is ignored,
 // apart from the names kept in unknownAlgorithms and unknownSwitches; a later switch overrides an
 // earlier one.
 SCommandLine parseCommandLine(const QStringList& arguments);

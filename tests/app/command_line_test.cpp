@@ -116,6 +116,22 @@ TEST_F(CommandLineTest, ArgumentsGiveFileAlgorithmAndStart)
         {"missing file after -ifile is still taken",
          {QStringLiteral("-ifile"), QStringLiteral("missing.txt"), QStringLiteral("-start")},
          QStringLiteral("missing.txt"), none, true},
+        // The rows as the tool-bar list ("-bite" on the names without a size)
+        // and the algorithm dialog ("-byte" on every row) show them.
+        {"tool-bar row with its size", {QStringLiteral("-alg"), QStringLiteral("MD5 (16-bite)")}, {}, {1, 303}, false},
+        {"tool-bar row in another case", {QStringLiteral("-a"), QStringLiteral("crc32 (4-BITE)")}, {}, {1, 401},
+         false},
+        {"dialog row", {QStringLiteral("-alg"), QStringLiteral("SHA1 (20-byte)")}, {}, {1, 1}, false},
+        {"dialog row of a name with its size", {QStringLiteral("-a"), QStringLiteral("sha-256 (32-byte)")}, {},
+         sha256, false},
+        {"dialog row of a Keccak row", {QStringLiteral("-a"), QStringLiteral("SHA3-512 (Keccak) (64-byte)")}, {},
+         {1, 23}, false},
+        {"dialog row of the largest digest", {QStringLiteral("-a"), QStringLiteral("Skein1024-1024 (128-byte)")}, {},
+         {300, 110}, false},
+        {"no row gives a sized name a -bite suffix", {QStringLiteral("-a"), QStringLiteral("SHA-256 (32-bite)")}, {},
+         none, false},
+        {"a size no row shows", {QStringLiteral("-a"), QStringLiteral("MD5 (20-byte)")}, {}, none, false},
+        {"a row with a blank more", {QStringLiteral("-a"), QStringLiteral("MD5  (16-bite)")}, {}, none, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);

@@ -97,6 +97,10 @@ TEST_F(MainWindowActionsTest, CommandLineThroughTheWindow)
          relative, {1, 11}, false},
         {"a switch is no value", {QStringLiteral("-ifile"), QStringLiteral("-start")}, QString(), {1, 11}, false},
         {"two bare names", {relative, relative}, QString(), {1, 11}, false},
+        {"the tool-bar list's name for MD5",
+         {QStringLiteral("-ifile"), file, QStringLiteral("-alg"), QStringLiteral("MD5 (16-bite)"),
+          QStringLiteral("-start")},
+         file, {1, 303}, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -108,7 +112,8 @@ TEST_F(MainWindowActionsTest, CommandLineThroughTheWindow)
         else
             EXPECT_TRUE(details()->toPlainText().contains(QStringLiteral("File size:")));
         if (row.starts) {
-            QTRY_COMPARE_WITH_TIMEOUT(hexField(), toolDigest("sha512sum", file), waitMs);
+            const char* tool = row.algorithm.algorithmId == 303 ? "md5sum" : "sha512sum";
+            QTRY_COMPARE_WITH_TIMEOUT(hexField(), toolDigest(tool, file), waitMs);
         } else {
             EXPECT_TRUE(action("actionHash_Calculate")->isEnabled());
             EXPECT_TRUE(hexField().isEmpty());
