@@ -2,6 +2,7 @@
 // window text exists; the main window lives until the event loop ends.
 // Network work a closed dialog left running keeps the process's teardown
 // from running under it.
+#include "app/base/qt_translations.h"
 #include "app/main_window/main_window.h"
 #include "app/network/detached_query.h"
 #include "app/resources_init.h"
@@ -18,7 +19,7 @@ int run(int argc, char** argv)
     // Before any file name (arguments, settings and log paths) is decoded.
     quarvel::platform::useLosslessFileNames();
     quarvel::applyStartupIdentity();
-    quarvel::loadStartupLanguage();
+    const quarvel::i18n::LocaleRecord language = quarvel::loadStartupLanguage();
 
     // Nothing in the program draws with OpenGL. Without this, the first window
     // is made GL-capable, which loads the GL driver stack (Mesa's DRI driver
@@ -30,6 +31,7 @@ int run(int argc, char** argv)
     // Qt has taken its own options (-platform, -style, ...) out of argv by now.
     const QStringList arguments = quarvel::programArguments(qtArgc, argv);
     QCoreApplication::installTranslator(&translator);
+    quarvel::useQtTranslations(language.languageCode, language.countryCode);
     quarvel::initResources();
 
     CMainWindow window;

@@ -3,6 +3,7 @@
 #include "app/base/base_app.h"
 #include "app/settings/app_settings.h"
 #include "app/settings/stored_values.h"
+#include "foundation/errors/error_records.h"
 #include "foundation/product/product.h"
 #include "i18n/str_bundle_mgr.h"
 
@@ -28,12 +29,14 @@ i18n::LocaleRecord startupLocale()
     return locale;
 }
 
-void loadStartupLanguage()
+i18n::LocaleRecord loadStartupLanguage()
 {
     i18n::internal::StrBundleTrMgr* bundle = i18n::internal::strBundleManager();
     bundle->setBundleName(currentProduct.name);
     const i18n::LocaleRecord locale = startupLocale();
-    bundle->loadLocale(locale.languageCode, locale.countryCode, true);
+    if (!err::isOk(bundle->loadLocale(locale.languageCode, locale.countryCode, true)))
+        return i18n::defaultLocale();
+    return locale;
 }
 
 QStringList programArguments(int argc, const char* const* argv)

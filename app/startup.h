@@ -18,8 +18,9 @@ void applyStartupIdentity();
 i18n::LocaleRecord startupLocale();
 
 // Names the string bundle after the product and loads the stored language.
-// A language that fails to load leaves the built-in English texts.
-void loadStartupLanguage();
+// A language that fails to load leaves the built-in English texts. Returns
+// the language in force.
+i18n::LocaleRecord loadStartupLanguage();
 
 // The arguments after the program name, decoded as the system encodes file
 // names. Meant for the argument vector that Qt has already taken its own

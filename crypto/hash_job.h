@@ -5,8 +5,10 @@
 
 #include "crypto/hash_catalogue.h"
 #include "foundation/errors/error_records.h"
+#include "platform/file.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace thisapp {
@@ -19,6 +21,9 @@ struct SHashData {
     std::uint64_t processed = 0;
     bool canceled = false;
     SError error;
+    // The file that was read, from its handle when the reading ended: the
+    // one the digest belongs to, whatever the path names by then.
+    std::optional<quarvel::platform::FileStatus> file;
 };
 
 } // namespace thisapp

@@ -52,8 +52,11 @@ std::shared_ptr<IHash> getHashCalculator(std::int32_t libraryType, std::int32_t 
     }
 }
 
-SError calculateHash(const thisapp::SHashData& job, std::shared_ptr<IHash> calculator, IHashCallback* callback)
+SError calculateHash(const thisapp::SHashData& job, std::shared_ptr<IHash> calculator, IHashCallback* callback,
+                     std::optional<platform::FileStatus>* hashedFile)
 {
+    if (hashedFile)
+        hashedFile->reset();
     if (!calculator) {
         logger::logError("calculateHash") << "Cryptographic engine is not loaded";
         return {err::Library, err::NotInitialised, 0, 0};
@@ -68,10 +71,14 @@ SError calculateHash(const thisapp::SHashData& job, std::shared_ptr<IHash> calcu
         io::internal::IStreamFile<char16_t> stream;
         const SErrorCode opened = openPath(stream, job.path);
         result = {opened.type, opened.code, 0, 0};
-        if (err::isOk(opened))
+        if (err::isOk(opened)) {
             result = calculator->calculate(&stream, callback);
-        else
+            platform::FileStatus status;
+            if (hashedFile && err::isOk(stream.fileStatus(&status)))
+                *hashedFile = status;
+        } else {
             logger::logError("calculateHash") << "Failed to open file. Error: " << err::errorText(result);
+        }
     }
     calculator.reset();
     return result;

@@ -3,7 +3,7 @@
 // must keep every argument's bytes (encoding it again gives them back), and
 // the parser must take only what it says it takes: a path as given when it
 // names an existing item, else trimmed. The refusal text of a start is built
-// from the names the user typed.
+// from the names the user typed, and says so when more than one file was named.
 #include "app/main_window/command_line.h"
 #include "app/main_window/input_rules.h"
 #include "app/startup.h"
@@ -66,14 +66,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if ((parsed.algorithm.libraryType == 0) != (parsed.algorithm.algorithmId == 0))
         std::abort();
-    // What it names as unknown is what was given, and a switch begins with "-".
-    // The refusal of a start is empty exactly when nothing is unknown, and
-    // otherwise names each unknown name in quotes, as it was given.
-    const bool nothingUnknown = parsed.unknownAlgorithms.isEmpty() && parsed.unknownSwitches.isEmpty();
-    if (arguments.size() < 2 && !nothingUnknown)
+    // What it names as unknown or without value is what was given, and a
+    // switch begins with "-". The refusal of a start is empty exactly when
+    // nothing is unknown, every value is there and at most one file is
+    // named; otherwise it names each such name in quotes, as it was given.
+    const bool nothingUnknown = parsed.unknownAlgorithms.isEmpty() && parsed.unknownSwitches.isEmpty()
+                             && parsed.switchesWithoutValue.isEmpty();
+    if (arguments.size() < 2 && (!nothingUnknown || parsed.fileCount > 1))
+        std::abort();
+    if (parsed.fileCount < 0 || parsed.fileCount > arguments.size()
+        || thisapp::fileCountText(parsed).isEmpty() != (parsed.fileCount < 2))
         std::abort();
     const QString refusal = thisapp::refusalText(parsed);
-    if (refusal.isEmpty() != nothingUnknown)
+    if (refusal.isEmpty() != (nothingUnknown && parsed.fileCount < 2))
         std::abort();
     const auto toldInTheRefusal = [&refusal](const QString& name) {
         return refusal.contains(QLatin1Char('"') + name + QLatin1Char('"'));
@@ -82,9 +87,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!arguments.contains(name) || !toldInTheRefusal(name))
             std::abort();
     }
-    for (const QString& name : parsed.unknownSwitches) {
-        if (!name.startsWith(QLatin1Char('-')) || !arguments.contains(name) || !toldInTheRefusal(name))
-            std::abort();
+    for (const QStringList* names : {&parsed.unknownSwitches, &parsed.switchesWithoutValue}) {
+        for (const QString& name : *names) {
+            if (!name.startsWith(QLatin1Char('-')) || !arguments.contains(name) || !toldInTheRefusal(name))
+                std::abort();
+        }
     }
     (void)thisapp::commandLineLogText(arguments);
     return 0;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace quarvel::platform {
@@ -21,14 +22,48 @@ enum class EReadEnd { AtEndOfData, AtReportedSize };
 // Opens an existing regular file for reading by its size; other readers and
 // writers stay allowed and the handle is not inherited by child processes. A
 // folder is refused with 5 (access denied), as on Windows; a FIFO, a device,
-// a socket and a pseudo-file that reports size 0 while it holds data (procfs)
-// with 50 (not supported), as their size says nothing of their content; a
-// size-0 file whose first read fails with that read's error. Returns 0 and
+// a socket, a pseudo-file that reports size 0 while it holds data (procfs)
+// and a sysfs attribute (it reports a page whatever it holds) with 50 (not
+// supported), as their size says nothing of their content; a size-0 file
+// whose first read fails with that read's error. Returns 0 and
 // sets `handle`, or the error number and leaves `handle` invalid.
 std::uint32_t openFileForReading(const std::string& path, FileHandle* handle);
 
 // The size in bytes of the open file behind `handle`.
 std::uint32_t fileSize(FileHandle handle, std::int64_t* size);
+
+// A moment as the file system records it.
+struct FileTime {
+    std::int64_t seconds = 0; // since 1970-01-01 00:00 UTC
+    std::uint32_t nanoseconds = 0;
+};
+
+// Which file an open handle or a path leads to (its device and inode), and
+// what the details of a file show. The birth time only where the file system
+// records it.
+struct FileStatus {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint32_t mode = 0; // type and permission bits, as st_mode
+    std::uint32_t owner = 0;
+    std::int64_t size = 0;
+    std::optional<FileTime> born;
+    FileTime modified;
+    FileTime accessed;
+};
+
+// The status of the open file behind `handle`, whatever its name is now.
+std::uint32_t fileStatus(FileHandle handle, FileStatus* status);
+
+// The status of the file `path` names now, links followed as an open follows
+// them; 2 or 3 when nothing is there.
+std::uint32_t pathStatus(const std::string& path, FileStatus* status);
+
+// True when both are one file: the same inode on the same device.
+bool isSameFile(const FileStatus& a, const FileStatus& b);
+
+// The name of the user with that id; empty when the system knows none.
+std::string userName(std::uint32_t owner);
 
 // Reads up to `count` bytes; `got` 0 with result 0 means the end of the file.
 // An interrupted read is retried, never reported.

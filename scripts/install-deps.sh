@@ -10,11 +10,12 @@ set -euo pipefail
 
 # Building and running: compilers and build tools, the libraries the program
 # links or loads (libcurl and libproxy at run time; their -dev packages bring
-# the headers and the libraries), and a virtual display for running it where
-# there is no desktop (xvfb-run ./brevinor.sh).
+# the headers and the libraries), Qt's own translations (its file dialog and
+# standard buttons in the interface language), and a virtual display for
+# running it where there is no desktop (xvfb-run ./brevinor.sh).
 run_packages=(
   build-essential cmake pkg-config ninja-build
-  qtbase5-dev
+  qtbase5-dev qttranslations5-l10n
   libcrypto++-dev
   libpugixml-dev
   libcurl4-openssl-dev

@@ -20,18 +20,17 @@ bool nameLacksSize(std::int32_t algorithmId)
     }
 }
 
-QString rowText(const thisapp::IHashAlgProvider& provider, const SHashAlgId& id, bool fullNames)
-{
-    QString text = QString::fromStdString(provider.getAlgorithmName(id));
-    const QString size = QString::number(quarvel::crypto::digestSizeOf(id.algorithmId));
-    if (fullNames)
-        text += QStringLiteral(" (") + size + QStringLiteral("-byte)");
-    else if (nameLacksSize(id.algorithmId))
-        text += QStringLiteral(" (") + size + QStringLiteral("-bite)");
-    return text;
-}
-
 } // namespace
+
+QString algorithmRowText(const QString& name, std::int32_t algorithmId, bool fullNames)
+{
+    const QString size = QString::number(quarvel::crypto::digestSizeOf(algorithmId));
+    if (fullNames)
+        return name + QStringLiteral(" (") + size + QStringLiteral("-byte)");
+    if (nameLacksSize(algorithmId))
+        return name + QStringLiteral(" (") + size + QStringLiteral("-bite)");
+    return name;
+}
 
 void fillAlgorithmList(thisapp::IHashAlgProvider* provider, QListWidget* list, bool fullNames)
 {
@@ -45,7 +44,9 @@ void fillAlgorithmList(thisapp::IHashAlgProvider* provider, QListWidget* list, b
         bool enabled = false;
         if (!provider->getAlgorithm(id, enabled, index))
             continue;
-        auto* item = new QListWidgetItem(rowText(*provider, id, fullNames), nullptr, QListWidgetItem::Type);
+        const QString name = QString::fromStdString(provider->getAlgorithmName(id));
+        auto* item = new QListWidgetItem(algorithmRowText(name, id.algorithmId, fullNames), nullptr,
+                                         QListWidgetItem::Type);
         item->setData(Qt::UserRole, algIdToVariant(id));
         list->insertItem(list->count(), item);
     }

@@ -16,6 +16,10 @@ class QListWidgetItem;
 // size in them get " (N-bite)".
 void fillAlgorithmList(thisapp::IHashAlgProvider* provider, QListWidget* list, bool fullNames);
 
+// The text of the row of `algorithmId` whose catalogue name is `name`, in the
+// form that fullNames chooses.
+QString algorithmRowText(const QString& name, std::int32_t algorithmId, bool fullNames);
+
 QVariant algIdToVariant(const SHashAlgId& id);
 // Each field that fails its check reads as 0 on its own.
 SHashAlgId algIdFromVariant(const QVariant& value);

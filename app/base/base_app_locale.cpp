@@ -1,5 +1,6 @@
 #include "app/base/base_app.h"
 
+#include "app/base/qt_translations.h"
 #include "app/settings/app_settings.h"
 #include "app/settings/stored_values.h"
 #include "foundation/errors/error_records.h"
@@ -103,6 +104,7 @@ void CBaseApp::onLocaleChanged(const std::string& language, const std::string& c
             return;
     }
     currentLocale.set(row);
+    useQtTranslations(row.languageCode, row.countryCode);
     {
         AppSettings settings(productId());
         settings::writeLocaleId(settings, row.id);

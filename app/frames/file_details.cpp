@@ -4,7 +4,21 @@
 #include <QFileInfo>
 #include <QObject>
 
+#include <optional>
+
+#include <sys/stat.h>
+
 namespace {
+
+// What the box shows of a file, from whichever source knows it.
+struct SDetails {
+    std::optional<std::int64_t> size; // regular files only
+    QString owner;
+    QDateTime created;
+    QDateTime modified;
+    QDateTime read;
+    std::string permissions; // nine characters
+};
 
 void appendLine(QString& text, const QString& label, const QString& value)
 {
@@ -17,6 +31,26 @@ void appendTimeLine(QString& text, const QString& label, const QDateTime& time)
         appendLine(text, label, time.toString(Qt::TextDate));
 }
 
+QString detailsText(const SDetails& details)
+{
+    QString text;
+    if (details.size)
+        appendLine(text, QObject::tr("File size:"), QString::fromStdString(formatFileSize(*details.size)));
+    if (!details.owner.isEmpty())
+        appendLine(text, QObject::tr("Owner:"), details.owner);
+    appendTimeLine(text, QObject::tr("Created:"), details.created);
+    appendTimeLine(text, QObject::tr("Last modified:"), details.modified);
+    appendTimeLine(text, QObject::tr("Last read:"), details.read);
+    text += QObject::tr("File permissions:") + QLatin1Char(' ') + QString::fromStdString("-" + details.permissions);
+    return text;
+}
+
+// Local time, to the millisecond, as QFileInfo gives its times.
+QDateTime localTime(const quarvel::platform::FileTime& time)
+{
+    return QDateTime::fromMSecsSinceEpoch(time.seconds * 1000 + time.nanoseconds / 1000000);
+}
+
 } // namespace
 
 QString fileDetailsText(const QString& path)
@@ -25,23 +59,35 @@ QString fileDetailsText(const QString& path)
     if (!info.exists())
         return QObject::tr("File not found");
 
-    QString text;
+    SDetails details;
     if (info.isFile())
-        appendLine(text, QObject::tr("File size:"), QString::fromStdString(formatFileSize(info.size())));
-    const QString owner = info.owner();
-    if (!owner.isEmpty())
-        appendLine(text, QObject::tr("Owner:"), owner);
-    appendTimeLine(text, QObject::tr("Created:"), info.birthTime());
-    appendTimeLine(text, QObject::tr("Last modified:"), info.lastModified());
-    appendTimeLine(text, QObject::tr("Last read:"), info.lastRead());
-
+        details.size = info.size();
+    details.owner = info.owner();
+    details.created = info.birthTime();
+    details.modified = info.lastModified();
+    details.read = info.lastRead();
     const QFile::Permissions p = info.permissions();
-    const std::string permissions =
-        "-" + permissionsText(p & QFile::ReadOwner, p & QFile::WriteOwner, p & QFile::ExeOwner, p & QFile::ReadGroup,
-                              p & QFile::WriteGroup, p & QFile::ExeGroup, p & QFile::ReadOther, p & QFile::WriteOther,
-                              p & QFile::ExeOther);
-    text += QObject::tr("File permissions:") + QLatin1Char(' ') + QString::fromStdString(permissions);
-    return text;
+    details.permissions =
+        permissionsText(p & QFile::ReadOwner, p & QFile::WriteOwner, p & QFile::ExeOwner, p & QFile::ReadGroup,
+                        p & QFile::WriteGroup, p & QFile::ExeGroup, p & QFile::ReadOther, p & QFile::WriteOther,
+                        p & QFile::ExeOther);
+    return detailsText(details);
+}
+
+QString fileDetailsText(const quarvel::platform::FileStatus& status)
+{
+    SDetails details;
+    if (S_ISREG(status.mode))
+        details.size = status.size;
+    details.owner = QString::fromStdString(quarvel::platform::userName(status.owner));
+    if (status.born)
+        details.created = localTime(*status.born);
+    details.modified = localTime(status.modified);
+    details.read = localTime(status.accessed);
+    const std::uint32_t m = status.mode;
+    details.permissions = permissionsText(m & S_IRUSR, m & S_IWUSR, m & S_IXUSR, m & S_IRGRP, m & S_IWGRP,
+                                          m & S_IXGRP, m & S_IROTH, m & S_IWOTH, m & S_IXOTH);
+    return detailsText(details);
 }
 
 std::string formatFileSize(std::int64_t size)

@@ -1,6 +1,8 @@
 #pragma once
 // The text of the details box under the file field: size, owner, dates and
-// permissions of the chosen path.
+// permissions of the chosen path, or of a file that was opened.
+
+#include "platform/file.h"
 
 #include <QString>
 
@@ -9,6 +11,10 @@
 
 // The translated "File not found" when nothing exists at the path.
 QString fileDetailsText(const QString& path);
+
+// The same lines for a file known by its status (taken from an open handle),
+// whatever its path names now.
+QString fileDetailsText(const quarvel::platform::FileStatus& status);
 
 // Exact size in units, for example "1KB 512B".
 std::string formatFileSize(std::int64_t size);

@@ -1,9 +1,9 @@
 #pragma once
 // The program's only top-level window and its application object. Its code
 // is split by concern: structure and life (main_window.cpp), the calculation
-// road (main_window_road.cpp), the shell-integration appliers
-// (main_window_shell.cpp) and the user's actions, keys, drops, command line
-// and options (their own files).
+// road (main_window_road.cpp), the message line (main_window_messages.cpp),
+// the shell-integration appliers (main_window_shell.cpp) and the user's
+// actions, keys, drops, command line and options (their own files).
 
 #include "app/algorithms/hash_alg_catalogue.h"
 #include "app/base/base_app.h"
@@ -19,7 +19,9 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class CMsgDispatcher;
 class QSettings;
@@ -143,17 +145,37 @@ private:
     void endCurrentRun();
     void stopAndJoinWorker();
     void cancelCalculator();
-    void showErrorMessage(const QString& text);
-    void showSuccessMessage(const QString& text);
     void clearResults();
-    void clearMessage(bool force);
     void setInputControlsEnabled(bool enabled);
     void updateResultCaption();
     void copyHexToClipboard();
     void copyBase64ToClipboard();
-    void showDigest();
+    void showDigest(const thisapp::SHashData& job);
+    // The message that goes with a digest: success, or that the path now
+    // names another file (or none) than the one that was read.
+    void showDigestMessage(const thisapp::SHashData& job);
     QString progressText(const thisapp::SHashData& job, std::uint32_t hours, std::uint32_t minutes,
                          std::uint32_t seconds) const;
+
+    // The message line (main_window_messages.cpp). A message is given as the
+    // way to make its text, so a new language says it again; progress is
+    // said anew by each report.
+    using MessageText = std::function<QString()>;
+    // How the message line's text is made; empty while it shows progress or
+    // nothing.
+    struct SMessageLine {
+        MessageText text;
+        bool error = false;
+    };
+    void showMessage(SMessageLine message, bool keepProgressBar);
+    void writeMessage();
+    void showErrorMessage(MessageText text);
+    void showSuccessMessage(MessageText text);
+    // "Hash calculation already running.": the running calculation keeps its progress bar.
+    void showRefusalWhileRunning(MessageText text);
+    void showProgress(float percent, const QString& text);
+    void clearMessage(bool force);
+    void retranslateMessage();
 
     // Actions, keys and command line.
     void processCommandLine(const QStringList& arguments);
@@ -171,6 +193,8 @@ private:
     static QString settingsNoticeText(const quarvel::settings::SSettingsNotice& notice);
     // False only while the field names the file of the last calculation.
     bool isInputFileChanged();
+    // The shown digest's file, while the field names it.
+    const quarvel::platform::FileStatus* shownResultFile();
     // Clears the message and results left from another file, when the field now names one.
     void clearForNewInputFile();
 
@@ -191,6 +215,14 @@ private:
     // Worker thread only: the run it calculates, for the progress callback.
     quint64 workerRun = 0;
     CRemainingTimeEstimator remainingTime;
+    // The digest the result fields show: its algorithm, and the file that was
+    // read when the system told its status. Interface thread only.
+    struct SShownResult {
+        SHashAlgId id;
+        std::optional<quarvel::platform::FileStatus> file;
+    };
+    std::optional<SShownResult> shownResult;
+    SMessageLine messageLine;
     QStringList commandLineArgs;
     quarvel::platform::TaskbarButton* taskbarButton = nullptr;
     quarvel::platform::TaskbarProgress* taskbarProgress = nullptr;

@@ -23,13 +23,18 @@ void CMainWindow::processCommandLine(const QStringList& arguments)
         updateFileDetails();
         clearForNewInputFile();
     }
-    if (!request.start)
+    if (!request.start) {
+        // Several selected files handed over by a file manager: without a
+        // word the window would look as if it had lost them.
+        if (!thisapp::fileCountText(request).isEmpty())
+            showErrorMessage([request] { return thisapp::fileCountText(request); });
         return;
-    // A mistyped name must not start another algorithm in silence: the user
-    // would take its digest, perhaps already copied, for the one asked for.
-    const QString refusal = thisapp::refusalText(request);
-    if (!refusal.isEmpty())
-        showErrorMessage(refusal);
+    }
+    // A mistyped name or a missing value must not start another algorithm
+    // or file in silence: the user would take its digest, perhaps already
+    // copied, for the one asked for.
+    if (!thisapp::refusalText(request).isEmpty())
+        showErrorMessage([request] { return thisapp::refusalText(request); });
     else if (!request.inputFile.isEmpty())
         onUiStartHashCalculation();
 }

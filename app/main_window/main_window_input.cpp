@@ -60,7 +60,11 @@ void CMainWindow::updateFileDetails()
 {
     const QString path = thisapp::fileSystemPath(inputPath());
     QTextEdit* box = ui->textEditInputFileDetails;
-    if (path.isEmpty()) {
+    if (const quarvel::platform::FileStatus* hashed = shownResultFile()) {
+        // Beside a digest, the file it is of: the path may name another by now.
+        box->setTextColor(colorBlack);
+        box->setPlainText(fileDetailsText(*hashed));
+    } else if (path.isEmpty()) {
         box->clear();
     } else if (QFileInfo::exists(path)) {
         box->setTextColor(colorBlack);
@@ -79,6 +83,13 @@ bool CMainWindow::isInputFileChanged()
     // Exact comparison of the bytes: file names differ by letter case here,
     // and need not be UTF-8.
     return QFile::encodeName(inputPath()) != QByteArray(jobPath.c_str());
+}
+
+const quarvel::platform::FileStatus* CMainWindow::shownResultFile()
+{
+    if (!shownResult || !shownResult->file || isInputFileChanged())
+        return nullptr;
+    return &*shownResult->file;
 }
 
 void CMainWindow::clearForNewInputFile()

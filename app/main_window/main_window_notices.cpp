@@ -42,5 +42,5 @@ void CMainWindow::showSettingsNotices(bool atStart)
     // A calculation the command line started has the message line then.
     if (!shown || (atStart && calculationActive))
         return;
-    showErrorMessage(settingsNoticeText(*shown));
+    showErrorMessage([notice = *shown] { return settingsNoticeText(notice); });
 }

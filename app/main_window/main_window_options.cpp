@@ -4,6 +4,7 @@
 // algorithm, proxy and the file-manager integration).
 #include "app/main_window/main_window.h"
 
+#include "app/base/qt_translations.h"
 #include "app/dialogs/options_dialog.h"
 #include "app/frames/select_alg_frame.h"
 #include "app/main_window/ui_main_window.h"
@@ -168,11 +169,16 @@ void CMainWindow::applyLanguage(QSettings& settings, std::uint32_t localeId)
     }
 
     keys::writeLocaleId(settings, localeId);
+    quarvel::useQtTranslations(row.languageCode, row.countryCode);
     ui->retranslateUi(this);
     if (selectAlgFrame)
         selectAlgFrame->retranslate();
     applyShellLanguage();
+    // The form's texts are its own again: what the window wrote over them
+    // with a result is written in the new language.
     updateFileDetails();
+    updateResultCaption();
+    retranslateMessage();
     setWindowTitle(applicationTitle());
 }
 

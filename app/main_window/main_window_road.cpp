@@ -13,6 +13,7 @@
 #include "foundation/errors/app_error_messages.h"
 #include "foundation/log/logger.h"
 #include "foundation/text/hex.h"
+#include "platform/errors.h"
 #include "platform/gui/taskbar_progress.h"
 
 #include <QAction>
@@ -36,9 +37,9 @@ constexpr int digestBufferSize = 2048;
 // How often the closing window renews its cancel while it waits for the worker.
 constexpr std::uint32_t joinPollMs = 50;
 
-std::string userMessage(const QString& defaultText, const SError& error)
+QString userMessage(const QString& defaultText, const SError& error)
 {
-    return thisapp::CErrMsg().message(defaultText.toStdString(), error);
+    return QString::fromStdString(thisapp::CErrMsg().message(defaultText.toStdString(), error));
 }
 
 } // namespace
@@ -46,10 +47,7 @@ std::string userMessage(const QString& defaultText, const SError& error)
 void CMainWindow::onUiStartHashCalculation()
 {
     if (hashThread.isRunning()) {
-        // The running calculation keeps its progress bar: only the text says no.
-        progressBarFrame->showErrorText(tr("Hash calculation already running."));
-        if (progressBarFrame->isHidden())
-            progressBarFrame->show();
+        showRefusalWhileRunning([] { return tr("Hash calculation already running."); });
         return;
     }
     // The worker has ended, yet its started and finished notifications may
@@ -70,7 +68,7 @@ void CMainWindow::onUiStartHashCalculation()
         prepared = static_cast<bool>(hashCalculator.value());
     }
     if (!prepared) {
-        showErrorMessage(tr("Failed to prepare hash engine."));
+        showErrorMessage([] { return tr("Failed to prepare hash engine."); });
         return;
     }
 
@@ -90,7 +88,7 @@ void CMainWindow::onUiStartHashCalculation()
     if (!err::isOk(started)) {
         calculationActive = false;
         const SError asError{started.type, started.code, 0, 0};
-        showErrorMessage(QString::fromStdString(userMessage(tr("Failed to start the hash calculation."), asError)));
+        showErrorMessage([asError] { return userMessage(tr("Failed to start the hash calculation."), asError); });
         return;
     }
     remainingTime.reset(static_cast<std::uint64_t>(QFileInfo(thisapp::fileSystemPath(path)).size()));
@@ -113,11 +111,11 @@ bool CMainWindow::checkStart(SHashAlgId& id, QString& path)
 {
     id = selectAlgFrame->selectedAlgorithm();
     if (id.libraryType == 0) {
-        showErrorMessage(tr("Cryptographic engine is not defined."));
+        showErrorMessage([] { return tr("Cryptographic engine is not defined."); });
         return false;
     }
     if (id.algorithmId == 0) {
-        showErrorMessage(tr("Hash algorithm is not defined."));
+        showErrorMessage([] { return tr("Hash algorithm is not defined."); });
         return false;
     }
 
@@ -130,19 +128,19 @@ bool CMainWindow::checkStart(SHashAlgId& id, QString& path)
         }
     }
     if (path.isEmpty()) {
-        showErrorMessage(tr("File to calculate hash is not defined."));
+        showErrorMessage([] { return tr("File to calculate hash is not defined."); });
         return false;
     }
 
     const QFileInfo info(thisapp::fileSystemPath(path));
     if (!info.exists()) {
-        showErrorMessage(tr("File to calculate hash is not found."));
+        showErrorMessage([] { return tr("File to calculate hash is not found."); });
         return false;
     }
     // A folder, a pipe or a device has no content to hash; reading one would
     // fail or never end.
     if (!info.isFile()) {
-        showErrorMessage(tr("File to calculate hash is not a regular file."));
+        showErrorMessage([] { return tr("File to calculate hash is not a regular file."); });
         return false;
     }
     // A pasted name whose stray blanks were dropped: the field shows the file
@@ -167,10 +165,13 @@ SErrorCode CMainWindow::run(std::uint32_t taskId, std::int64_t parameter)
     }
     const std::shared_ptr<quarvel::crypto::IHash> calculator = hashCalculator.get();
 
-    const SError result = quarvel::crypto::calculateHash(job, calculator, this);
-    if (!err::isOk(result)) {
+    std::optional<quarvel::platform::FileStatus> file;
+    const SError result = quarvel::crypto::calculateHash(job, calculator, this, &file);
+    {
         ScopedLock guard(&hashData);
-        hashData.value().error = result;
+        hashData.value().file = file;
+        if (!err::isOk(result))
+            hashData.value().error = result;
     }
     msgDispatcher->emitHashCalculationFinished(workerRun);
     return err::ok();
@@ -213,7 +214,7 @@ void CMainWindow::onUiHashCalculationStarted(quint64 run)
     const thisapp::SHashData job = hashData.get();
     const QString text = QString::fromStdString(getAlgorithmName(job.id)) + QStringLiteral(". ") +
                          tr("0.000% processed.");
-    progressBarFrame->setProgress(0.0f, text);
+    showProgress(0.0f, text);
     progressBarFrame->setProgressBarVisible(true);
     progressBarFrame->show();
     updateResultCaption();
@@ -227,7 +228,7 @@ void CMainWindow::onUiHashCalculationProgressChanged(quint64 run)
     const thisapp::SHashData job = hashData.get();
     std::uint32_t hours = 0, minutes = 0, seconds = 0;
     remainingTime.update(job.processed, hours, minutes, seconds);
-    progressBarFrame->setProgress(job.percent, progressText(job, hours, minutes, seconds));
+    showProgress(job.percent, progressText(job, hours, minutes, seconds));
     if (taskbarProgress)
         taskbarProgress->setValue(static_cast<int>(job.percent));
 }
@@ -261,7 +262,7 @@ void CMainWindow::onUiHashCalculationFinished(quint64 run)
         // The last report may have been below 100 %: the end shows it whole.
         thisapp::SHashData whole = job;
         whole.percent = 100.0f;
-        progressBarFrame->setProgress(whole.percent, progressText(whole, 0, 0, 0));
+        showProgress(whole.percent, progressText(whole, 0, 0, 0));
         if (taskbarProgress)
             taskbarProgress->setValue(100);
     }
@@ -270,24 +271,26 @@ void CMainWindow::onUiHashCalculationFinished(quint64 run)
         taskbarProgress->setValue(0);
     }
     setInputControlsEnabled(true);
-    // The file may have grown while it was read (it was read to its end): the
-    // details show the size it has now, not the one it had at the start.
-    updateFileDetails();
 
     if (job.canceled) {
         logger::logInformation(logTag) << "Hash calculation was canceled";
-        showErrorMessage(tr("Hash calculation was canceled"));
+        showErrorMessage([] { return tr("Hash calculation was canceled"); });
     } else if (succeeded) {
-        showDigest();
+        showDigest(job);
     } else {
         logger::logError(logTag) << "Failed to calculate hash. Error: " << err::errorText(job.error);
         clearResults();
-        showErrorMessage(QString::fromStdString(userMessage(tr("Failed to calculate hash."), job.error)));
+        const SError error = job.error;
+        showErrorMessage([error] { return userMessage(tr("Failed to calculate hash."), error); });
     }
+    // A shown digest brings the details of the file that was read, as it was
+    // when the reading ended (a file still being written was read to that
+    // end); otherwise they are of what the path names now.
+    updateFileDetails();
     updateResultCaption();
 }
 
-void CMainWindow::showDigest()
+void CMainWindow::showDigest(const thisapp::SHashData& job)
 {
     std::uint8_t digest[digestBufferSize] = {};
     std::int32_t size = 0;
@@ -302,7 +305,7 @@ void CMainWindow::showDigest()
     if (!err::isOk(read)) {
         logger::logError(logTag) << "Failed to get calculated hash. Error: " << err::errorText(read);
         clearResults();
-        showErrorMessage(QString::fromStdString(userMessage(tr("Failed to calculate hash."), read)));
+        showErrorMessage([read] { return userMessage(tr("Failed to calculate hash."), read); });
         return;
     }
     const auto count = static_cast<std::size_t>(std::clamp(size, 0, digestBufferSize));
@@ -310,13 +313,33 @@ void CMainWindow::showDigest()
     quarvel::util::toBase64(digest, count, base64);
     ui->plainTextEditHashHex->setPlainText(QString::fromStdString(quarvel::util::toHex(digest, count)));
     ui->plainTextEditHashBase64->setPlainText(QString::fromStdString(base64));
-    showSuccessMessage(tr("Hash was calculated successfully"));
+    shownResult = SShownResult{job.id, job.file};
+    showDigestMessage(job);
 
     const int copy = CAppSettings().value(QString::fromLatin1(quarvel::settings::keyWhatCopyToClipboard), 1).toInt();
     if (copy == 2)
         copyHexToClipboard();
     else if (copy == 4)
         copyBase64ToClipboard();
+}
+
+void CMainWindow::showDigestMessage(const thisapp::SHashData& job)
+{
+    // The digest is of the file that was opened, as sha256sum gives it. When
+    // the path names another file by now (one renamed over it) or none, the
+    // digest must not pass for that of what the path names.
+    bool elsewhere = false;
+    if (job.file) {
+        quarvel::platform::FileStatus now;
+        elsewhere = quarvel::platform::pathStatus(job.path, &now) != quarvel::platform::ErrorSuccess
+                 || !quarvel::platform::isSameFile(now, *job.file);
+    }
+    if (elsewhere)
+        showErrorMessage([] {
+            return tr("The file was replaced or removed while hashing; the hash is of the file as opened.");
+        });
+    else
+        showSuccessMessage([] { return tr("Hash was calculated successfully"); });
 }
 
 void CMainWindow::onUiStopHashCalculation()
@@ -342,35 +365,14 @@ void CMainWindow::stopAndJoinWorker()
         cancelCalculator();
 }
 
-void CMainWindow::showErrorMessage(const QString& text)
-{
-    progressBarFrame->setProgressBarVisible(false);
-    progressBarFrame->showErrorText(text);
-    if (progressBarFrame->isHidden())
-        progressBarFrame->show();
-}
-
-void CMainWindow::showSuccessMessage(const QString& text)
-{
-    progressBarFrame->setProgressBarVisible(false);
-    progressBarFrame->showSuccessText(text);
-    if (progressBarFrame->isHidden())
-        progressBarFrame->show();
-}
-
 void CMainWindow::clearResults()
 {
     ui->plainTextEditHashHex->setPlainText(QString());
     ui->plainTextEditHashBase64->setPlainText(QString());
-}
-
-void CMainWindow::clearMessage(bool force)
-{
-    if (hashThread.isRunning() && !force)
-        return;
-    progressBarFrame->hide();
-    progressBarFrame->setProgressBarVisible(false);
-    progressBarFrame->showText(QString());
+    if (shownResult) {
+        shownResult.reset();
+        updateFileDetails();
+    }
 }
 
 void CMainWindow::setInputControlsEnabled(bool enabled)
@@ -387,12 +389,11 @@ void CMainWindow::updateResultCaption()
     // A Stop freezes the caption only until its calculation has ended.
     if (stopRequested.get() && calculationActive)
         return;
-    const thisapp::SHashData job = hashData.get();
-    const bool named = err::isOk(job.error) && !job.canceled && job.percent > 0.0f && !isInputFileChanged() &&
-                       job.id.libraryType != 0 && job.id.algorithmId != 0;
-    if (named)
+    // Named while the fields show a digest of the file in the field: an
+    // empty file's too, which never reported progress.
+    if (shownResult && !isInputFileChanged())
         ui->labelResultCaption->setText(
-            tr("Calculated hash for the file (%1)").arg(QString::fromStdString(getAlgorithmName(job.id))));
+            tr("Calculated hash for the file (%1)").arg(QString::fromStdString(getAlgorithmName(shownResult->id))));
     else
         ui->labelResultCaption->setText(tr("Calculated hash for the file"));
 }

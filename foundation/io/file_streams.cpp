@@ -73,6 +73,16 @@ void IStreamFile<PathChar>::close()
 }
 
 template <typename PathChar>
+SErrorCode IStreamFile<PathChar>::fileStatus(platform::FileStatus* status) const
+{
+    sync::ScopedLock guard(&m_handle);
+    if (m_handle.value() == platform::InvalidFileHandle)
+        return err::libError(err::NotOpen);
+    const std::uint32_t error = platform::fileStatus(m_handle.value(), status);
+    return error == 0 ? err::ok() : SErrorCode{err::Win32, static_cast<std::int32_t>(error)};
+}
+
+template <typename PathChar>
 bool IStreamFile<PathChar>::isAtBegin() const
 {
     return hasHandle() && m_options.get().position == 0;

@@ -39,6 +39,9 @@ public:
     // always UTF-8, and UTF-16 cannot carry the bytes that are not.
     SErrorCode openFileSystemPath(const std::string& path);
     void close();
+    // The status of the open file, whatever its path names now; {5, 104} not
+    // open, {1, n} the system's refusal.
+    SErrorCode fileStatus(platform::FileStatus* status) const;
 
     bool isAtBegin() const override;
     bool isAtEnd() const override;

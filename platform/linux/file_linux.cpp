@@ -4,8 +4,14 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/vfs.h>
 #include <unistd.h>
+
+#include <vector>
 
 namespace quarvel::platform {
 
@@ -32,9 +38,10 @@ int openReadOnlyFd(const std::string& path)
 // Only a regular file's content ends: a FIFO, a device or a socket is
 // refused (EOPNOTSUPP), a folder too (EACCES, as Windows answers). A reader
 // that stops at the reported size also needs that size to be the content,
-// which a pseudo-file (procfs) that reports 0 while it holds data, or whose
-// first read fails, does not give: read by its size it would pass for an
-// empty file. Returns 0 or the errno that refuses it.
+// which pseudo-files do not give: a procfs file that reports 0 while it holds
+// data, or whose first read fails, would pass for an empty file, and a sysfs
+// attribute reports a page (4096) whatever it holds, so its data would end
+// before that size as if it had shrunk. Returns 0 or the errno that refuses it.
 int refusalToRead(int fd, EReadEnd end)
 {
     struct stat st {};
@@ -44,7 +51,12 @@ int refusalToRead(int fd, EReadEnd end)
         return EACCES;
     if (!S_ISREG(st.st_mode))
         return EOPNOTSUPP;
-    if (end == EReadEnd::AtReportedSize && st.st_size == 0) {
+    if (end != EReadEnd::AtReportedSize)
+        return 0;
+    struct statfs fs {};
+    if (::fstatfs(fd, &fs) == 0 && fs.f_type == SYSFS_MAGIC)
+        return EOPNOTSUPP;
+    if (st.st_size == 0) {
         char probe = 0;
         ssize_t n = -1;
         do {
@@ -78,6 +90,50 @@ int openReadableFd(const std::string& path, EReadEnd end)
     return fd;
 }
 
+FileTime fileTime(const struct statx_timestamp& time)
+{
+    return {time.tv_sec, time.tv_nsec};
+}
+
+FileTime fileTime(const struct timespec& time)
+{
+    return {time.tv_sec, static_cast<std::uint32_t>(time.tv_nsec)};
+}
+
+// statx gives the birth time where the file system keeps one; a kernel or a
+// sandbox without it still answers stat. Returns 0 or the errno.
+int statusAt(int folder, const char* path, int flags, FileStatus* status)
+{
+    struct statx sx {};
+    if (::statx(folder, path, flags, STATX_BASIC_STATS | STATX_BTIME, &sx) == 0) {
+        *status = {};
+        status->device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+        status->inode = sx.stx_ino;
+        status->mode = sx.stx_mode;
+        status->owner = sx.stx_uid;
+        status->size = static_cast<std::int64_t>(sx.stx_size);
+        if (sx.stx_mask & STATX_BTIME)
+            status->born = fileTime(sx.stx_btime);
+        status->modified = fileTime(sx.stx_mtime);
+        status->accessed = fileTime(sx.stx_atime);
+        return 0;
+    }
+    if (errno != ENOSYS && errno != EPERM)
+        return errno;
+    struct stat st {};
+    if (::fstatat(folder, path, &st, flags) != 0)
+        return errno;
+    *status = {};
+    status->device = st.st_dev;
+    status->inode = st.st_ino;
+    status->mode = st.st_mode;
+    status->owner = st.st_uid;
+    status->size = static_cast<std::int64_t>(st.st_size);
+    status->modified = fileTime(st.st_mtim);
+    status->accessed = fileTime(st.st_atim);
+    return 0;
+}
+
 } // namespace
 
 std::uint32_t openFileForReading(const std::string& path, FileHandle* handle)
@@ -99,6 +155,43 @@ std::uint32_t fileSize(FileHandle handle, std::int64_t* size)
         return handle < 0 ? ErrorInvalidHandle : errnoToWin32(errno);
     *size = static_cast<std::int64_t>(st.st_size);
     return ErrorSuccess;
+}
+
+std::uint32_t fileStatus(FileHandle handle, FileStatus* status)
+{
+    if (handle < 0)
+        return ErrorInvalidHandle;
+    const int error = statusAt(toFd(handle), "", AT_EMPTY_PATH, status);
+    return error == 0 ? ErrorSuccess : errnoToWin32(error);
+}
+
+std::uint32_t pathStatus(const std::string& path, FileStatus* status)
+{
+    if (path.empty())
+        return ErrorPathNotFound;
+    const int error = statusAt(AT_FDCWD, path.c_str(), 0, status);
+    return error == 0 ? ErrorSuccess : errnoToWin32ForPath(error, path);
+}
+
+bool isSameFile(const FileStatus& a, const FileStatus& b)
+{
+    return a.device == b.device && a.inode == b.inode;
+}
+
+std::string userName(std::uint32_t owner)
+{
+    const long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 1024);
+    for (;;) {
+        struct passwd entry {};
+        struct passwd* found = nullptr;
+        const int error = ::getpwuid_r(owner, &entry, buffer.data(), buffer.size(), &found);
+        if (error == ERANGE && buffer.size() < (1u << 20)) {
+            buffer.resize(buffer.size() * 2);
+            continue;
+        }
+        return error == 0 && found && found->pw_name ? std::string(found->pw_name) : std::string();
+    }
 }
 
 std::uint32_t readFile(FileHandle handle, void* buffer, std::uint32_t count, std::uint32_t* got)

@@ -3,6 +3,8 @@
 
 #include "app/settings/settings_keys.h"
 
+#include <QCoreApplication>
+
 #include <optional>
 #include <tuple>
 #include <vector>
@@ -69,6 +71,19 @@ TEST_F(BaseAppLocale, IsCurrentLocaleCompletesTheCountryButNotTheLanguage)
     ASSERT_EQ(app.getLocale().localeName, "pt-BR");
     EXPECT_FALSE(app.isCurrentLocale("pt", ""));
     EXPECT_TRUE(app.isCurrentLocale("pt", "br"));
+}
+
+// Qt's own texts switch with the language, from the system's Qt catalogues
+// (the expected text is the German catalogue's own).
+TEST_F(BaseAppLocale, QtsOwnTextsFollowTheLanguage)
+{
+    FixtureBundle bundle;
+    TestApp app(20, &bundle);
+    app.onLocaleChanged("de", "DE", 0);
+    ASSERT_EQ(app.getLocale().localeName, "de-DE");
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Suchen in:"));
+    app.onLocaleChanged("en", "US", 0);
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
 }
 
 TEST_F(BaseAppLocale, StringsAndTranslationsAreTheBundles)

@@ -116,6 +116,22 @@ TEST_F(CommandLineTest, ArgumentsGiveFileAlgorithmAndStart)
         {"missing file after -ifile is still taken",
          {QStringLiteral("-ifile"), QStringLiteral("missing.txt"), QStringLiteral("-start")},
          QStringLiteral("missing.txt"), none, true},
+        // The rows as the tool-bar list ("-bite" on the names without a size)
+        // and the algorithm dialog ("-byte" on every row) show them.
+        {"tool-bar row with its size", {QStringLiteral("-alg"), QStringLiteral("MD5 (16-bite)")}, {}, {1, 303}, false},
+        {"tool-bar row in another case", {QStringLiteral("-a"), QStringLiteral("crc32 (4-BITE)")}, {}, {1, 401},
+         false},
+        {"dialog row", {QStringLiteral("-alg"), QStringLiteral("SHA1 (20-byte)")}, {}, {1, 1}, false},
+        {"dialog row of a name with its size", {QStringLiteral("-a"), QStringLiteral("sha-256 (32-byte)")}, {},
+         sha256, false},
+        {"dialog row of a Keccak row", {QStringLiteral("-a"), QStringLiteral("SHA3-512 (Keccak) (64-byte)")}, {},
+         {1, 23}, false},
+        {"dialog row of the largest digest", {QStringLiteral("-a"), QStringLiteral("Skein1024-1024 (128-byte)")}, {},
+         {300, 110}, false},
+        {"no row gives a sized name a -bite suffix", {QStringLiteral("-a"), QStringLiteral("SHA-256 (32-bite)")}, {},
+         none, false},
+        {"a size no row shows", {QStringLiteral("-a"), QStringLiteral("MD5 (20-byte)")}, {}, none, false},
+        {"a row with a blank more", {QStringLiteral("-a"), QStringLiteral("MD5  (16-bite)")}, {}, none, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -136,28 +152,41 @@ TEST_F(CommandLineTest, NamesThatAreNoAlgorithmOrNoSwitchAreKeptInOrder)
         SHashAlgId algorithm;
         QStringList unknownAlgorithms;
         QStringList unknownSwitches;
+        QStringList withoutValue;
     } rows[] = {
         {"mistyped algorithm",
          {QStringLiteral("-ifile"), QStringLiteral("a.txt"), QStringLiteral("-alg"), QStringLiteral("SHA-521"),
           QStringLiteral("-start")},
-         {}, {QStringLiteral("SHA-521")}, {}},
+         {}, {QStringLiteral("SHA-521")}, {}, {}},
         {"mistyped switch; its value is a bare name",
          {QStringLiteral("-ifile"), QStringLiteral("a.txt"), QStringLiteral("-algo"), QStringLiteral("SHA-512"),
           QStringLiteral("-start")},
-         {}, {}, {QStringLiteral("-algo")}},
-        {"the Keccak row by its former name", {QStringLiteral("-alg"), QStringLiteral("SHA3-256")}, keccak256, {}, {}},
+         {}, {}, {QStringLiteral("-algo")}, {}},
+        {"the Keccak row by its former name", {QStringLiteral("-alg"), QStringLiteral("SHA3-256")}, keccak256, {}, {},
+         {}},
         {"the Keccak row by its shown name", {QStringLiteral("-a"), QStringLiteral("sha3-256 (keccak)")}, keccak256,
-         {}, {}},
+         {}, {}, {}},
         {"a found name stays when another is not found",
          {QStringLiteral("-a"), QStringLiteral("SHA-512"), QStringLiteral("-a"), QStringLiteral("Keccak-256"),
           QStringLiteral("-a"), QString()},
-         sha512, {QStringLiteral("Keccak-256"), QString()}, {}},
+         sha512, {QStringLiteral("Keccak-256"), QString()}, {}, {}},
         {"a switch in the value's place is read as a switch",
          {QStringLiteral("-alg"), QStringLiteral("-x"), QStringLiteral("--start"), QStringLiteral("-")}, {}, {},
-         {QStringLiteral("-x"), QStringLiteral("--start"), QStringLiteral("-")}},
+         {QStringLiteral("-x"), QStringLiteral("--start"), QStringLiteral("-")}, {QStringLiteral("-alg")}},
         {"paths and bare names are no switches",
-         {QStringLiteral("/ifile"), QStringLiteral("a.txt"), QStringLiteral("SHA-521")}, {}, {}, {}},
-        {"a single argument is never a switch", {QStringLiteral("-algo")}, {}, {}, {}},
+         {QStringLiteral("/ifile"), QStringLiteral("a.txt"), QStringLiteral("SHA-521")}, {}, {}, {}, {}},
+        {"a single argument is never a switch", {QStringLiteral("-algo")}, {}, {}, {}, {}},
+        // A start would compute the default algorithm, or nothing, in silence.
+        {"algorithm switch before -start",
+         {QStringLiteral("-ifile"), QStringLiteral("a.txt"), QStringLiteral("-ALG"), QStringLiteral("-start")}, {},
+         {}, {}, {QStringLiteral("-ALG")}},
+        {"every form of the two switches, last at the end",
+         {QStringLiteral("-a"), QStringLiteral("-ifile"), QStringLiteral("-algorithm"), QStringLiteral("-start"),
+          QStringLiteral("-ifile")},
+         {}, {}, {}, {QStringLiteral("-a"), QStringLiteral("-ifile"), QStringLiteral("-algorithm"),
+                      QStringLiteral("-ifile")}},
+        {"an empty value is a value", {QStringLiteral("-ifile"), QString(), QStringLiteral("-a"), QString()}, {},
+         {QString()}, {}, {}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -165,35 +194,86 @@ TEST_F(CommandLineTest, NamesThatAreNoAlgorithmOrNoSwitchAreKeptInOrder)
         EXPECT_EQ(parsed.algorithm, row.algorithm);
         EXPECT_EQ(parsed.unknownAlgorithms, row.unknownAlgorithms);
         EXPECT_EQ(parsed.unknownSwitches, row.unknownSwitches);
+        EXPECT_EQ(parsed.switchesWithoutValue, row.withoutValue);
     }
 }
 
-// Each unknown name is told as it was typed, the algorithms first; a name that
-// looks like a placeholder stays as it is.
+// A file manager hands every selected file over as an argument of its own;
+// what names an existing item in a switch's place counts as a file, beside
+// the one "-ifile" names.
+TEST_F(CommandLineTest, FilesNamedAreCounted)
+{
+    const struct {
+        const char* what;
+        QStringList arguments;
+        int files;
+    } rows[] = {
+        {"nothing", {}, 0},
+        {"the single argument", {QStringLiteral("a.txt")}, 1},
+        {"two selected files", {QStringLiteral("a.txt"), QStringLiteral("b.txt")}, 2},
+        {"three, a name beside its blank twin among them",
+         {QStringLiteral("a.txt"), QStringLiteral("a.txt "), QStringLiteral("b.txt")}, 3},
+        {"a folder is an item too", {QStringLiteral("a.txt"), QStringLiteral(".")}, 2},
+        {"-ifile and a selected file",
+         {QStringLiteral("-ifile"), QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("-start")}, 2},
+        {"-ifile given twice names one file",
+         {QStringLiteral("-ifile"), QStringLiteral("a.txt"), QStringLiteral("-ifile"), QStringLiteral("b.txt")}, 1},
+        {"-ifile and a name that names nothing",
+         {QStringLiteral("-ifile"), QStringLiteral("a.txt"), QStringLiteral("missing.txt")}, 1},
+        {"an algorithm's value is no file",
+         {QStringLiteral("-ifile"), QStringLiteral("a.txt"), QStringLiteral("-alg"), QStringLiteral("b.txt")}, 1},
+        {"a bare file and -start", {QStringLiteral("a.txt"), QStringLiteral("-start")}, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(thisapp::parseCommandLine(row.arguments).fileCount, row.files);
+    }
+}
+
+// Each unknown name and each switch without its value is told as it was
+// typed, the algorithms first, then how many files were given when that is
+// more than one; a name that looks like a placeholder stays as it is.
 TEST(CommandLineRefusal, NamesEveryUnknownNameOrNothing)
 {
+    const QStringList none;
     const struct {
         const char* what;
         QStringList unknownAlgorithms;
         QStringList unknownSwitches;
+        QStringList withoutValue;
+        int files;
         QString text;
     } rows[] = {
-        {"nothing unknown", {}, {}, QString()},
-        {"an algorithm", {QStringLiteral("SHA-521")}, {}, QStringLiteral("Hash algorithm \"SHA-521\" is not found.")},
-        {"an empty algorithm name", {QString()}, {}, QStringLiteral("Hash algorithm \"\" is not found.")},
-        {"a switch", {}, {QStringLiteral("-algo")}, QStringLiteral("Command line switch \"-algo\" is unknown.")},
-        {"both, algorithms first", {QStringLiteral("Keccak"), QStringLiteral("MD6")}, {QStringLiteral("-x")},
+        {"nothing unknown", none, none, none, 0, QString()},
+        {"an algorithm", {QStringLiteral("SHA-521")}, none, none, 0,
+         QStringLiteral("Hash algorithm \"SHA-521\" is not found.")},
+        {"an empty algorithm name", {QString()}, none, none, 0, QStringLiteral("Hash algorithm \"\" is not found.")},
+        {"a switch", none, {QStringLiteral("-algo")}, none, 0,
+         QStringLiteral("Command line switch \"-algo\" is unknown.")},
+        {"both, algorithms first", {QStringLiteral("Keccak"), QStringLiteral("MD6")}, {QStringLiteral("-x")}, none, 0,
          QStringLiteral("Hash algorithm \"Keccak\" is not found. Hash algorithm \"MD6\" is not found. "
                         "Command line switch \"-x\" is unknown.")},
-        {"placeholders in the names", {QStringLiteral("%1")}, {QStringLiteral("-%2")},
+        {"placeholders in the names", {QStringLiteral("%1")}, {QStringLiteral("-%2")}, none, 0,
          QStringLiteral("Hash algorithm \"%1\" is not found. Command line switch \"-%2\" is unknown.")},
+        {"a switch without value", none, none, {QStringLiteral("-Alg")}, 0,
+         QStringLiteral("Command line switch \"-Alg\" has no value.")},
+        {"one file is none too many", none, none, none, 1, QString()},
+        {"two files", none, none, none, 2,
+         QStringLiteral("Only one file can be hashed at a time; 2 files were given.")},
+        {"all of them, in this order", {QStringLiteral("MD6")}, {QStringLiteral("-x")}, {QStringLiteral("-ifile")}, 3,
+         QStringLiteral("Hash algorithm \"MD6\" is not found. Command line switch \"-x\" is unknown. "
+                        "Command line switch \"-ifile\" has no value. "
+                        "Only one file can be hashed at a time; 3 files were given.")},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         thisapp::SCommandLine request;
         request.unknownAlgorithms = row.unknownAlgorithms;
         request.unknownSwitches = row.unknownSwitches;
+        request.switchesWithoutValue = row.withoutValue;
+        request.fileCount = row.files;
         EXPECT_EQ(thisapp::refusalText(request), row.text);
+        EXPECT_EQ(thisapp::fileCountText(request).isEmpty(), row.files < 2);
     }
 }
 
@@ -221,10 +301,14 @@ TEST(CommandLineRefusal, IsTranslatedAsTheMainWindowsTexts)
     thisapp::SCommandLine request;
     request.unknownAlgorithms = QStringList{QStringLiteral("SHA-521")};
     request.unknownSwitches = QStringList{QStringLiteral("-algo")};
+    request.switchesWithoutValue = QStringList{QStringLiteral("-a")};
+    request.fileCount = 2;
     const QString text = thisapp::refusalText(request);
     QCoreApplication::removeTranslator(&translator);
     EXPECT_EQ(text, QStringLiteral("[Hash algorithm \"SHA-521\" is not found.] "
-                                   "[Command line switch \"-algo\" is unknown.]"));
+                                   "[Command line switch \"-algo\" is unknown.] "
+                                   "[Command line switch \"-a\" has no value.] "
+                                   "[Only one file can be hashed at a time; 2 files were given.]"));
 }
 
 TEST(CommandLineLog, QuotesEveryArgument)

@@ -22,7 +22,9 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -215,6 +217,32 @@ TEST(FileDetails, TextsOfAFileAFolderAndAMissingPath)
     EXPECT_TRUE(folderText.endsWith(QStringLiteral("File permissions: -rwxr-xr-x")));
 
     EXPECT_EQ(fileDetailsText(dir.filePath(QStringLiteral("missing"))), QStringLiteral("File not found"));
+}
+
+// The details of an open file, from its handle, are the lines QFileInfo gives
+// for the path that still names it: size, owner, times and permissions alike.
+TEST(FileDetails, FromAnOpenFileTheyAreThoseOfItsPath)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("data.bin"));
+    const QString folder = dir.filePath(QStringLiteral("folder"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QByteArray(1048577, 'x'));
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0754), 0);
+    ASSERT_TRUE(QDir().mkdir(folder));
+    for (const QString& path : {file, folder}) {
+        SCOPED_TRACE(path.toStdString());
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        quarvel::platform::FileStatus status;
+        EXPECT_EQ(quarvel::platform::fileStatus(fd, &status), 0u);
+        ::close(fd);
+        EXPECT_EQ(fileDetailsText(status), fileDetailsText(path));
+    }
 }
 
 } // namespace

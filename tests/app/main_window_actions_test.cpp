@@ -97,6 +97,10 @@ TEST_F(MainWindowActionsTest, CommandLineThroughTheWindow)
          relative, {1, 11}, false},
         {"a switch is no value", {QStringLiteral("-ifile"), QStringLiteral("-start")}, QString(), {1, 11}, false},
         {"two bare names", {relative, relative}, QString(), {1, 11}, false},
+        {"the tool-bar list's name for MD5",
+         {QStringLiteral("-ifile"), file, QStringLiteral("-alg"), QStringLiteral("MD5 (16-bite)"),
+          QStringLiteral("-start")},
+         file, {1, 303}, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -108,7 +112,8 @@ TEST_F(MainWindowActionsTest, CommandLineThroughTheWindow)
         else
             EXPECT_TRUE(details()->toPlainText().contains(QStringLiteral("File size:")));
         if (row.starts) {
-            QTRY_COMPARE_WITH_TIMEOUT(hexField(), toolDigest("sha512sum", file), waitMs);
+            const char* tool = row.algorithm.algorithmId == 303 ? "md5sum" : "sha512sum";
+            QTRY_COMPARE_WITH_TIMEOUT(hexField(), toolDigest(tool, file), waitMs);
         } else {
             EXPECT_TRUE(action("actionHash_Calculate")->isEnabled());
             EXPECT_TRUE(hexField().isEmpty());
@@ -125,33 +130,47 @@ TEST_F(MainWindowActionsTest, CommandLineStartWithAMissingFileShowsWhy)
     EXPECT_EQ(details()->toPlainText(), QStringLiteral("File not found"));
 }
 
-// A name the program does not know must not start another algorithm: with
-// "-start" nothing is calculated and the message line names it, the file
-// still in the field. Without "-start" nothing is said.
+// A name the program does not know, a switch without its value or a second
+// file must not start another algorithm or file: with "-start" nothing is
+// calculated and the message line names why, the file (if one was taken)
+// still in the field. Without "-start" only more than one file is told.
 TEST_F(MainWindowActionsTest, CommandLineStartRefusesNamesItDoesNotKnow)
 {
     const QString file = writeFile(QStringLiteral("data.bin"), QByteArray("command line"));
+    const QString second = writeFile(QStringLiteral("second.bin"), QByteArray("second"));
+    const QString twoFiles = QStringLiteral("Only one file can be hashed at a time; 2 files were given.");
     const struct {
         const char* what;
         QStringList arguments;
         SHashAlgId algorithm;
         QString message;
+        QString field;
     } rows[] = {
         {"mistyped algorithm",
          {QStringLiteral("-ifile"), file, QStringLiteral("-alg"), QStringLiteral("SHA-521"), QStringLiteral("-start")},
-         {1, 11}, QStringLiteral("Hash algorithm \"SHA-521\" is not found.")},
+         {1, 11}, QStringLiteral("Hash algorithm \"SHA-521\" is not found."), file},
         {"mistyped switch",
          {QStringLiteral("-ifile"), file, QStringLiteral("-algo"), QStringLiteral("SHA-512"), QStringLiteral("-start")},
-         {1, 11}, QStringLiteral("Command line switch \"-algo\" is unknown.")},
+         {1, 11}, QStringLiteral("Command line switch \"-algo\" is unknown."), file},
         {"a known algorithm is still selected",
          {QStringLiteral("-ifile"), file, QStringLiteral("-a"), QStringLiteral("SHA-512"), QStringLiteral("-a"),
           QStringLiteral("Keccak"), QStringLiteral("-x"), QStringLiteral("-start")},
-         {1, 13}, QStringLiteral("Hash algorithm \"Keccak\" is not found. Command line switch \"-x\" is unknown.")},
+         {1, 13}, QStringLiteral("Hash algorithm \"Keccak\" is not found. Command line switch \"-x\" is unknown."),
+         file},
         {"without a file", {QStringLiteral("-alg"), QStringLiteral("SHA-521"), QStringLiteral("-start")}, {1, 11},
-         QStringLiteral("Hash algorithm \"SHA-521\" is not found.")},
+         QStringLiteral("Hash algorithm \"SHA-521\" is not found."), QString()},
         {"without -start nothing is said",
          {QStringLiteral("-ifile"), file, QStringLiteral("-alg"), QStringLiteral("SHA-521"), QStringLiteral("-algo")},
-         {1, 11}, QString()},
+         {1, 11}, QString(), file},
+        {"an algorithm switch without its name",
+         {QStringLiteral("-ifile"), file, QStringLiteral("-alg"), QStringLiteral("-start")}, {1, 11},
+         QStringLiteral("Command line switch \"-alg\" has no value."), file},
+        {"a file switch without its file", {QStringLiteral("-ifile"), QStringLiteral("-start")}, {1, 11},
+         QStringLiteral("Command line switch \"-ifile\" has no value."), QString()},
+        {"two selected files, as a file manager hands them over", {file, second}, {1, 11}, twoFiles, QString()},
+        {"two selected files and -start", {file, second, QStringLiteral("-start")}, {1, 11}, twoFiles, QString()},
+        {"-ifile and a second file", {QStringLiteral("-ifile"), file, second, QStringLiteral("-start")}, {1, 11},
+         twoFiles, file},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -162,16 +181,16 @@ TEST_F(MainWindowActionsTest, CommandLineStartRefusesNamesItDoesNotKnow)
         QObject::connect(window->findChild<CMsgDispatcher*>(), &CMsgDispatcher::notifyHashCalculationStarted,
                          window.get(), [&runs](quint64) { ++runs; }, Qt::DirectConnection);
         window->show();
-        const bool withFile = row.arguments.contains(file);
-        EXPECT_EQ(field()->text(), withFile ? file : QString());
+        EXPECT_EQ(field()->text(), row.field);
         EXPECT_EQ(selected(), row.algorithm);
         EXPECT_EQ(message(), row.message);
         if (!row.message.isEmpty()) {
             EXPECT_EQ(messageFrame()->textColor(), colorRed);
         }
+        EXPECT_TRUE(hexField().isEmpty());
         // A run of our own is refused while an earlier one goes on, and when
         // it starts, any earlier run has begun and ended: it must be the only one.
-        if (withFile) {
+        if (!row.field.isEmpty()) {
             start();
             EXPECT_NE(message(), QStringLiteral("Hash calculation already running."));
             QTRY_COMPARE_WITH_TIMEOUT(message(), QStringLiteral("Hash was calculated successfully"), waitMs);

@@ -1,7 +1,10 @@
 // The options road of the main window: what a new set of options stores and
 // puts into effect, with the file-manager appliers replaced by counters and
 // the string bundle reading the shipped translations.
+#include "app/base/qt_translations.h"
 #include "app/dialogs/options_dialog.h"
+#include "app/frames/colors.h"
+#include "app/frames/progress_bar_frame.h"
 #include "app/main_window/main_window.h"
 #include "app/settings/app_settings.h"
 #include "foundation/log/logger.h"
@@ -17,13 +20,16 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
@@ -173,6 +179,7 @@ protected:
         LogSender<char>::setMaxLevel(quarvel::logger::Off);
         LogSender<char>::instance()->appenders.clear();
         testBundle().loadLocale("en", "US", true);
+        quarvel::useQtTranslations("en", "US");
         SettingsTest::TearDown();
     }
 
@@ -339,6 +346,88 @@ TEST_F(MainWindowOptionsTest, DefaultAlgorithmIsStoredOnlyWhenTheCatalogueHasIt)
         EXPECT_EQ(stored("DefaultCryptoLibrary").toInt(), 300);
         EXPECT_EQ(stored("DefaultCryptoHashAlgorithm").toInt(), 105);
     }
+}
+
+// A new language with a digest shown: the caption keeps the digest's
+// algorithm, the message line says its message in the new language, and Qt's
+// own texts (its file dialog and standard buttons) follow, from the catalogues
+// of the system's Qt translation package (the expected texts are theirs).
+TEST_F(MainWindowOptionsTest, ANewLanguageSaysTheShownResultAndQtsOwnTextsInIt)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("abc.txt"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("abc");
+    }
+    auto* frame = window->findChild<CProgressBarFrame*>();
+    window->findChild<QLineEdit*>(QStringLiteral("lineEditInput"))->setText(path);
+    QMetaObject::invokeMethod(window.get(), "onUiStartHashCalculation", Qt::DirectConnection);
+    QTRY_COMPARE_WITH_TIMEOUT(frame->text(), QStringLiteral("Hash was calculated successfully"), 20000);
+
+    struct Case {
+        std::uint32_t localeId;
+        QString caption, message, lookIn, fileName, open, cancel;
+    };
+    const Case cases[] = {
+        {1031, QStringLiteral("Berechneter Hash der Datei (SHA-256)"),
+         QStringLiteral("Der Hash wurde erfolgreich berechnet"), QStringLiteral("Suchen in:"),
+         QStringLiteral("Datei&name:"), QStringLiteral("Öffnen"), QStringLiteral("Abbrechen")},
+        {1049, QStringLiteral("Вычисленный хеш файла (SHA-256)"), QStringLiteral("Хеш успешно вычислен"),
+         QStringLiteral("Перейти к:"), QStringLiteral("&Имя файла:"), QStringLiteral("Открыть"),
+         QStringLiteral("Отмена")},
+        {1033, QStringLiteral("Calculated hash for the file (SHA-256)"),
+         QStringLiteral("Hash was calculated successfully"), QStringLiteral("Look in:"),
+         QStringLiteral("File &name:"), QStringLiteral("Open"), QStringLiteral("Cancel")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.localeId);
+        SAppOptions options;
+        options.localeId = c.localeId;
+        apply(options);
+        EXPECT_EQ(labelText("labelResultCaption"), c.caption);
+        EXPECT_EQ(frame->text(), c.message);
+        EXPECT_TRUE(frame->isVisible());
+
+        QString lookIn, fileName, open, cancel;
+        ModalAnswer answer([&](QDialog& dialog) {
+            auto text = [&dialog](const char* name) {
+                auto* label = dialog.findChild<QLabel*>(QString::fromLatin1(name));
+                return label ? label->text() : QString();
+            };
+            lookIn = text("lookInLabel");
+            fileName = text("fileNameLabel");
+            if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
+                if (QPushButton* button = buttons->button(QDialogButtonBox::Open))
+                    open = button->text();
+                if (QPushButton* button = buttons->button(QDialogButtonBox::Cancel))
+                    cancel = button->text();
+            }
+            dialog.reject();
+        });
+        window->findChild<QAction*>(QStringLiteral("actionFile_AddFile"))->trigger();
+        EXPECT_EQ(lookIn, c.lookIn);
+        EXPECT_EQ(fileName, c.fileName);
+        EXPECT_EQ(open, c.open);
+        EXPECT_EQ(cancel, c.cancel);
+    }
+}
+
+// A refusal on the message line is said again in the new language too.
+TEST_F(MainWindowOptionsTest, ANewLanguageSaysARefusalInIt)
+{
+    auto* frame = window->findChild<CProgressBarFrame*>();
+    window->findChild<QLineEdit*>(QStringLiteral("lineEditInput"))->setText(QStringLiteral("/nonexistent/file.bin"));
+    QMetaObject::invokeMethod(window.get(), "onUiStartHashCalculation", Qt::DirectConnection);
+    ASSERT_EQ(frame->text(), QStringLiteral("File to calculate hash is not found."));
+    SAppOptions options;
+    options.localeId = 1031;
+    apply(options);
+    EXPECT_EQ(frame->text(), QStringLiteral("Die Datei für die Hash-Berechnung wurde nicht gefunden."));
+    EXPECT_EQ(frame->textColor(), colorRed);
+    EXPECT_EQ(labelText("labelResultCaption"), QStringLiteral("Berechneter Hash der Datei"));
 }
 
 // The language chosen in the options dialog and applied there: the window's

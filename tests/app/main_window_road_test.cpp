@@ -21,6 +21,10 @@
 #include <QTextEdit>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
 
 using testsupport::toolDigest;
 
@@ -74,10 +78,9 @@ TEST_F(MainWindowRoadTest, DigestsInHexAndBase64MatchAnIndependentTool)
         EXPECT_TRUE(action("actionHash_Calculate")->isEnabled());
         EXPECT_FALSE(messageFrame()->isProgressBarVisible());
         EXPECT_EQ(messageFrame()->progressValue(), 1000); // the end shows 100 %
-        // An empty file makes no progress report, so its caption has no name.
+        // An empty file's too, though it makes no progress report.
         const QString name = c.algorithm.algorithmId == 11 ? QStringLiteral("SHA-256") : QStringLiteral("MD5");
-        EXPECT_EQ(caption(), c.size == 0 ? QStringLiteral("Calculated hash for the file")
-                                         : QStringLiteral("Calculated hash for the file (%1)").arg(name));
+        EXPECT_EQ(caption(), QStringLiteral("Calculated hash for the file (%1)").arg(name));
     }
 }
 
@@ -110,6 +113,48 @@ TEST_F(MainWindowRoadTest, AFileThatGrowsWhileItIsHashedIsHashedToItsEnd)
     EXPECT_EQ(caption(), QStringLiteral("Calculated hash for the file (SHA-256)"));
 }
 
+// The file in the field is renamed over, or removed, once the worker has
+// read its first block (the worker waits there for it). The digest is of the
+// file that was opened, as sha256sum gives it for a copy; the details are of
+// that file too (its size, not the newcomer's 6 bytes), and the message line
+// says that the path no longer names it instead of the success text.
+TEST_F(MainWindowRoadTest, AFileReplacedWhileItIsHashedIsToldAndKeepsItsDigestAndDetails)
+{
+    const QByteArray content = pattern(4 * 1024 * 1024 + 3);
+    const QString copy = writeFile(QStringLiteral("copy.bin"), content);
+    const QString elsewhere =
+        QStringLiteral("The file was replaced or removed while hashing; the hash is of the file as opened.");
+    openWindow();
+    for (const bool removed : {false, true}) {
+        SCOPED_TRACE(removed ? "removed" : "renamed over");
+        const QByteArray path = QFile::encodeName(writeFile(QStringLiteral("big.bin"), content));
+        const QByteArray other = QFile::encodeName(writeFile(QStringLiteral("other.bin"), "other\n"));
+        setInput(QFile::decodeName(path));
+        {
+            std::atomic<bool> changed{false};
+            QObject connectedForThisRun;
+            QObject::connect(
+                window->findChild<CMsgDispatcher*>(), &CMsgDispatcher::notifyHashCalculationProgress,
+                &connectedForThisRun,
+                [&](quint64) {
+                    if (!changed.exchange(true)) {
+                        EXPECT_EQ(removed ? ::unlink(path.constData()) : ::rename(other.constData(), path.constData()),
+                                  0);
+                    }
+                },
+                Qt::DirectConnection);
+            start();
+            QTRY_VERIFY_WITH_TIMEOUT(action("actionHash_Calculate")->isEnabled() && !hexField().isEmpty(), waitMs);
+        }
+        EXPECT_EQ(message(), elsewhere);
+        EXPECT_EQ(messageFrame()->textColor(), colorRed);
+        EXPECT_EQ(hexField(), toolDigest("sha256sum", copy));
+        EXPECT_TRUE(child<QTextEdit>("textEditInputFileDetails")->toPlainText().startsWith(
+            QStringLiteral("File size: 4MB 0KB 3B\n")));
+        EXPECT_EQ(caption(), QStringLiteral("Calculated hash for the file (SHA-256)"));
+    }
+}
+
 TEST_F(MainWindowRoadTest, KeccakRowsSayKeccakAndKeepTheirDigests)
 {
     // Expected values: the known answers of the Keccak submission (first pad
@@ -139,10 +184,7 @@ TEST_F(MainWindowRoadTest, KeccakRowsSayKeccakAndKeepTheirDigests)
         start();
         QTRY_COMPARE_WITH_TIMEOUT(message(), successText, waitMs);
         EXPECT_EQ(hexField(), QString::fromLatin1(c.hex));
-        // An empty file makes no progress report, so its caption has no name.
-        EXPECT_EQ(caption(), c.content.isEmpty()
-                                 ? QStringLiteral("Calculated hash for the file")
-                                 : QStringLiteral("Calculated hash for the file (%1)").arg(QLatin1String(c.name)));
+        EXPECT_EQ(caption(), QStringLiteral("Calculated hash for the file (%1)").arg(QLatin1String(c.name)));
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/app_identity.h"
 #include "app/base/base_app.h"
+#include "app/base/qt_translations.h"
 #include "app/settings/proxy_password.h"
 #include "i18n/locale_res_loader.h"
 #include "i18n/str_bundle_mgr.h"
@@ -38,6 +39,9 @@ public:
         : m_id(id), m_bundle(bundle), m_encrypt(encryptPassword)
     {
     }
+    // A language switch puts Qt's own catalogue in force process-wide; the
+    // tests that follow expect Qt's English texts.
+    ~TestApp() override { quarvel::useQtTranslations("en", "US"); }
 
     std::uint32_t productId() override { return m_id; }
     std::uint32_t productSecondField() override { return 0; }

@@ -21,11 +21,12 @@ void expectRecord(const thisapp::SHashData& job, const SHashAlgId& id, const std
 TEST(HashJob, NewRecordIsTheStateBeforeAnyJob)
 {
     expectRecord(thisapp::SHashData{}, {0, 0}, "", 1, 0.0f, 0, false, {0, 0, 0, 0});
+    EXPECT_FALSE(thisapp::SHashData{}.file); // no file was read yet
 }
 
 // The application fills a record field by field in this order.
 TEST(HashJob, FieldsInRecordOrder)
 {
-    const thisapp::SHashData job{{300, 105}, "/tmp/a", 7u, 42.5f, 123456789012ull, true, {5, 1004, 0, 0}};
+    const thisapp::SHashData job{{300, 105}, "/tmp/a", 7u, 42.5f, 123456789012ull, true, {5, 1004, 0, 0}, {}};
     expectRecord(job, {300, 105}, "/tmp/a", 7, 42.5f, 123456789012ull, true, {5, 1004, 0, 0});
 }

@@ -173,6 +173,7 @@ TEST_F(HashSelection, FilesThatDoNotOpen)
         {testsupport::endlessDevice, "1/50/0/0"},
         {socket.path(), "1/50/0/0"},
         {testsupport::procFileWithText, "1/50/0/0"},
+        {testsupport::sysfsFileWithText, "1/50/0/0"},
         {(dir / "missing.bin").u8string(), "1/2/0/0"},
         {(dir / "no-folder" / "missing.bin").u8string(), "1/3/0/0"},
         {folder, "1/5/0/0"},

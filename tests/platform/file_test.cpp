@@ -55,8 +55,9 @@ TEST_F(PlatformFile, OpenFailuresGiveWindowsNumbers)
 }
 
 // Their reported size says nothing of their content: read by it, a FIFO,
-// /dev/zero or a procfs file would pass for an empty file, and a reader that
-// goes to the end of the data never ends on /dev/zero.
+// /dev/zero or a procfs file would pass for an empty file, a sysfs file for
+// one that shrank, and a reader that goes to the end of the data never ends
+// on /dev/zero.
 TEST_F(PlatformFile, OnlyRegularFilesOpen)
 {
     testsupport::FifoWithContent fifo;
@@ -77,6 +78,8 @@ TEST_F(PlatformFile, OnlyRegularFilesOpen)
         {dir_.string(), 5, EACCES, EACCES},
         // Reports size 0 but holds text: readable to its end only.
         {testsupport::procFileWithText, 50, EOPNOTSUPP, 0},
+        // Reports 4096 whatever it holds: readable to its end only.
+        {testsupport::sysfsFileWithText, 50, EOPNOTSUPP, 0},
         // Reports size 0 and its first read fails (EIO): refused by size, and
         // left to fail in the reads of a reader that goes to the end.
         {"/proc/self/mem", 30, EIO, 0},

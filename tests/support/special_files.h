@@ -1,7 +1,8 @@
 #pragma once
 // Files that are not plain files, for the tests of everything that opens a
 // path: a FIFO that holds data (its writer stays open, so nothing waits), a
-// procfs file that reports size 0 but has text, an endless device and a
+// procfs file that reports size 0 but has text, a sysfs attribute that
+// reports a page (4096) but holds a few bytes, an endless device and a
 // socket.
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 namespace testsupport {
 
 inline const std::string procFileWithText = "/proc/version";
+inline const std::string sysfsFileWithText = "/sys/devices/system/cpu/online";
 
 // A listening UNIX socket bound to a path, for as long as it lives.
 class BoundSocket {
