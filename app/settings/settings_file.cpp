@@ -443,7 +443,7 @@ bool readSettingsFile(QIODevice& device, QSettings::SettingsMap& map)
             if (!line->key.isEmpty() && winners[line->key] != &*line)
                 continue;
             if (line->key.isEmpty()) {
-                if (section.prefix)
+                if (section.prefix && !line->comment)
                     report(lineName(device, *line) + " cannot be read; it is kept as it stands", isFile(device));
                 keep(QString(), line->raw);
                 continue;

@@ -3,10 +3,11 @@
 // INI text of Qt's native format (settings_text.h), decoded by our own code so
 // that nothing in the file reaches Qt's value deserialiser. Only the
 // program's own keys are decoded: numbers against their type, the "LocaleId"
-// blob of earlier versions by hand. Every other line, and a line of the
-// program's whose value cannot be read, is kept as it stood and written back
-// so, unless the program writes that key itself. A file that cannot be read
-// whole is moved aside, never overwritten.
+// blob of earlier versions by hand. Every other line (comments too), and a
+// line of the program's whose value cannot be read, is kept as it stood and
+// written back so, in its place among the kept lines of its section, unless
+// the program writes that key itself. A file that cannot be read whole is
+// moved aside, never overwritten.
 
 #include <QByteArray>
 #include <QIODevice>

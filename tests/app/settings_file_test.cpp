@@ -105,6 +105,43 @@ TEST(SettingsFileFormat, ReadsWhatQtsNativeFormatWrote)
               describe(expected) + "kept [General/] x=w\nkept [Other/] Sub%20key=v\n");
 }
 
+// Comment lines of a hand-edited file (";" first; Qt's reader takes a line
+// with "#" first as a key) are written back in their place among the lines
+// that are kept, in their section.
+TEST(SettingsFileFormat, KeepsCommentLinesInTheirPlace)
+{
+    QSettings::SettingsMap map = readSettingsBytes("; written by hand\n"
+                                                   "[General]\n"
+                                                   "; the proxy at work\n"
+                                                   "NetProxyServer=proxy.lan\n"
+                                                   "#hash=a key to Qt\n"
+                                                   "[Other]\n"
+                                                   ";first\n"
+                                                   "a=1\n"
+                                                   "  ; indented\n"
+                                                   "b=2\n"
+                                                   "[]\n"
+                                                   "; under a header that cannot be read\n"
+                                                   "x=y\n");
+    map.insert("LocaleId", 1031u);
+    EXPECT_EQ(writeSettingsBytes(map).toStdString(), std::string("[General]\n"
+                                                  "LocaleId=1031\n"
+                                                  "NetProxyServer=proxy.lan\n"
+                                                  "; written by hand\n"
+                                                  "; the proxy at work\n"
+                                                  "#hash=a key to Qt\n"
+                                                  "\n"
+                                                  "[Other]\n"
+                                                  ";first\n"
+                                                  "a=1\n"
+                                                  "  ; indented\n"
+                                                  "b=2\n"
+                                                  "\n"
+                                                  "[]\n"
+                                                  "; under a header that cannot be read\n"
+                                                  "x=y\n"));
+}
+
 using SettingsFileWrite = SettingsTest;
 
 // Earlier versions of the program read the file with Qt's native reader: what
