@@ -470,7 +470,7 @@ bool readSettingsFile(QIODevice& device, QSettings::SettingsMap& map)
     return true;
 }
 
-bool writeSettingsFile(QIODevice& device, const QSettings::SettingsMap& map)
+QByteArray settingsFileText(const QSettings::SettingsMap& map)
 {
     registerKeptLine();
     const int keptType = qMetaTypeId<KeptLine>();
@@ -511,9 +511,21 @@ bool writeSettingsFile(QIODevice& device, const QSettings::SettingsMap& map)
             section.lines.erase(section.lines.begin());
         kept.push_back(std::move(section));
     }
-    const QByteArray text = formatSettingsText(entries, kept, map.contains(byteOrderMarkKey));
+    return formatSettingsText(entries, kept, map.contains(byteOrderMarkKey));
+}
 
+bool writeSettingsFile(QIODevice& device, const QSettings::SettingsMap& map)
+{
+    const QByteArray text = settingsFileText(map);
     auto* file = qobject_cast<QFileDevice*>(&device);
+    // The reader would set such a file aside at the next start, and the
+    // settings would begin from the defaults: it is not written, and the old
+    // file stays. The save's commit tells why.
+    if (text.size() > maxSettingsFileBytes) {
+        if (file)
+            lastWrite.error = platform::ErrorFileTooLarge;
+        return false;
+    }
     if (!file)
         return device.write(text) == text.size();
     if (isRefused(file->fileName())) {

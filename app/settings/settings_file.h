@@ -47,9 +47,13 @@ inline const QString byteOrderMarkKey = QStringLiteral("//utf8");
 // cannot be read whole and could not be moved aside (it is never written
 // then); a file moved aside reads as empty.
 bool readSettingsFile(QIODevice& device, QSettings::SettingsMap& map);
-// Values of a type the format does not hold (none that the program writes)
-// are logged and left out.
+// Writes settingsFileText(map), unless the reader would refuse it, a text
+// larger than maxSettingsFileBytes: false then (for a file with the error
+// 223, ErrorFileTooLarge), and the old file stays.
 bool writeSettingsFile(QIODevice& device, const QSettings::SettingsMap& map);
+// The text of the file that holds `map`. Values of a type the format does not
+// hold (none that the program writes) are logged and left out.
+QByteArray settingsFileText(const QSettings::SettingsMap& map);
 
 // What the writes of this thread's settings file came to since the last call:
 // whether one wrote and flushed a whole file (which QSettings then renames
