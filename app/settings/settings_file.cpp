@@ -530,9 +530,6 @@ bool writeSettingsFile(QIODevice& device, const QSettings::SettingsMap& map)
         return device.write(text) == text.size();
     if (isRefused(file->fileName())) {
         lastWrite.error = platform::ErrorAccessDenied;
-        report("The settings file " + file->fileName().toStdString()
-                   + " could not be read whole; it is not replaced and the settings are not saved",
-               true);
         return false;
     }
     // Written to the descriptor itself: QFileDevice keeps the reason of a

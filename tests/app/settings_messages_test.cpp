@@ -99,6 +99,7 @@ struct FailedSaveCase {
     const char* name;
     ERestriction restriction;
     const char* reason;
+    const char* loggedAtStart; // what the start met, before the save
 };
 
 void PrintTo(const FailedSaveCase& c, std::ostream* os)
@@ -163,7 +164,14 @@ TEST_P(FailedSave, IsToldWithTheReasonAndTheFileStaysAsItWas)
     EXPECT_EQ(message(), QStringLiteral("The settings could not be saved. %1 Settings file: %2")
                              .arg(QLatin1String(GetParam().reason), own.file()));
     EXPECT_EQ(messageFrame()->textColor(), red);
-    EXPECT_TRUE(log.logged("The settings could not be saved to " + own.file().toStdString()));
+    // One line for the save, whichever of its stores wrote, and none that
+    // says the file could not be read when it was.
+    std::vector<std::string> logged;
+    if (GetParam().loggedAtStart)
+        logged.push_back("The settings file " + own.file().toStdString() + GetParam().loggedAtStart);
+    logged.push_back("The settings could not be saved to " + own.file().toStdString() + ": " + GetParam().reason
+                     + "; the file is left as it was");
+    EXPECT_EQ(log.errors(), logged);
     window.reset();
     unprivileged.reset();
     chmodPath(own.folder(), 0700);
@@ -174,12 +182,15 @@ TEST_P(FailedSave, IsToldWithTheReasonAndTheFileStaysAsItWas)
 INSTANTIATE_TEST_SUITE_P(
     Table, FailedSave,
     ::testing::Values(FailedSaveCase{"FolderWithoutWritePermission", ERestriction::FolderReadOnly,
-                                     "Access is denied. (error: 1/5)"},
-                      FailedSaveCase{"ReadOnlyFile", ERestriction::FileReadOnly, "Access is denied. (error: 1/5)"},
+                                     "Access is denied. (error: 1/5)", nullptr},
+                      FailedSaveCase{"ReadOnlyFile", ERestriction::FileReadOnly, "Access is denied. (error: 1/5)",
+                                     nullptr},
                       FailedSaveCase{"FileTheUserMadeUnreadable", ERestriction::FileUnreadable,
-                                     "Access is denied. (error: 1/5)"},
+                                     "Access is denied. (error: 1/5)",
+                                     " cannot be opened for reading: Access is denied. (error: 1/5); it is left as "
+                                     "it is and the defaults are used"},
                       FailedSaveCase{"FullFileSystem", ERestriction::FullFileSystem,
-                                     "There is not enough space on the disk. (error: 1/112)"}),
+                                     "There is not enough space on the disk. (error: 1/112)", nullptr}),
     [](const ::testing::TestParamInfo<FailedSaveCase>& info) { return std::string(info.param.name); });
 
 // Entries the program does not use survive Options > OK line for line, and
