@@ -1,7 +1,8 @@
-// What the main window tells of the settings file on its message line: once
-// at the start that it could not be read and where it is kept, and after
-// Options > OK that the settings could not be saved, with the reason and the
-// file, while the file stays as it was; and what Options > OK writes keeps
+// What the main window tells of the settings file on its message line: that
+// it could not be read and where it is kept, once at the start or when a file
+// that took its place is met while the program runs, and after Options > OK
+// that the settings could not be saved, with the reason and the file, while
+// the file stays as it was; and what Options > OK writes keeps
 // every entry the program does not use, byte for byte.
 #include "main_window_fixture.h"
 #include "modal_watch.h"
@@ -89,6 +90,35 @@ TEST_F(SettingsMessagesTest, AFileTooLargeToReadIsToldOnceAtTheStartWithWhereItI
     EXPECT_FALSE(messageShown()) << message().toStdString();
     EXPECT_EQ(QFileInfo(folder + "/" + aside[0]).size(), 2LL * 1024 * 1024 * 1024);
     QFile::remove(folder + "/" + aside[0]);
+}
+
+// A file the program cannot read that takes the settings file's place while
+// the program runs is set aside when the options are stored, and the message
+// line says so and where it is kept, as at the start.
+TEST_F(SettingsMessagesTest, AFileSetAsideWhileTheProgramRunsIsToldAfterOptionsOk)
+{
+    OwnConfigFolder own;
+    own.write(goodSettings);
+    openWindow();
+    QTRY_COMPARE(window->proxySettings().host, std::string("proxy.lan"));
+    answerNextModal([&own](QDialog* dialog) {
+        // Replaced whole, as an editor or a copy would do it.
+        QFile replacement(own.folder() + "/replacement");
+        ASSERT_TRUE(replacement.open(QIODevice::WriteOnly));
+        replacement.write(goodSettings + QByteArray(300 * 1024, 'x'));
+        replacement.close();
+        ASSERT_EQ(::rename(QFile::encodeName(replacement.fileName()).constData(),
+                           QFile::encodeName(own.file()).constData()),
+                  0);
+        dialog->findChild<QPushButton*>(QStringLiteral("buttonOk"))->click();
+    });
+    action("actionTools_Options")->trigger();
+
+    const QStringList aside = QDir(own.folder()).entryList({QStringLiteral("Brevinor.conf.unreadable-*")});
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(QFileInfo(own.folder() + "/" + aside[0]).size(), goodSettings.size() + 300 * 1024);
+    EXPECT_EQ(message(), notReadText(own.folder() + "/" + aside[0]));
+    EXPECT_EQ(messageFrame()->textColor(), red);
 }
 
 namespace {
