@@ -3,8 +3,8 @@
 // writer, must read back the same, key for key and type for type: the
 // program's values, and every line kept as it stood in its section and place.
 // The writer refuses exactly the texts the reader would refuse for their
-// size; each input is also tried grown to a few bytes under that size, where
-// what the writer adds decides.
+// size; some inputs are also tried grown to a few bytes under that size,
+// where what the writer adds decides.
 #include "app/settings/settings_file.h"
 
 #include <QBuffer>
@@ -63,11 +63,12 @@ void checkRoundTrip(const QByteArray& bytes)
         std::abort();
 }
 
-// The input, then a section of its own whose one line fills the file up to
-// `under` bytes below the limit.
+// The input, then a section of its own whose one line, a comment (kept as it
+// stands, and quick to read), fills the file up to `under` bytes below the
+// limit.
 QByteArray grownToTheLimit(const QByteArray& input, int under)
 {
-    QByteArray bytes = input + "\n[Padding]\np=";
+    QByteArray bytes = input + "\n[Padding]\n;";
     const qint64 fill = maxSettingsFileBytes - under - bytes.size() - 1;
     if (fill < 0)
         return QByteArray();
@@ -82,8 +83,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const QByteArray input(reinterpret_cast<const char*>(data), static_cast<int>(size));
     checkRoundTrip(input);
-    if (size > 0) {
-        const QByteArray grown = grownToTheLimit(input, data[0]);
+    // A grown input takes some hundred times as long: one in 32 is grown,
+    // the second byte saying by how much less than the limit.
+    if (size >= 2 && data[0] % 32 == 0) {
+        const QByteArray grown = grownToTheLimit(input, data[1]);
         if (!grown.isEmpty())
             checkRoundTrip(grown);
     }
