@@ -8,4 +8,15 @@ build=${BREVINOR_BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBREVINOR_TESTS=ON
 # A level the user set for CMake and CTest holds; otherwise every processor.
 cmake --build "$build" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
-ctest --test-dir "$build" --output-on-failure --parallel "${CTEST_PARALLEL_LEVEL:-$(nproc)}"
+# The tests run with a temporary folder of their own, which they must leave
+# as they found it: empty. It goes afterwards whatever they left. Tests that
+# act as another user (nobody, when run as root) pass through it.
+tests_tmp=$(mktemp -d "${TMPDIR:-/tmp}/brevinor-tests-XXXXXX")
+trap 'rm -rf "$tests_tmp"' EXIT
+chmod 755 "$tests_tmp"
+TMPDIR=$tests_tmp ctest --test-dir "$build" --output-on-failure --parallel "${CTEST_PARALLEL_LEVEL:-$(nproc)}"
+left=$(find "$tests_tmp" -mindepth 1 -maxdepth 1 -printf '  %f\n')
+if [[ -n $left ]]; then
+  printf 'FAIL: the tests left these in their temporary folder:\n%s\n' "$left" >&2
+  exit 1
+fi

@@ -33,6 +33,7 @@ enum EWin32Error : std::uint32_t {
     ErrorBusy = 170,
     ErrorAlreadyExists = 183,
     ErrorFilenameExcedRange = 206,
+    ErrorFileTooLarge = 223,
     ErrorMoreData = 234,
     ErrorNoMoreItems = 259,
     ErrorCantResolveFilename = 1921,

@@ -11,9 +11,11 @@
 namespace quarvel::platform {
 
 // Makes the folder of `filePath` (0700; the folders above it as the user's
-// defaults make them) and the file itself (0600, empty when new). A folder or
-// file that exists, is ours and is no link loses the permissions of group and
-// others; what the user set for the owner stays (a file made 0000 stays so).
+// defaults make them) and the file itself (0600, empty when new; never
+// through a link). A folder that exists, is ours and is no link, and a file
+// of ours, also one that `filePath` links to, lose the permissions of group
+// and others; what the user set for the owner stays (a file made 0000 stays
+// so, and one its owner may neither read nor write is left as it is).
 // Failures are left to the writer to meet.
 void preparePrivateFile(const std::string& filePath);
 

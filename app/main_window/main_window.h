@@ -187,8 +187,8 @@ private:
 
     // The options road.
     void applyLanguage(QSettings& settings, std::uint32_t localeId);
-    // The settings store's notices on the message line: at the start all of
-    // them, after a write those of a failed save (main_window_notices.cpp).
+    // The settings store's notices on the message line, at the start and
+    // after the options were read or written (main_window_notices.cpp).
     void showSettingsNotices(bool atStart);
     static QString settingsNoticeText(const quarvel::settings::SSettingsNotice& notice);
     // False only while the field names the file of the last calculation.

@@ -1,12 +1,12 @@
-// What the settings store has to tell the user, on the message line: once at
-// the start that the settings file could not be read and where it is kept,
-// and after a write that the settings could not be saved.
+// What the settings store has to tell the user, on the message line: that the
+// settings file could not be read and where it is kept, and after a write
+// that the settings could not be saved.
 #include "app/main_window/main_window.h"
 
 #include "app/settings/settings_notices.h"
 #include "foundation/errors/app_error_messages.h"
 
-#include <optional>
+#include <vector>
 
 namespace {
 
@@ -30,17 +30,15 @@ QString CMainWindow::settingsNoticeText(const SSettingsNotice& notice)
     return text;
 }
 
+// Each notice is posted once, when its problem is met: a file set aside at the
+// start or while the program runs (replaced by one it cannot read), a file
+// that cannot be opened when it first cannot, a save that fails. The last one
+// waiting is shown; the log has them all.
 void CMainWindow::showSettingsNotices(bool atStart)
 {
-    std::optional<SSettingsNotice> shown;
-    for (const SSettingsNotice& notice : quarvel::settings::takeNotices()) {
-        // That the file could not be read is said once, at the start; the
-        // log has it too.
-        if (atStart || notice.kind == ENoticeKind::NotSaved)
-            shown = notice;
-    }
+    const std::vector<SSettingsNotice> notices = quarvel::settings::takeNotices();
     // A calculation the command line started has the message line then.
-    if (!shown || (atStart && calculationActive))
+    if (notices.empty() || (atStart && calculationActive))
         return;
-    showErrorMessage([notice = *shown] { return settingsNoticeText(notice); });
+    showErrorMessage([notice = notices.back()] { return settingsNoticeText(notice); });
 }

@@ -13,6 +13,9 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <mutex>
+#include <string>
+
 namespace quarvel {
 
 namespace {
@@ -74,12 +77,46 @@ std::string realFolderOf(const QString& path)
     return QFile::encodeName(QFileInfo(real.isEmpty() ? path : real).absolutePath()).toStdString();
 }
 
+// The log line of the last save that failed, until a save succeeds. QSettings
+// keeps the changes a failed save could not write and tries them again at
+// every later store and commit, the commits of stores opened inside the
+// failed one among them: the same failure is logged once while it lasts.
+struct SLastFailure {
+    std::mutex mutex;
+    std::string text;
+};
+
+SLastFailure& lastFailure()
+{
+    static SLastFailure failure;
+    return failure;
+}
+
+// Whether `text` differs from the last failure logged; it is the last one then.
+bool isNewFailure(const std::string& text)
+{
+    SLastFailure& failure = lastFailure();
+    std::lock_guard<std::mutex> guard(failure.mutex);
+    if (failure.text == text)
+        return false;
+    failure.text = text;
+    return true;
+}
+
+void forgetFailure()
+{
+    SLastFailure& failure = lastFailure();
+    std::lock_guard<std::mutex> guard(failure.mutex);
+    failure.text.clear();
+}
+
 // Logs and notices that the settings were not saved to `path`; false.
 bool reportNotSaved(const QString& path, std::uint32_t code, const std::string& consequence)
 {
     const std::string reason = code == platform::ErrorSuccess ? std::string() : ": " + settings::systemErrorText(code);
-    settings::reportSettingsFileProblem("The settings could not be saved to " + path.toStdString() + reason + "; "
-                                        + consequence);
+    const std::string text = "The settings could not be saved to " + path.toStdString() + reason + "; " + consequence;
+    if (isNewFailure(text))
+        settings::reportSettingsFileProblem(text);
     settings::postNotice({settings::ENoticeKind::NotSaved, path,
                           code == platform::ErrorSuccess ? SErrorCode{}
                                                          : SErrorCode{err::Win32, static_cast<std::int32_t>(code)}});
@@ -115,13 +152,17 @@ void AppSettings::announceReadProblem()
         return;
     }
     // QSettings could not open the file that is there: the user's choice
-    // (a file made unreadable) is left as it is.
+    // (a file made unreadable) is left as it is. A file that opens was read;
+    // QSettings met the failure writing the changes of a failed save again,
+    // which that save's commit told.
     if (status() == QSettings::AccessError) {
         platform::FileHandle handle = platform::InvalidFileHandle;
-        std::uint32_t code = platform::openFileForReading(QFile::encodeName(filePath).toStdString(), &handle);
+        const std::uint32_t code = platform::openFileForReading(QFile::encodeName(filePath).toStdString(), &handle);
         platform::closeFile(handle);
-        if (code == platform::ErrorSuccess)
-            code = platform::ErrorAccessDenied;
+        if (code == platform::ErrorSuccess) {
+            settings::announceReadProblem(std::nullopt, std::string());
+            return;
+        }
         settings::announceReadProblem(
             settings::SSettingsNotice{ENoticeKind::NotRead, filePath, {err::Win32, static_cast<std::int32_t>(code)}},
             "The settings file " + name + " cannot be opened for reading: " + settings::systemErrorText(code)
@@ -142,13 +183,15 @@ bool AppSettings::commit()
             code = platform::replacementProblem(QFile::encodeName(filePath).toStdString(), replacementProbeBytes);
         return reportNotSaved(filePath, code, "the file is left as it was");
     }
-    if (!outcome.written)
-        return true;
-    // The rename that put the new file in place lasts only once its folder
-    // is on the disk too.
-    const std::uint32_t code = platform::flushFolder(realFolderOf(filePath));
-    return code == platform::ErrorSuccess
-        || reportNotSaved(filePath, code, "the new file may be lost if the system stops now");
+    if (outcome.written) {
+        // The rename that put the new file in place lasts only once its
+        // folder is on the disk too.
+        const std::uint32_t code = platform::flushFolder(realFolderOf(filePath));
+        if (code != platform::ErrorSuccess)
+            return reportNotSaved(filePath, code, "the new file may be lost if the system stops now");
+    }
+    forgetFailure();
+    return true;
 }
 
 } // namespace quarvel

@@ -32,7 +32,8 @@ public:
     // Writes what was set through this store, or any other of the same file,
     // now, and puts it on the disk. When it cannot be written the file stays
     // as it was; when its folder cannot be flushed the new file may not last.
-    // Either reason is logged and noticed: false then. Every writer ends with
+    // Either reason is noticed, and logged unless it is the failure the last
+    // commit logged with no save since: false then. Every writer ends with
     // it, since a failure QSettings meets later, on its own, is never seen.
     bool commit();
 

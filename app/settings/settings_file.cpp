@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstdio>
 #include <limits>
 #include <map>
@@ -61,17 +60,23 @@ struct SNumber {
     bool outOfRange = false;
 };
 
-// Decimal digits with an optional '-', as Qt writes an integer.
-SNumber decimalNumber(const QString& text)
+// A number as earlier versions read it, with QString::toInt or toUInt:
+// decimal digits with a sign ('+' too) and blanks around them. One that does
+// not fit the type is none, never taken modulo 2^32.
+SNumber decimalNumber(const QString& text, ENumber type)
 {
-    const std::string digits = text.toLatin1().toStdString();
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (end != digits.data() + digits.size() || (error != std::errc() && error != std::errc::result_out_of_range))
-        return {};
-    if (error == std::errc::result_out_of_range)
-        return {std::nullopt, true};
-    return {value, false};
+    bool ok = false;
+    const std::int64_t value = type == ENumber::Int32 ? static_cast<std::int64_t>(text.toInt(&ok))
+                                                      : static_cast<std::int64_t>(text.toUInt(&ok));
+    if (ok)
+        return {value, false};
+    // Only for the log: digits that are a number of another range.
+    const QString digits = text.trimmed();
+    const int sign = digits.startsWith(QLatin1Char('-')) || digits.startsWith(QLatin1Char('+')) ? 1 : 0;
+    const bool number = digits.size() > sign && std::all_of(digits.begin() + sign, digits.end(), [](QChar c) {
+                            return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+                        });
+    return {std::nullopt, number};
 }
 
 // "LocaleId" as earlier versions wrote it: a Qt unsigned long in the stream
@@ -132,7 +137,7 @@ SDecodedValue decodeValue(const QString& key, const QString& text)
         return undecodable("holds a stored form that the program does not write");
     }
     const bool blob = key == QLatin1String(keyLocaleId) && text.startsWith(QLatin1Char('@'));
-    const SNumber number = blob ? unsignedLongBlob(text) : decimalNumber(text);
+    const SNumber number = blob ? unsignedLongBlob(text) : decimalNumber(text, type);
     const std::int64_t low = type == ENumber::Int32 ? std::numeric_limits<std::int32_t>::min() : 0;
     const std::int64_t high = type == ENumber::Int32 ? std::numeric_limits<std::int32_t>::max()
                                                      : std::numeric_limits<std::uint32_t>::max();
@@ -443,7 +448,7 @@ bool readSettingsFile(QIODevice& device, QSettings::SettingsMap& map)
             if (!line->key.isEmpty() && winners[line->key] != &*line)
                 continue;
             if (line->key.isEmpty()) {
-                if (section.prefix)
+                if (section.prefix && !line->comment)
                     report(lineName(device, *line) + " cannot be read; it is kept as it stands", isFile(device));
                 keep(QString(), line->raw);
                 continue;
@@ -465,7 +470,7 @@ bool readSettingsFile(QIODevice& device, QSettings::SettingsMap& map)
     return true;
 }
 
-bool writeSettingsFile(QIODevice& device, const QSettings::SettingsMap& map)
+QByteArray settingsFileText(const QSettings::SettingsMap& map)
 {
     registerKeptLine();
     const int keptType = qMetaTypeId<KeptLine>();
@@ -506,16 +511,25 @@ bool writeSettingsFile(QIODevice& device, const QSettings::SettingsMap& map)
             section.lines.erase(section.lines.begin());
         kept.push_back(std::move(section));
     }
-    const QByteArray text = formatSettingsText(entries, kept, map.contains(byteOrderMarkKey));
+    return formatSettingsText(entries, kept, map.contains(byteOrderMarkKey));
+}
 
+bool writeSettingsFile(QIODevice& device, const QSettings::SettingsMap& map)
+{
+    const QByteArray text = settingsFileText(map);
     auto* file = qobject_cast<QFileDevice*>(&device);
+    // The reader would set such a file aside at the next start, and the
+    // settings would begin from the defaults: it is not written, and the old
+    // file stays. The save's commit tells why.
+    if (text.size() > maxSettingsFileBytes) {
+        if (file)
+            lastWrite.error = platform::ErrorFileTooLarge;
+        return false;
+    }
     if (!file)
         return device.write(text) == text.size();
     if (isRefused(file->fileName())) {
         lastWrite.error = platform::ErrorAccessDenied;
-        report("The settings file " + file->fileName().toStdString()
-                   + " could not be read whole; it is not replaced and the settings are not saved",
-               true);
         return false;
     }
     // Written to the descriptor itself: QFileDevice keeps the reason of a

@@ -3,10 +3,11 @@
 // INI text of Qt's native format (settings_text.h), decoded by our own code so
 // that nothing in the file reaches Qt's value deserialiser. Only the
 // program's own keys are decoded: numbers against their type, the "LocaleId"
-// blob of earlier versions by hand. Every other line, and a line of the
-// program's whose value cannot be read, is kept as it stood and written back
-// so, unless the program writes that key itself. A file that cannot be read
-// whole is moved aside, never overwritten.
+// blob of earlier versions by hand. Every other line (comments too), and a
+// line of the program's whose value cannot be read, is kept as it stood and
+// written back so, in its place among the kept lines of its section, unless
+// the program writes that key itself. A file that cannot be read whole is
+// moved aside, never overwritten.
 
 #include <QByteArray>
 #include <QIODevice>
@@ -46,9 +47,13 @@ inline const QString byteOrderMarkKey = QStringLiteral("//utf8");
 // cannot be read whole and could not be moved aside (it is never written
 // then); a file moved aside reads as empty.
 bool readSettingsFile(QIODevice& device, QSettings::SettingsMap& map);
-// Values of a type the format does not hold (none that the program writes)
-// are logged and left out.
+// Writes settingsFileText(map), unless the reader would refuse it, a text
+// larger than maxSettingsFileBytes: false then (for a file with the error
+// 223, ErrorFileTooLarge), and the old file stays.
 bool writeSettingsFile(QIODevice& device, const QSettings::SettingsMap& map);
+// The text of the file that holds `map`. Values of a type the format does not
+// hold (none that the program writes) are logged and left out.
+QByteArray settingsFileText(const QSettings::SettingsMap& map);
 
 // What the writes of this thread's settings file came to since the last call:
 // whether one wrote and flushed a whole file (which QSettings then renames

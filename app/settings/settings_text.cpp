@@ -277,19 +277,20 @@ SettingsText parseSettingsText(const QByteArray& data)
         // before it with the mark as part of the first one.
         const QByteArray afterMark = number == 1 && out.utf8 ? raw.mid(byteOrderMark.size()) : raw;
         const QByteArray line = afterMark.trimmed();
-        if (line.isEmpty() || (line.startsWith(';') && afterMark.size() == raw.size()))
+        if (line.isEmpty())
             continue;
-        if (line.startsWith('[')) {
+        const bool comment = line.startsWith(';') && afterMark.size() == raw.size();
+        if (!comment && line.startsWith('[')) {
             // A header that cannot be read hides its keys until the next one.
             out.sections.push_back(
                 SettingsSection{number, line.endsWith(']') ? sectionPrefix(line) : std::nullopt, afterMark});
             continue;
         }
-        SettingsLine entry{number, static_cast<int>(out.sections.size()) - 1, raw, QString(), std::nullopt};
+        SettingsLine entry{number, static_cast<int>(out.sections.size()) - 1, raw, QString(), std::nullopt, comment};
         const std::optional<QString>& prefix = out.sections.back().prefix;
         const QByteArray text = raw.trimmed();
         const int equals = text.indexOf('=');
-        if (prefix && equals > 0) {
+        if (!comment && prefix && equals > 0) {
             const std::optional<QString> key = unescapeKey(text.left(equals).trimmed());
             if (key && isUsableKey(*prefix + *key)) {
                 entry.key = *prefix + *key;

@@ -35,6 +35,8 @@ struct SettingsLine {
     QString key;
     // The unescaped value text, "@" forms as written; none when unreadable.
     std::optional<QString> text;
+    // A comment (";" first), which Qt's reader passes over: it has no key.
+    bool comment = false;
 };
 
 struct SettingsText {
@@ -42,7 +44,7 @@ struct SettingsText {
     // Qt reads them, and Latin-1 otherwise.
     bool utf8 = false;
     std::vector<SettingsSection> sections;
-    // Every line but blank lines, comments and section headers.
+    // Every line but blank lines and section headers.
     std::vector<SettingsLine> lines;
 };
 

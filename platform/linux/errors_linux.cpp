@@ -80,6 +80,7 @@ std::string win32ErrorText(std::uint32_t code)
     case ErrorBusy: return "The requested resource is in use.";
     case ErrorAlreadyExists: return "Cannot create a file when that file already exists.";
     case ErrorFilenameExcedRange: return "The filename or extension is too long.";
+    case ErrorFileTooLarge: return "The file size exceeds the limit allowed and cannot be saved.";
     case ErrorMoreData: return "More data is available.";
     case ErrorNoMoreItems: return "No more data is available.";
     case ErrorTimeout: return "This operation returned because the timeout period expired.";

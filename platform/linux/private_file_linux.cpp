@@ -17,19 +17,38 @@ namespace quarvel::platform {
 
 namespace {
 
-// Takes the permissions of group and others from a folder or file that we
-// own; a symbolic link is left alone (its target may belong to someone else).
-void restrictOwned(const std::string& path, bool folder)
+mode_t withoutGroupAndOthers(mode_t mode)
+{
+    return mode & 07777 & ~static_cast<mode_t>(S_IRWXG | S_IRWXO);
+}
+
+// Takes the permissions of group and others from a folder that we own; a
+// symbolic link is left alone (its target may belong to someone else).
+void restrictOwnedFolder(const std::string& path)
 {
     struct stat info{};
-    if (::lstat(path.c_str(), &info) != 0 || S_ISLNK(info.st_mode) || info.st_uid != ::getuid())
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
         return;
-    if (!(folder ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode)))
+    if (withoutGroupAndOthers(info.st_mode) != (info.st_mode & 07777))
+        ::chmod(path.c_str(), withoutGroupAndOthers(info.st_mode));
+}
+
+// The same for the file, also where `path` is a link to it: the stored values
+// are in the file the link leads to. What is checked and changed is the file
+// opened, whatever takes the name meanwhile. A file its owner may neither
+// read nor write is left as it is.
+void restrictOwnedFile(const std::string& path)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
         return;
-    const mode_t mode = info.st_mode & 07777;
-    const mode_t tightened = mode & ~static_cast<mode_t>(S_IRWXG | S_IRWXO);
-    if (tightened != mode)
-        ::chmod(path.c_str(), tightened);
+    struct stat info{};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::getuid()
+        && withoutGroupAndOthers(info.st_mode) != (info.st_mode & 07777))
+        ::fchmod(fd, withoutGroupAndOthers(info.st_mode));
+    ::close(fd);
 }
 
 std::string parentFolder(const std::string& filePath)
@@ -71,13 +90,13 @@ void preparePrivateFile(const std::string& filePath)
         return;
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         return;
-    restrictOwned(folder, true);
+    restrictOwnedFolder(folder);
     // Non-blocking: a FIFO put in the file's place must not hold the caller
-    // until some reader comes.
+    // until some reader comes. A link is not followed to make a file.
     const int fd = ::open(filePath.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
     if (fd >= 0)
         ::close(fd);
-    restrictOwned(filePath, false);
+    restrictOwnedFile(filePath);
 }
 
 std::uint32_t moveOpenFileAside(const std::string& path, int handle, const std::string& target)

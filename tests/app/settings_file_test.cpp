@@ -15,6 +15,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <sstream>
 #include <sys/stat.h>
@@ -105,6 +106,78 @@ TEST(SettingsFileFormat, ReadsWhatQtsNativeFormatWrote)
               describe(expected) + "kept [General/] x=w\nkept [Other/] Sub%20key=v\n");
 }
 
+// Earlier versions read the program's numbers with QString::toInt (toUInt for
+// LocaleId) from the text Qt's reader gave: every value reads here as there,
+// and one that reader refuses, or one out of the type's range, is none.
+TEST(SettingsFileFormat, ReadsNumbersAsQtsToIntReadsThem)
+{
+    const QByteArray values[] = {
+        "2", "+2", "+0002", "-7", "-0", "\" 2\"", "\"2 \"", "\"\\t2\\n\"", "\"\\xa0 2\"", "2147483647",
+        "2147483648", "+4294967295", "-2147483648", "-2147483649", "4294967296", "+-2", "- 2", "+", "0x2",
+        "2.0", "1e1", "2a", "\"\\xff12\"", "\"\"",
+    };
+    QTemporaryDir scratch;
+    int file = 0;
+    for (const char* key : {"WhatCopyToClipboard", "LocaleId"}) {
+        for (const QByteArray& value : values) {
+            SCOPED_TRACE(key + ("=" + value).toStdString());
+            const QByteArray bytes = "[General]\n" + QByteArray(key) + "=" + value + "\n";
+            const QString path = scratch.filePath(QString::number(++file));
+            {
+                QFile out(path);
+                ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+                out.write(bytes);
+            }
+            const QString text = QSettings(path, QSettings::IniFormat).value(key).toString();
+            bool ok = false;
+            const QVariant expected = key == std::string("LocaleId") ? QVariant(text.toUInt(&ok)) : QVariant(text.toInt(&ok));
+            const QSettings::SettingsMap ours = readSettingsBytes(bytes);
+            if (ok) {
+                EXPECT_EQ(describe(ours), describe({{key, expected}}));
+            } else {
+                EXPECT_FALSE(ours.contains(key)) << describe(ours);
+            }
+        }
+    }
+}
+
+// Comment lines of a hand-edited file (";" first; Qt's reader takes a line
+// with "#" first as a key) are written back in their place among the lines
+// that are kept, in their section.
+TEST(SettingsFileFormat, KeepsCommentLinesInTheirPlace)
+{
+    QSettings::SettingsMap map = readSettingsBytes("; written by hand\n"
+                                                   "[General]\n"
+                                                   "; the proxy at work\n"
+                                                   "NetProxyServer=proxy.lan\n"
+                                                   "#hash=a key to Qt\n"
+                                                   "[Other]\n"
+                                                   ";first\n"
+                                                   "a=1\n"
+                                                   "  ; indented\n"
+                                                   "b=2\n"
+                                                   "[]\n"
+                                                   "; under a header that cannot be read\n"
+                                                   "x=y\n");
+    map.insert("LocaleId", 1031u);
+    EXPECT_EQ(writeSettingsBytes(map).toStdString(), std::string("[General]\n"
+                                                  "LocaleId=1031\n"
+                                                  "NetProxyServer=proxy.lan\n"
+                                                  "; written by hand\n"
+                                                  "; the proxy at work\n"
+                                                  "#hash=a key to Qt\n"
+                                                  "\n"
+                                                  "[Other]\n"
+                                                  ";first\n"
+                                                  "a=1\n"
+                                                  "  ; indented\n"
+                                                  "b=2\n"
+                                                  "\n"
+                                                  "[]\n"
+                                                  "; under a header that cannot be read\n"
+                                                  "x=y\n"));
+}
+
 using SettingsFileWrite = SettingsTest;
 
 // Earlier versions of the program read the file with Qt's native reader: what
@@ -187,8 +260,7 @@ const DamagedCase damagedCases[] = {
      {goodValue}},
     {"LargestNumbers", general("LocaleId=4294967295\nNetProxyPort=-2147483648\nLogLevel=2147483647\n"),
      {{"LocaleId", 4294967295u}, {"NetProxyPort", -2147483647 - 1}, {"LogLevel", 2147483647}, goodValue}},
-    {"NumbersThatAreNotDigits", general("NetProxyType=+51\nNetProxyPort=\" 8080\"\nLogLevel=0x3\nLocaleId=1031a\n"),
-     {goodValue}},
+    {"NumbersThatAreNotDecimal", general("LogLevel=0x3\nLocaleId=1031a\nNetProxyType=5.0\n"), {goodValue}},
     // Text that Qt's writer never makes.
     {"OpenQuote", general("NetProxyLogin=\"me\n"), {goodValue}},
     {"TextAfterTheQuote", general("NetProxyLogin=\"me\" you\n"), {goodValue}},

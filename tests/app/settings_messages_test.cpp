@@ -1,7 +1,8 @@
-// What the main window tells of the settings file on its message line: once
-// at the start that it could not be read and where it is kept, and after
-// Options > OK that the settings could not be saved, with the reason and the
-// file, while the file stays as it was; and what Options > OK writes keeps
+// What the main window tells of the settings file on its message line: that
+// it could not be read and where it is kept, once at the start or when a file
+// that took its place is met while the program runs, and after Options > OK
+// that the settings could not be saved, with the reason and the file, while
+// the file stays as it was; and what Options > OK writes keeps
 // every entry the program does not use, byte for byte.
 #include "main_window_fixture.h"
 #include "modal_watch.h"
@@ -91,6 +92,35 @@ TEST_F(SettingsMessagesTest, AFileTooLargeToReadIsToldOnceAtTheStartWithWhereItI
     QFile::remove(folder + "/" + aside[0]);
 }
 
+// A file the program cannot read that takes the settings file's place while
+// the program runs is set aside when the options are stored, and the message
+// line says so and where it is kept, as at the start.
+TEST_F(SettingsMessagesTest, AFileSetAsideWhileTheProgramRunsIsToldAfterOptionsOk)
+{
+    OwnConfigFolder own;
+    own.write(goodSettings);
+    openWindow();
+    QTRY_COMPARE(window->proxySettings().host, std::string("proxy.lan"));
+    answerNextModal([&own](QDialog* dialog) {
+        // Replaced whole, as an editor or a copy would do it.
+        QFile replacement(own.folder() + "/replacement");
+        ASSERT_TRUE(replacement.open(QIODevice::WriteOnly));
+        replacement.write(goodSettings + QByteArray(300 * 1024, 'x'));
+        replacement.close();
+        ASSERT_EQ(::rename(QFile::encodeName(replacement.fileName()).constData(),
+                           QFile::encodeName(own.file()).constData()),
+                  0);
+        dialog->findChild<QPushButton*>(QStringLiteral("buttonOk"))->click();
+    });
+    action("actionTools_Options")->trigger();
+
+    const QStringList aside = QDir(own.folder()).entryList({QStringLiteral("Brevinor.conf.unreadable-*")});
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(QFileInfo(own.folder() + "/" + aside[0]).size(), goodSettings.size() + 300 * 1024);
+    EXPECT_EQ(message(), notReadText(own.folder() + "/" + aside[0]));
+    EXPECT_EQ(messageFrame()->textColor(), red);
+}
+
 namespace {
 
 enum class ERestriction { FolderReadOnly, FileReadOnly, FileUnreadable, FullFileSystem };
@@ -99,6 +129,7 @@ struct FailedSaveCase {
     const char* name;
     ERestriction restriction;
     const char* reason;
+    const char* loggedAtStart; // what the start met, before the save
 };
 
 void PrintTo(const FailedSaveCase& c, std::ostream* os)
@@ -163,7 +194,14 @@ TEST_P(FailedSave, IsToldWithTheReasonAndTheFileStaysAsItWas)
     EXPECT_EQ(message(), QStringLiteral("The settings could not be saved. %1 Settings file: %2")
                              .arg(QLatin1String(GetParam().reason), own.file()));
     EXPECT_EQ(messageFrame()->textColor(), red);
-    EXPECT_TRUE(log.logged("The settings could not be saved to " + own.file().toStdString()));
+    // One line for the save, whichever of its stores wrote, and none that
+    // says the file could not be read when it was.
+    std::vector<std::string> logged;
+    if (GetParam().loggedAtStart)
+        logged.push_back("The settings file " + own.file().toStdString() + GetParam().loggedAtStart);
+    logged.push_back("The settings could not be saved to " + own.file().toStdString() + ": " + GetParam().reason
+                     + "; the file is left as it was");
+    EXPECT_EQ(log.errors(), logged);
     window.reset();
     unprivileged.reset();
     chmodPath(own.folder(), 0700);
@@ -174,12 +212,15 @@ TEST_P(FailedSave, IsToldWithTheReasonAndTheFileStaysAsItWas)
 INSTANTIATE_TEST_SUITE_P(
     Table, FailedSave,
     ::testing::Values(FailedSaveCase{"FolderWithoutWritePermission", ERestriction::FolderReadOnly,
-                                     "Access is denied. (error: 1/5)"},
-                      FailedSaveCase{"ReadOnlyFile", ERestriction::FileReadOnly, "Access is denied. (error: 1/5)"},
+                                     "Access is denied. (error: 1/5)", nullptr},
+                      FailedSaveCase{"ReadOnlyFile", ERestriction::FileReadOnly, "Access is denied. (error: 1/5)",
+                                     nullptr},
                       FailedSaveCase{"FileTheUserMadeUnreadable", ERestriction::FileUnreadable,
-                                     "Access is denied. (error: 1/5)"},
+                                     "Access is denied. (error: 1/5)",
+                                     " cannot be opened for reading: Access is denied. (error: 1/5); it is left as "
+                                     "it is and the defaults are used"},
                       FailedSaveCase{"FullFileSystem", ERestriction::FullFileSystem,
-                                     "There is not enough space on the disk. (error: 1/112)"}),
+                                     "There is not enough space on the disk. (error: 1/112)", nullptr}),
     [](const ::testing::TestParamInfo<FailedSaveCase>& info) { return std::string(info.param.name); });
 
 // Entries the program does not use survive Options > OK line for line, and

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -59,6 +60,37 @@ TEST(SettingsLocation, AFileLeftReadableByOthersIsTightenedBeforeTheNextWrite)
     struct stat info{};
     ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0600u);
+}
+
+// The settings file a link leads to (kept with the user's other dotfiles)
+// holds the stored proxy as a plain one does: private before the next write,
+// which goes into it through the link.
+TEST(SettingsLocation, AFileALinkLeadsToIsTightenedAndWrittenThroughTheLink)
+{
+    const QString file = CAppSettings().fileName();
+    QTemporaryDir dotfiles;
+    const QString target = dotfiles.filePath(QStringLiteral("Brevinor.conf"));
+    {
+        QFile out(target);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("[General]\nNetProxyServer=proxy.lan\n");
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0644), 0);
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QFile::link(target, file));
+    {
+        CAppSettings settings;
+        settings.setValue(keyNetProxyLogin, "someone");
+        EXPECT_TRUE(settings.commit());
+    }
+    struct stat info{};
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_EQ(QFileInfo(file).symLinkTarget(), target);
+    QSettings written(target, QSettings::IniFormat);
+    EXPECT_EQ(written.value(keyNetProxyLogin).toString(), QStringLiteral("someone"));
+    EXPECT_EQ(written.value(keyNetProxyServer).toString(), QStringLiteral("proxy.lan"));
+    EXPECT_TRUE(QFile::remove(file));
 }
 
 namespace {

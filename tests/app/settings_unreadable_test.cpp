@@ -163,6 +163,7 @@ struct LeftInPlaceCase {
     const char* name;
     std::function<void(const OwnConfigFolder&)> make;
     const char* logged; // once, however many readers meet the file
+    std::int32_t readReason;
 };
 
 void PrintTo(const LeftInPlaceCase& c, std::ostream* os)
@@ -178,6 +179,17 @@ int chmodPath(const QString& path, mode_t mode)
     return ::chmod(QFile::encodeName(path).constData(), mode);
 }
 
+// Every name a file moved aside in the next few seconds could take.
+void takeEveryNameAside(const OwnConfigFolder& own)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int second = 0; second < 4; ++second) {
+        const QString base = own.file() + ".unreadable-" + now.addSecs(second).toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        for (int attempt = 1; attempt <= 100; ++attempt)
+            QFile(attempt == 1 ? base : base + "-" + QString::number(attempt)).open(QIODevice::WriteOnly);
+    }
+}
+
 } // namespace
 
 // A file that cannot be moved aside, and one the user made unreadable (their
@@ -188,6 +200,7 @@ TEST_P(UnreadableFileLeftInPlace, IsNeverReplacedAndTheDefaultsAreUsed)
     OwnConfigFolder own;
     GetParam().make(own);
     const FileIdentity before = identityOf(own.file());
+    const QStringList asideBefore = asideFiles(own.folder());
     takeNotices();
     SettingsLogCapture log;
     {
@@ -199,18 +212,20 @@ TEST_P(UnreadableFileLeftInPlace, IsNeverReplacedAndTheDefaultsAreUsed)
         EXPECT_FALSE(settings.commit());
     }
     EXPECT_EQ(identityOf(own.file()), before);
-    EXPECT_TRUE(asideFiles(own.folder()).isEmpty());
+    EXPECT_EQ(asideFiles(own.folder()), asideBefore);
     const std::vector<SSettingsNotice> notices = takeNotices();
     ASSERT_EQ(notices.size(), 2u);
     EXPECT_EQ(notices[0].kind, ENoticeKind::NotRead);
     EXPECT_EQ(notices[0].path, own.file());
-    EXPECT_EQ(notices[0].reason, (SErrorCode{1, 5}));
+    EXPECT_EQ(notices[0].reason, (SErrorCode{1, GetParam().readReason}));
     EXPECT_EQ(notices[1].kind, ENoticeKind::NotSaved);
     EXPECT_EQ(notices[1].reason, (SErrorCode{1, 5}));
+    // The read's problem once, and the failed save in one line.
     const std::vector<std::string> errors = log.errors();
-    EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
-                            [](const std::string& line) { return line.find(GetParam().logged) != std::string::npos; }),
-              1);
+    ASSERT_EQ(errors.size(), 2u) << errors.back();
+    EXPECT_NE(errors[0].find(GetParam().logged), std::string::npos) << errors[0];
+    EXPECT_EQ(errors[1], "The settings could not be saved to " + own.file().toStdString()
+                             + ": Access is denied. (error: 1/5); the file is left as it was");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -222,11 +237,20 @@ INSTANTIATE_TEST_SUITE_P(
                             QFile(own.file()).resize(2LL * 1024 * 1024 * 1024);
                             ASSERT_EQ(chmodPath(own.folder(), 0500), 0);
                         },
-                        "could not be moved aside (Access is denied. (error: 1/5))"},
+                        "could not be moved aside (Access is denied. (error: 1/5))", 5},
+        LeftInPlaceCase{"TooLargeWithEveryNameAsideTaken",
+                        [](const OwnConfigFolder& own) {
+                            own.write(goodSettings);
+                            QFile(own.file()).resize(2LL * 1024 * 1024 * 1024);
+                            takeEveryNameAside(own);
+                        },
+                        "could not be moved aside (Cannot create a file when that file already exists. (error: "
+                        "1/183))",
+                        183},
         LeftInPlaceCase{"MadeUnreadableByTheUser",
                         [](const OwnConfigFolder& own) {
                             own.write(goodSettings);
                             ASSERT_EQ(chmodPath(own.file(), 0000), 0);
                         },
-                        "cannot be opened for reading: Access is denied. (error: 1/5)"}),
+                        "cannot be opened for reading: Access is denied. (error: 1/5)", 5}),
     [](const ::testing::TestParamInfo<LeftInPlaceCase>& info) { return std::string(info.param.name); });

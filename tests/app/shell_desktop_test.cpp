@@ -68,11 +68,13 @@ protected:
         environment.set("XDG_CONFIG_HOME", configDir);
         installLibrary(BREVINOR_TEST_KESTRANE);
     }
+    // The base clears the settings store, which makes its folder again below
+    // the configuration folder: that goes after it.
     void TearDown() override
     {
+        ShellTest::TearDown();
         std::error_code ec;
         fs::remove_all(configDir, ec);
-        ShellTest::TearDown();
     }
 
     // The file manager's service menus, each by the name of its action.

@@ -43,9 +43,11 @@ std::string sandbox()
 }
 
 // The session bus reads no service files of the system, so nothing on it is
-// started behind the tests' backs.
+// started behind the tests' backs. Its socket is made in the sandbox, which
+// goes with the run, and not in /tmp as the session configuration has it.
 void startBus()
 {
+    const std::string address = "--address=unix:dir=" + sandbox();
     const std::string noData = sandbox() + "/bus-data";
     std::filesystem::create_directories(noData);
     int out[2];
@@ -68,7 +70,7 @@ void startBus()
         dup2(quiet, 2);
         execvpe("dbus-daemon",
             const_cast<char* const*>(std::vector<const char*> {"dbus-daemon", "--session", "--print-address=1",
-                "--nofork", nullptr}
+                "--nofork", address.c_str(), nullptr}
                                          .data()),
             envp.data());
         _exit(127);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -86,6 +87,45 @@ TEST_F(PrivateFile, PermissionsAreOnlyTakenAway)
         p::preparePrivateFile(file);
         EXPECT_EQ(modeOf(folder), c.folderAfter);
         EXPECT_EQ(modeOf(file), c.fileAfter);
+    }
+}
+
+// A settings file that is a link to the user's own file (a dotfiles folder)
+// holds its values in that file: it is tightened as a plain file is, and the
+// link stays a link. Another user's file is not ours to change.
+TEST_F(PrivateFile, TheFileALinkLeadsToIsTightenedWhenItIsOurs)
+{
+    struct Case {
+        const char* name;
+        mode_t before, after;
+        bool othersFile;
+    };
+    const Case cases[] = {
+        {"ours, readable by all", 0644, 0600, false},
+        {"ours, writable by the group", 0660, 0600, false},
+        {"ours, already private", 0600, 0600, false},
+        {"ours, made read-only", 0444, 0400, false},
+        {"another user's", 0644, 0644, true},
+    };
+    const std::string file = path("app/settings.conf");
+    const std::string target = path("dotfiles.conf");
+    ASSERT_EQ(::symlink(target.c_str(), file.c_str()), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.othersFile && ::geteuid() != 0) {
+            std::printf("skipped \"%s\": only root can give a file to another user\n", c.name);
+            continue;
+        }
+        std::ofstream(target) << "[General]\n";
+        ASSERT_EQ(::chmod(target.c_str(), c.before), 0);
+        if (c.othersFile)
+            UnprivilegedFileAccess::handOver(target);
+        p::preparePrivateFile(file);
+        EXPECT_EQ(modeOf(target), c.after);
+        struct stat link{};
+        ASSERT_EQ(::lstat(file.c_str(), &link), 0);
+        EXPECT_TRUE(S_ISLNK(link.st_mode));
+        ASSERT_EQ(::unlink(target.c_str()), 0);
     }
 }
 

@@ -5,17 +5,25 @@
 #include "support/scoped_environment.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QProcess>
 #include <QString>
+#include <QTemporaryDir>
 
 namespace testsupport {
 
 class PrivateSessionBus {
 public:
+    // The bus's socket is made in a folder of its own, which goes with the
+    // object: the session configuration would put it in /tmp, where a daemon
+    // that is killed leaves it.
     PrivateSessionBus()
     {
+        if (!m_folder.isValid())
+            return;
         m_daemon.start(QStringLiteral("dbus-daemon"),
-                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
+                        QStringLiteral("--address=unix:dir=") + m_folder.path()});
         if (!m_daemon.waitForStarted(5000))
             return;
         QByteArray line;
@@ -39,6 +47,7 @@ public:
     QString address() const { return m_address; }
 
 private:
+    QTemporaryDir m_folder{QDir::tempPath() + QStringLiteral("/bus-XXXXXX")}; // goes last, after the daemon
     QProcess m_daemon;
     QString m_address;
     brevinor::test::ScopedEnvironment m_environment;

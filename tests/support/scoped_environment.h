@@ -25,6 +25,10 @@ public:
             else
                 ::unsetenv(it->first.c_str());
         }
+        if (!m_emptyFolder.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove(m_emptyFolder, ignored);
+        }
     }
 
     void set(const std::string& name, const std::optional<std::string>& value)
@@ -51,12 +55,16 @@ public:
 
     // libproxy reads the desktop's settings through plugins when the machine
     // has them; an empty plugin folder leaves it the environment alone, which
-    // the tests control. Every proxy variable starts unset.
+    // the tests control. Every proxy variable starts unset. The folder goes
+    // with the scope.
     void proxyFromEnvironmentOnly()
     {
-        const auto folder = std::filesystem::temp_directory_path() / "brevinor-no-libproxy-plugins";
-        std::filesystem::create_directories(folder);
-        set("PX_MODULE_PATH", folder.string());
+        if (m_emptyFolder.empty()) {
+            std::string folder = (std::filesystem::temp_directory_path() / "brevinor-no-libproxy-plugins-XXXXXX").string();
+            if (::mkdtemp(folder.data()))
+                m_emptyFolder = folder;
+        }
+        set("PX_MODULE_PATH", m_emptyFolder);
         for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "no_proxy",
                                  "NO_PROXY", "ftp_proxy", "all_proxy", "ALL_PROXY"})
             set(name, std::nullopt);
@@ -64,6 +72,7 @@ public:
 
 private:
     std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+    std::string m_emptyFolder;
 };
 
 // The current folder the scope began in, given back at its end.

@@ -15,26 +15,57 @@
 
 namespace {
 
+// The run-time folder too: without one Qt makes its own below the temporary
+// folder and leaves it there.
 std::string makeSandbox()
 {
     std::string tmpl = (std::filesystem::temp_directory_path() / "brevinor-test-XXXXXX").string();
     if (!mkdtemp(tmpl.data()))
         std::abort();
-    for (const char* sub : {"/home", "/config", "/data"})
+    for (const char* sub : {"/home", "/config", "/data", "/runtime"})
         std::filesystem::create_directories(tmpl + sub);
+    std::filesystem::permissions(tmpl + "/runtime", std::filesystem::perms::owner_all);
     setenv("HOME", (tmpl + "/home").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (tmpl + "/config").c_str(), 1);
     setenv("XDG_DATA_HOME", (tmpl + "/data").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (tmpl + "/runtime").c_str(), 1);
+    setenv("BREVINOR_TEST_SANDBOX", tmpl.c_str(), 1);
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     return tmpl;
+}
+
+// A death test's child runs this program again and ends without returning
+// here, so without the teardown of its test: it keeps the folders of the run
+// that started it, which removes them, and makes its temporary files there.
+bool isDeathTestChild(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]).rfind("--gtest_internal_run_death_test", 0) == 0)
+            return true;
+    }
+    return false;
+}
+
+void useTheStartersSandbox()
+{
+    const char* sandbox = std::getenv("BREVINOR_TEST_SANDBOX");
+    if (!sandbox)
+        return;
+    const std::string temporary = std::string(sandbox) + "/tmp";
+    std::filesystem::create_directories(temporary);
+    setenv("TMPDIR", temporary.c_str(), 1);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const std::string sandbox = makeSandbox();
+    std::string sandbox;
+    if (isDeathTestChild(argc, argv))
+        useTheStartersSandbox();
+    else
+        sandbox = makeSandbox();
     ::testing::InitGoogleTest(&argc, argv);
 #ifdef BREVINOR_TEST_GUI
     QApplication app(argc, argv);
@@ -43,6 +74,7 @@ int main(int argc, char** argv)
 #endif
     const int rc = RUN_ALL_TESTS();
     std::error_code ec;
-    std::filesystem::remove_all(sandbox, ec);
+    if (!sandbox.empty())
+        std::filesystem::remove_all(sandbox, ec);
     return rc;
 }

@@ -13,14 +13,14 @@ wineserver=$(dirname "$wine64")/wineserver
 run="$dir/wine-run"
 end_wine() {
   [ -d "$run/prefix" ] || return 0
-  WINEPREFIX="$run/prefix" "$wineserver" -k 2>/dev/null
-  WINEPREFIX="$run/prefix" timeout 30 "$wineserver" -w 2>/dev/null
+  TMPDIR="$run/tmp" WINEPREFIX="$run/prefix" "$wineserver" -k 2>/dev/null
+  TMPDIR="$run/tmp" WINEPREFIX="$run/prefix" timeout 30 "$wineserver" -w 2>/dev/null
   return 0
 }
 end_wine
 # A fresh prefix each time: the tables expect a registry without earlier runs.
 rm -rf "$run"
-mkdir -p "$run/home" "$run/config" "$run/data" "$run/cache"
+mkdir -p "$run/home" "$run/config" "$run/data" "$run/cache" "$run/tmp"
 # Wine makes no symbolic links itself but shows the host's as reparse points:
 # the links the deletion tables need, one set per road, to a tree outside.
 links=$(cd "$run" && pwd -P)/links
@@ -38,8 +38,10 @@ export KESTRANE_WINE_LINKS="$links"
 # Wine takes the code page through which it reads host file names from the
 # locale: the tables run in a UTF-8 one, whatever the user's.
 export LC_ALL=C.UTF-8
+# The Wine server keeps its folder in the temporary folder and leaves it
+# there when it ends: that is one of the run's own.
 export WINEPREFIX="$run/prefix" HOME="$run/home" XDG_CONFIG_HOME="$run/config" XDG_DATA_HOME="$run/data" \
-  XDG_CACHE_HOME="$run/cache" WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
+  XDG_CACHE_HOME="$run/cache" TMPDIR="$run/tmp" WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
 unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
 cd "$dir" || exit 2
 # In the background, so that an interrupt is answered at once (the shell runs
