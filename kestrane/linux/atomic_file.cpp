@@ -1,7 +1,7 @@
 #include "kestrane/linux/atomic_file.h"
 
-#include "kestrane/linux/fd.h"
 #include "platform/errors.h"
+#include "platform/fd.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -10,6 +10,9 @@
 #include <unistd.h>
 
 namespace quarvel::shell::platform {
+
+using quarvel::platform::Fd;
+using quarvel::platform::forEachEntry;
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "kestrane/linux/registry_file.h"
 
 #include "kestrane/linux/atomic_file.h"
-#include "kestrane/linux/fd.h"
 #include "kestrane/linux/xdg_dirs.h"
 #include "platform/errors.h"
+#include "platform/fd.h"
 #include "platform/file.h"
 
 #include <cerrno>
@@ -17,6 +17,9 @@
 #include <unistd.h>
 
 namespace quarvel::shell::platform {
+
+using quarvel::platform::Fd;
+using quarvel::platform::openAt;
 
 namespace {
 

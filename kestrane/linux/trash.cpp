@@ -2,10 +2,10 @@
 
 #include "kestrane/linux/atomic_file.h"
 #include "kestrane/linux/error_codes.h"
-#include "kestrane/linux/fd.h"
 #include "kestrane/linux/safe_delete.h"
 #include "kestrane/linux/xdg_dirs.h"
 #include "platform/app_data.h"
+#include "platform/fd.h"
 
 #include <glib.h>
 
@@ -19,6 +19,9 @@
 #include <unistd.h>
 
 namespace quarvel::shell::platform {
+
+using quarvel::platform::Fd;
+using quarvel::platform::openAt;
 
 namespace {
 
