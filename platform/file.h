@@ -2,7 +2,11 @@
 // File access in place of CreateFileW / GetFileSizeEx / ReadFile / WriteFile /
 // FlushFileBuffers / CloseHandle. Every failure is a Win32-style number
 // (platform/errors.h), so callers written for the Windows codes keep working.
-// Paths are UTF-8.
+// Paths are UTF-8. An open file is owned by an Fd (platform/fd.h), which
+// closes it; the steps on an open file take its descriptor, so that one a
+// caller's own owner holds (a QFile's) serves as well.
+
+#include "platform/fd.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,9 +15,6 @@
 #include <string>
 
 namespace quarvel::platform {
-
-using FileHandle = std::intptr_t;
-constexpr FileHandle InvalidFileHandle = -1;
 
 // How the reader of an open file finds its end: at the end of the data, or
 // at the size the file reported when it was opened.
@@ -25,12 +26,14 @@ enum class EReadEnd { AtEndOfData, AtReportedSize };
 // a socket, a pseudo-file that reports size 0 while it holds data (procfs)
 // and a sysfs attribute (it reports a page whatever it holds) with 50 (not
 // supported), as their size says nothing of their content; a size-0 file
-// whose first read fails with that read's error. Returns 0 and
-// sets `handle`, or the error number and leaves `handle` invalid.
-std::uint32_t openFileForReading(const std::string& path, FileHandle* handle);
+// whose first read fails with that read's error. Returns 0 with `handle`
+// holding the file, or the error number with `handle` empty; what `handle`
+// held before is closed either way.
+std::uint32_t openFileForReading(const std::string& path, Fd& handle);
 
-// The size in bytes of the open file behind `handle`.
-std::uint32_t fileSize(FileHandle handle, std::int64_t* size);
+// The size in bytes of the open file `fd`; 6 for a negative `fd`, as for
+// every step below on an open file.
+std::uint32_t fileSize(int fd, std::int64_t* size);
 
 // A moment as the file system records it.
 struct FileTime {
@@ -52,8 +55,8 @@ struct FileStatus {
     FileTime accessed;
 };
 
-// The status of the open file behind `handle`, whatever its name is now.
-std::uint32_t fileStatus(FileHandle handle, FileStatus* status);
+// The status of the open file `fd`, whatever its name is now.
+std::uint32_t fileStatus(int fd, FileStatus* status);
 
 // The status of the file `path` names now, links followed as an open follows
 // them; 2 or 3 when nothing is there.
@@ -67,40 +70,20 @@ std::string userName(std::uint32_t owner);
 
 // Reads up to `count` bytes; `got` 0 with result 0 means the end of the file.
 // An interrupted read is retried, never reported.
-std::uint32_t readFile(FileHandle handle, void* buffer, std::uint32_t count, std::uint32_t* got);
+std::uint32_t readFile(int fd, void* buffer, std::uint32_t count, std::uint32_t* got);
 
 // Writes all of `size` bytes to a file open for writing, going on after short
 // and interrupted writes; 0 or the error of the write that failed (112 when
 // the file takes nothing more).
-std::uint32_t writeFile(FileHandle handle, const void* data, std::size_t size);
+std::uint32_t writeFile(int fd, const void* data, std::size_t size);
 
-// Puts what was written to `handle` on the disk; 0 or the error.
-std::uint32_t flushFile(FileHandle handle);
+// Puts what was written to `fd` on the disk; 0 or the error.
+std::uint32_t flushFile(int fd);
 
 // Puts the names of `folder` on the disk, so that a file created or renamed
 // in it lasts (Windows needs no such step); 0 or the error of the open or the
 // flush.
 std::uint32_t flushFolder(const std::string& folder);
-
-// Closes a handle; an invalid one is ignored.
-void closeFile(FileHandle handle);
-
-// Holds a handle and closes it on every way out.
-class ScopedFileHandle {
-public:
-    ScopedFileHandle() = default;
-    explicit ScopedFileHandle(FileHandle handle) noexcept
-        : handle_(handle)
-    {
-    }
-    ~ScopedFileHandle() { closeFile(handle_); }
-    ScopedFileHandle(const ScopedFileHandle&) = delete;
-    ScopedFileHandle& operator=(const ScopedFileHandle&) = delete;
-    FileHandle get() const noexcept { return handle_; }
-
-private:
-    FileHandle handle_ = InvalidFileHandle;
-};
 
 // A C stream over the file's bytes, unchanged ("rb"), for the text readers.
 // Only a regular file opens, so no reader waits on a FIFO or reads a device

@@ -14,15 +14,19 @@ namespace quarvel::platform {
 // defaults make them) and the file itself (0600, empty when new; never
 // through a link). A folder that exists, is ours and is no link, and a file
 // of ours, also one that `filePath` links to, lose the permissions of group
-// and others; what the user set for the owner stays (a file made 0000 stays
-// so, and one its owner may neither read nor write is left as it is).
+// and others, changed on the folder and the file opened; what the user set
+// for the owner stays (a file made 0000 stays so, and a folder its owner may
+// not read or a file its owner may neither read nor write is left as it is).
 // Failures are left to the writer to meet.
 void preparePrivateFile(const std::string& filePath);
 
-// Renames `path` to `target` when `path` still names the file open as
-// `handle` (a file descriptor), never replacing what is at `target`: 0, 183
-// when `target` exists, 6 when `path` names another file now, or the error of
-// the rename.
+// Renames `path` to `target`, a name beside it in the same folder, when
+// `path` still names the file open as `handle` (a file descriptor), never
+// replacing what is at `target`. The name is checked against the handle
+// (device and inode) and renamed in one open folder, so nothing but the open
+// file moves, whatever the folders on the way become. 0, 183 when `target`
+// exists, 6 when `path` names another file now, 87 when `target` lies in
+// another folder, or the error of the rename.
 std::uint32_t moveOpenFileAside(const std::string& path, int handle, const std::string& target);
 
 // Why `filePath` cannot be replaced by a copy written beside it: the error of

@@ -156,9 +156,8 @@ void AppSettings::announceReadProblem()
     // QSettings met the failure writing the changes of a failed save again,
     // which that save's commit told.
     if (status() == QSettings::AccessError) {
-        platform::FileHandle handle = platform::InvalidFileHandle;
-        const std::uint32_t code = platform::openFileForReading(QFile::encodeName(filePath).toStdString(), &handle);
-        platform::closeFile(handle);
+        platform::Fd handle;
+        const std::uint32_t code = platform::openFileForReading(QFile::encodeName(filePath).toStdString(), handle);
         if (code == platform::ErrorSuccess) {
             settings::announceReadProblem(std::nullopt, std::string());
             return;

@@ -6,16 +6,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <string>
+#include <utility>
 
 namespace quarvel::io {
 
 namespace internal {
-
-template <typename PathChar>
-IStreamFile<PathChar>::IStreamFile()
-{
-    m_handle.set(platform::InvalidFileHandle);
-}
 
 template <typename PathChar>
 IStreamFile<PathChar>::~IStreamFile()
@@ -24,9 +19,10 @@ IStreamFile<PathChar>::~IStreamFile()
 }
 
 template <typename PathChar>
-bool IStreamFile<PathChar>::hasHandle() const
+int IStreamFile<PathChar>::descriptor() const
 {
-    return m_handle.get() != platform::InvalidFileHandle;
+    sync::ScopedLock guard(&m_handle);
+    return m_handle.value().get();
 }
 
 template <typename PathChar>
@@ -42,21 +38,22 @@ SErrorCode IStreamFile<PathChar>::openFileSystemPath(const std::string& path)
 {
     if (path.empty())
         return err::libError(err::InvalidArgument);
-    if (hasHandle())
+    if (descriptor() >= 0)
         return err::libError(err::AlreadyOpen);
     m_lastError.set(err::ok());
 
-    platform::FileHandle handle = platform::InvalidFileHandle;
-    const std::uint32_t openError = platform::openFileForReading(path, &handle);
+    platform::Fd handle;
+    const std::uint32_t openError = platform::openFileForReading(path, handle);
     if (openError != 0)
         return {err::Win32, static_cast<std::int32_t>(openError)};
     std::int64_t fileSize = 0;
-    const std::uint32_t sizeError = platform::fileSize(handle, &fileSize);
-    if (sizeError != 0) {
-        platform::closeFile(handle);
+    const std::uint32_t sizeError = platform::fileSize(handle.get(), &fileSize);
+    if (sizeError != 0)
         return {err::Win32, static_cast<std::int32_t>(sizeError)};
+    {
+        sync::ScopedLock guard(&m_handle);
+        m_handle.value() = std::move(handle);
     }
-    m_handle.set(handle);
     m_options.set({fileSize, 0});
     return err::ok();
 }
@@ -66,8 +63,7 @@ void IStreamFile<PathChar>::close()
 {
     {
         sync::ScopedLock guard(&m_handle);
-        platform::closeFile(m_handle.value());
-        m_handle.value() = platform::InvalidFileHandle;
+        m_handle.value().reset();
     }
     m_options.set({});
 }
@@ -76,22 +72,22 @@ template <typename PathChar>
 SErrorCode IStreamFile<PathChar>::fileStatus(platform::FileStatus* status) const
 {
     sync::ScopedLock guard(&m_handle);
-    if (m_handle.value() == platform::InvalidFileHandle)
+    if (!m_handle.value().valid())
         return err::libError(err::NotOpen);
-    const std::uint32_t error = platform::fileStatus(m_handle.value(), status);
+    const std::uint32_t error = platform::fileStatus(m_handle.value().get(), status);
     return error == 0 ? err::ok() : SErrorCode{err::Win32, static_cast<std::int32_t>(error)};
 }
 
 template <typename PathChar>
 bool IStreamFile<PathChar>::isAtBegin() const
 {
-    return hasHandle() && m_options.get().position == 0;
+    return descriptor() >= 0 && m_options.get().position == 0;
 }
 
 template <typename PathChar>
 bool IStreamFile<PathChar>::isAtEnd() const
 {
-    if (!hasHandle())
+    if (descriptor() < 0)
         return true;
     const SFileOptions options = m_options.get();
     return options.position >= options.size;
@@ -109,7 +105,8 @@ bool IStreamFile<PathChar>::read(std::uint8_t* buffer, std::int32_t size, std::u
     bool result = false;
     if (!startRead(m_lastError, buffer, size, got, result))
         return result;
-    if (!hasHandle()) {
+    const int fd = descriptor();
+    if (fd < 0) {
         m_lastError.set(err::libError(err::NotOpen));
         return false;
     }
@@ -119,7 +116,7 @@ bool IStreamFile<PathChar>::read(std::uint8_t* buffer, std::int32_t size, std::u
     // judge against the size it was told.
     std::uint32_t bytesRead = 0;
     const std::uint32_t readError =
-        platform::readFile(m_handle.get(), buffer, static_cast<std::uint32_t>(size), &bytesRead);
+        platform::readFile(fd, buffer, static_cast<std::uint32_t>(size), &bytesRead);
     if (readError != 0) {
         m_lastError.set({err::Win32, static_cast<std::int32_t>(readError)});
         return false;

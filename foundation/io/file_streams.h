@@ -26,7 +26,7 @@ public:
         std::int64_t position = 0; // bytes delivered since
     };
 
-    IStreamFile();
+    IStreamFile() = default;
     ~IStreamFile() override;
     IStreamFile(const IStreamFile&) = delete;
     IStreamFile& operator=(const IStreamFile&) = delete;
@@ -54,9 +54,10 @@ public:
     SErrorCode lastError() const override { return m_lastError.get(); }
 
 private:
-    bool hasHandle() const;
+    // The open file's descriptor, or -1.
+    int descriptor() const;
 
-    mutable sync::internal::SafeData<sync::Locker, platform::FileHandle> m_handle;
+    mutable sync::internal::SafeData<sync::Locker, platform::Fd> m_handle;
     mutable sync::internal::SafeData<sync::Locker, SFileOptions> m_options;
     mutable StreamError m_lastError;
 };

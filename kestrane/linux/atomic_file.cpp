@@ -1,7 +1,8 @@
 #include "kestrane/linux/atomic_file.h"
 
-#include "kestrane/linux/fd.h"
 #include "platform/errors.h"
+#include "platform/fd.h"
+#include "platform/file.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -11,7 +12,12 @@
 
 namespace quarvel::shell::platform {
 
+using quarvel::platform::Fd;
+using quarvel::platform::forEachEntry;
+
 namespace {
+
+namespace os = quarvel::platform;
 
 const char temporarySuffix[] = ".kestrane-new-XXXXXX";
 
@@ -23,58 +29,32 @@ std::string folderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The rename is only lasting once the folder that holds the new name is on
-// the disk too.
-int flushFolder(const std::string& folder)
-{
-    const Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!fd.valid())
-        return errno;
-    return ::fsync(fd.get()) != 0 ? errno : 0;
-}
-
 } // namespace
-
-int writeAll(int fd, const std::string& content)
-{
-    std::size_t done = 0;
-    while (done < content.size()) {
-        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return errno;
-        if (n == 0)
-            return EIO;
-        done += static_cast<std::size_t>(n);
-    }
-    return 0;
-}
 
 std::uint32_t writeFileAtomically(const std::string& path, const std::string& content, unsigned mode)
 {
     std::string temporary = path + temporarySuffix;
     Fd fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (!fd.valid())
-        return quarvel::platform::errnoToWin32ForPath(errno, path);
-    int err = writeAll(fd.get(), content);
-    if (!err && ::fchmod(fd.get(), mode) != 0)
-        err = errno;
+        return os::errnoToWin32ForPath(errno, path);
+    std::uint32_t rc = os::writeFile(fd.get(), content.data(), content.size());
+    if (!rc && ::fchmod(fd.get(), mode) != 0)
+        rc = os::errnoToWin32(errno);
     // Without the flush a crash after the rename could leave an empty file
     // where the old one was.
-    if (!err && ::fsync(fd.get()) != 0)
-        err = errno;
-    if (const int closed = fd.close(); !err)
-        err = closed;
-    if (!err && ::rename(temporary.c_str(), path.c_str()) != 0)
-        err = errno;
-    if (err) {
+    if (!rc)
+        rc = os::flushFile(fd.get());
+    if (const int closed = fd.close(); !rc && closed)
+        rc = os::errnoToWin32(closed);
+    if (!rc && ::rename(temporary.c_str(), path.c_str()) != 0)
+        rc = os::errnoToWin32(errno);
+    if (rc) {
         ::unlink(temporary.c_str());
-        return quarvel::platform::errnoToWin32(err);
+        return rc;
     }
-    if ((err = flushFolder(folderOf(path))) != 0)
-        return quarvel::platform::errnoToWin32(err);
-    return 0;
+    // The rename is only lasting once the folder that holds the new name is
+    // on the disk too.
+    return os::flushFolder(folderOf(path));
 }
 
 std::string temporaryTarget(const std::string& name)

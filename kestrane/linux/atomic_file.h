@@ -7,10 +7,6 @@
 
 namespace quarvel::shell::platform {
 
-// Writes all of `content` to `fd`, going on after a short or interrupted
-// write; 0 or an errno value.
-int writeAll(int fd, const std::string& content);
-
 // Writes `content` to a fresh temporary file beside `path` (a unique name,
 // created exclusively, so nothing planted there is used), flushes it to the
 // disk, gives it `mode`, renames it over `path` and flushes the folder. 0 or

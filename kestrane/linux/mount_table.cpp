@@ -1,6 +1,6 @@
 #include "kestrane/linux/mount_table.h"
 
-#include "kestrane/linux/fd.h"
+#include "platform/fd.h"
 
 #include <cerrno>
 #include <charconv>
@@ -10,6 +10,8 @@
 #include <unordered_map>
 
 namespace quarvel::shell::platform {
+
+using quarvel::platform::CFile;
 
 namespace {
 

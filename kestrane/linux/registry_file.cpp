@@ -1,9 +1,9 @@
 #include "kestrane/linux/registry_file.h"
 
 #include "kestrane/linux/atomic_file.h"
-#include "kestrane/linux/fd.h"
 #include "kestrane/linux/xdg_dirs.h"
 #include "platform/errors.h"
+#include "platform/fd.h"
 #include "platform/file.h"
 
 #include <cerrno>
@@ -17,6 +17,9 @@
 #include <unistd.h>
 
 namespace quarvel::shell::platform {
+
+using quarvel::platform::Fd;
+using quarvel::platform::openAt;
 
 namespace {
 
@@ -95,7 +98,7 @@ std::uint32_t resolveTarget(const std::string& path, std::string& target)
 
 // Reads at most one byte past the limit, so a file that grows while it is
 // read is refused too.
-std::uint32_t readLimited(os::FileHandle file, std::string& data)
+std::uint32_t readLimited(int file, std::string& data)
 {
     std::int64_t size = 0;
     if (const std::uint32_t rc = os::fileSize(file, &size))
@@ -172,9 +175,8 @@ RegistryFile::RegistryFile(std::string path)
 
 std::uint32_t RegistryFile::load(const std::string& target, pugi::xml_document& document) const
 {
-    os::FileHandle handle = os::InvalidFileHandle;
-    const std::uint32_t rc = os::openFileForReading(target, &handle);
-    const os::ScopedFileHandle file(handle);
+    Fd file;
+    const std::uint32_t rc = os::openFileForReading(target, file);
     if (rc == os::ErrorFileNotFound) {
         document.append_child("registry");
         return 0;

@@ -15,6 +15,10 @@
 
 namespace quarvel::shell::platform {
 
+using quarvel::platform::Fd;
+using quarvel::platform::forEachEntry;
+using quarvel::platform::openAt;
+
 namespace {
 
 const char* const logDomain = "Kestrane";

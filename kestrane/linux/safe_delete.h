@@ -8,7 +8,7 @@
 
 #include "kestrane/delete_checks.h"
 #include "kestrane/linux/error_codes.h"
-#include "kestrane/linux/fd.h"
+#include "platform/fd.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -45,7 +45,7 @@ inline bool sameItem(const ItemStatus& a, const ItemStatus& b)
 // links, its name there and its status, and the path without doubled or
 // closing separators.
 struct HeldItem {
-    Fd parent;
+    quarvel::platform::Fd parent;
     std::string name;
     ItemStatus status;
     std::string path;

@@ -4,11 +4,11 @@
 #include "kestrane/linux/atomic_file.h"
 #include "kestrane/linux/command_line.h"
 #include "kestrane/linux/desktop_entry.h"
-#include "kestrane/linux/fd.h"
 #include "kestrane/linux/registry_tree.h"
 #include "kestrane/linux/xdg_dirs.h"
 #include "platform/app_data.h"
 #include "platform/errors.h"
+#include "platform/fd.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -20,6 +20,9 @@
 #include <vector>
 
 namespace quarvel::shell::platform {
+
+using quarvel::platform::Fd;
+using quarvel::platform::forEachEntry;
 
 const char* const generatedMark = "X-Kestrane-Generated=true";
 

@@ -1,11 +1,11 @@
 #include "kestrane/linux/trash.h"
 
-#include "kestrane/linux/atomic_file.h"
 #include "kestrane/linux/error_codes.h"
-#include "kestrane/linux/fd.h"
 #include "kestrane/linux/safe_delete.h"
 #include "kestrane/linux/xdg_dirs.h"
 #include "platform/app_data.h"
+#include "platform/fd.h"
+#include "platform/file.h"
 
 #include <glib.h>
 
@@ -19,6 +19,9 @@
 #include <unistd.h>
 
 namespace quarvel::shell::platform {
+
+using quarvel::platform::Fd;
+using quarvel::platform::openAt;
 
 namespace {
 
@@ -263,11 +266,15 @@ FileOpCode placeInTrash(const TrashFolders& trash, const HeldItem& item)
                 continue;
             return fileOpCode(lastErrno());
         }
-        Errno err(writeAll(infoFile.get(), info));
-        if (const Errno closed(infoFile.close()); !err)
-            err = closed;
-        if (!err)
-            err = moveHeldItem(item, trash.files.get(), name);
+        // An item in the Trash without its whole record could not be restored.
+        FileOpCode written(static_cast<int>(quarvel::platform::writeFile(infoFile.get(), info.data(), info.size())));
+        if (const Errno closed(infoFile.close()); !written && closed)
+            written = fileOpCode(closed);
+        if (written) {
+            ::unlinkat(trash.info.get(), infoName.c_str(), 0);
+            return written;
+        }
+        const Errno err = moveHeldItem(item, trash.files.get(), name);
         FileOpCode rc = err == ESTALE ? refusedInvalid : err == EXDEV ? noTrash : fileOpCode(err);
         if (!err && S_ISDIR(item.status.mode))
             rc = recheckInTrash(trash, name, item);

@@ -17,24 +17,6 @@ namespace quarvel::platform {
 
 namespace {
 
-int toFd(FileHandle handle) { return static_cast<int>(handle); }
-
-// O_NONBLOCK keeps the open of a FIFO without a writer from hanging; it is
-// cleared again so that reads behave as on a normal file.
-int openReadOnlyFd(const std::string& path)
-{
-    int fd = -1;
-    do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    } while (fd < 0 && errno == EINTR);
-    if (fd >= 0) {
-        const int flags = ::fcntl(fd, F_GETFL);
-        if (flags >= 0)
-            ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    }
-    return fd;
-}
-
 // Only a regular file's content ends: a FIFO, a device or a socket is
 // refused (EOPNOTSUPP), a folder too (EACCES, as Windows answers). A reader
 // that stops at the reported size also needs that size to be the content,
@@ -70,24 +52,26 @@ int refusalToRead(int fd, EReadEnd end)
     return 0;
 }
 
-// Opens the path for reading and refuses what refusalToRead refuses; -1 with
-// errno set on failure.
-int openReadableFd(const std::string& path, EReadEnd end)
+// Opens the path for reading into `opened` and refuses what refusalToRead
+// refuses; 0 or the errno value, with `opened` empty. O_NONBLOCK keeps the
+// open of a FIFO without a writer from hanging; it is cleared again so that
+// reads behave as on a normal file.
+int openReadable(const std::string& path, EReadEnd end, Fd& opened)
 {
-    const int fd = openReadOnlyFd(path);
-    if (fd < 0) {
-        // A socket, or a device without its driver: no file to read either.
-        if (errno == ENXIO)
-            errno = EOPNOTSUPP;
-        return -1;
-    }
-    const int refusal = refusalToRead(fd, end);
-    if (refusal != 0) {
-        ::close(fd);
-        errno = refusal;
-        return -1;
-    }
-    return fd;
+    int error = 0;
+    do {
+        error = openAt(AT_FDCWD, path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY, opened);
+    } while (error == EINTR);
+    // A socket, or a device without its driver: no file to read either.
+    if (error != 0)
+        return error == ENXIO ? EOPNOTSUPP : error;
+    const int flags = ::fcntl(opened.get(), F_GETFL);
+    if (flags >= 0)
+        ::fcntl(opened.get(), F_SETFL, flags & ~O_NONBLOCK);
+    const int refusal = refusalToRead(opened.get(), end);
+    if (refusal != 0)
+        opened.reset();
+    return refusal;
 }
 
 FileTime fileTime(const struct statx_timestamp& time)
@@ -136,32 +120,30 @@ int statusAt(int folder, const char* path, int flags, FileStatus* status)
 
 } // namespace
 
-std::uint32_t openFileForReading(const std::string& path, FileHandle* handle)
+std::uint32_t openFileForReading(const std::string& path, Fd& handle)
 {
-    *handle = InvalidFileHandle;
-    if (path.empty())
+    if (path.empty()) {
+        handle.reset();
         return ErrorPathNotFound;
-    const int fd = openReadableFd(path, EReadEnd::AtReportedSize);
-    if (fd < 0)
-        return errnoToWin32ForPath(errno, path);
-    *handle = fd;
-    return ErrorSuccess;
+    }
+    const int error = openReadable(path, EReadEnd::AtReportedSize, handle);
+    return error == 0 ? ErrorSuccess : errnoToWin32ForPath(error, path);
 }
 
-std::uint32_t fileSize(FileHandle handle, std::int64_t* size)
+std::uint32_t fileSize(int fd, std::int64_t* size)
 {
     struct stat st {};
-    if (handle < 0 || ::fstat(toFd(handle), &st) != 0)
-        return handle < 0 ? ErrorInvalidHandle : errnoToWin32(errno);
+    if (fd < 0 || ::fstat(fd, &st) != 0)
+        return fd < 0 ? ErrorInvalidHandle : errnoToWin32(errno);
     *size = static_cast<std::int64_t>(st.st_size);
     return ErrorSuccess;
 }
 
-std::uint32_t fileStatus(FileHandle handle, FileStatus* status)
+std::uint32_t fileStatus(int fd, FileStatus* status)
 {
-    if (handle < 0)
+    if (fd < 0)
         return ErrorInvalidHandle;
-    const int error = statusAt(toFd(handle), "", AT_EMPTY_PATH, status);
+    const int error = statusAt(fd, "", AT_EMPTY_PATH, status);
     return error == 0 ? ErrorSuccess : errnoToWin32(error);
 }
 
@@ -194,14 +176,14 @@ std::string userName(std::uint32_t owner)
     }
 }
 
-std::uint32_t readFile(FileHandle handle, void* buffer, std::uint32_t count, std::uint32_t* got)
+std::uint32_t readFile(int fd, void* buffer, std::uint32_t count, std::uint32_t* got)
 {
     *got = 0;
-    if (handle < 0)
+    if (fd < 0)
         return ErrorInvalidHandle;
     ssize_t n = -1;
     do {
-        n = ::read(toFd(handle), buffer, count);
+        n = ::read(fd, buffer, count);
     } while (n < 0 && errno == EINTR);
     if (n < 0)
         return errnoToWin32(errno);
@@ -209,13 +191,13 @@ std::uint32_t readFile(FileHandle handle, void* buffer, std::uint32_t count, std
     return ErrorSuccess;
 }
 
-std::uint32_t writeFile(FileHandle handle, const void* data, std::size_t size)
+std::uint32_t writeFile(int fd, const void* data, std::size_t size)
 {
-    if (handle < 0)
+    if (fd < 0)
         return ErrorInvalidHandle;
     const char* next = static_cast<const char*>(data);
     while (size > 0) {
-        const ssize_t written = ::write(toFd(handle), next, size);
+        const ssize_t written = ::write(fd, next, size);
         if (written < 0) {
             if (errno == EINTR)
                 continue;
@@ -229,25 +211,19 @@ std::uint32_t writeFile(FileHandle handle, const void* data, std::size_t size)
     return ErrorSuccess;
 }
 
-std::uint32_t flushFile(FileHandle handle)
+std::uint32_t flushFile(int fd)
 {
-    if (handle < 0)
+    if (fd < 0)
         return ErrorInvalidHandle;
-    return ::fsync(toFd(handle)) == 0 ? ErrorSuccess : errnoToWin32(errno);
+    return ::fsync(fd) == 0 ? ErrorSuccess : errnoToWin32(errno);
 }
 
 std::uint32_t flushFolder(const std::string& folder)
 {
-    const ScopedFileHandle held(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (held.get() < 0)
-        return errnoToWin32ForPath(errno, folder);
+    Fd held;
+    if (const int error = openAt(AT_FDCWD, folder.c_str(), O_RDONLY | O_DIRECTORY, held))
+        return errnoToWin32ForPath(error, folder);
     return flushFile(held.get());
-}
-
-void closeFile(FileHandle handle)
-{
-    if (handle >= 0)
-        ::close(toFd(handle));
 }
 
 std::FILE* openCFileForReading(const std::string& path, EReadEnd end)
@@ -256,15 +232,15 @@ std::FILE* openCFileForReading(const std::string& path, EReadEnd end)
         errno = ENOENT;
         return nullptr;
     }
-    const int fd = openReadableFd(path, end);
-    if (fd < 0)
-        return nullptr;
-    std::FILE* file = ::fdopen(fd, "rb");
-    if (!file) {
-        const int error = errno;
-        ::close(fd);
+    Fd fd;
+    if (const int error = openReadable(path, end, fd)) {
         errno = error;
+        return nullptr;
     }
+    std::FILE* file = ::fdopen(fd.get(), "rb");
+    if (!file)
+        return nullptr; // with fdopen's errno: closing an open descriptor leaves it
+    fd.release(); // the stream closes it
     return file;
 }
 

@@ -1,11 +1,11 @@
 #include "platform/private_file.h"
 
 #include "platform/errors.h"
+#include "platform/fd.h"
 #include "platform/file.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -22,33 +22,31 @@ mode_t withoutGroupAndOthers(mode_t mode)
     return mode & 07777 & ~static_cast<mode_t>(S_IRWXG | S_IRWXO);
 }
 
-// Takes the permissions of group and others from a folder that we own; a
-// symbolic link is left alone (its target may belong to someone else).
-void restrictOwnedFolder(const std::string& path)
+// Takes the permissions of group and others from what `fd` holds open, when
+// it is ours and of the type `type` (S_IFDIR, S_IFREG). What is checked and
+// changed is the object open, whatever takes its name meanwhile.
+void restrictOwned(int fd, mode_t type)
 {
     struct stat info{};
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
+    if (::fstat(fd, &info) != 0 || (info.st_mode & S_IFMT) != type || info.st_uid != ::getuid())
         return;
     if (withoutGroupAndOthers(info.st_mode) != (info.st_mode & 07777))
-        ::chmod(path.c_str(), withoutGroupAndOthers(info.st_mode));
+        ::fchmod(fd, withoutGroupAndOthers(info.st_mode));
 }
 
-// The same for the file, also where `path` is a link to it: the stored values
-// are in the file the link leads to. What is checked and changed is the file
-// opened, whatever takes the name meanwhile. A file its owner may neither
-// read nor write is left as it is.
-void restrictOwnedFile(const std::string& path)
+// The file `filePath` names, made (0600, empty) when nothing is there, never
+// through a link; a link that is there is followed, since the stored values
+// are in the file it leads to. Non-blocking: a FIFO put in the file's place
+// must not hold the caller until some reader comes. Empty when the file can
+// be opened neither for writing nor for reading.
+Fd openPrivateFile(const std::string& filePath)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    struct stat info{};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::getuid()
-        && withoutGroupAndOthers(info.st_mode) != (info.st_mode & 07777))
-        ::fchmod(fd, withoutGroupAndOthers(info.st_mode));
-    ::close(fd);
+    const int flags = O_NONBLOCK | O_NOCTTY;
+    Fd file;
+    if (openAt(AT_FDCWD, filePath.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | flags, file, 0600) != 0
+        && openAt(AT_FDCWD, filePath.c_str(), O_RDONLY | flags, file) != 0)
+        openAt(AT_FDCWD, filePath.c_str(), O_WRONLY | flags, file);
+    return file;
 }
 
 std::string parentFolder(const std::string& filePath)
@@ -58,18 +56,46 @@ std::string parentFolder(const std::string& filePath)
     return error ? std::string(".") : file.parent_path().string();
 }
 
-// A new file in `folder` that no one else can open: unnamed where the file
-// system has them, else named and unlinked at once.
-int anonymousFileIn(const std::string& folder)
+std::string nameOf(const std::string& filePath)
 {
-    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
-        return fd;
+    return std::filesystem::path(filePath).filename().string();
+}
+
+// A new file in `folder` that no one else can open: unnamed where the file
+// system has them, else named and unlinked at once. 0 or the errno value.
+int anonymousFileIn(const std::string& folder, Fd& file)
+{
+    const int error = openAt(AT_FDCWD, folder.c_str(), O_TMPFILE | O_WRONLY, file, 0600);
+    if (error != EOPNOTSUPP && error != EISDIR && error != EINVAL)
+        return error;
     std::string name = folder + "/.brevinor-probe-XXXXXX";
-    const int named = ::mkostemp(name.data(), O_CLOEXEC);
-    if (named >= 0)
-        ::unlink(name.c_str());
-    return named;
+    file.reset(::mkostemp(name.data(), O_CLOEXEC));
+    if (!file.valid())
+        return errno;
+    ::unlink(name.c_str());
+    return 0;
+}
+
+// Renames `from` to `to`, both names in the open folder `folder`, never over
+// an item there; 0 or the Win32 error, whose 2 or 3 says whether the folder
+// of `target`, the path of `to`, is there.
+std::uint32_t renameNoReplace(int folder, const std::string& from, const std::string& to, const std::string& target)
+{
+    if (::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0)
+        return ErrorSuccess;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return errnoToWin32ForPath(errno, target);
+    // A file system without the rename that refuses to replace: a second
+    // name, which fails when `to` exists, then the first one goes.
+    if (::linkat(folder, from.c_str(), folder, to.c_str(), 0) == 0)
+        return ::unlinkat(folder, from.c_str(), 0) == 0 ? ErrorSuccess : errnoToWin32(errno);
+    if (errno != EPERM && errno != EOPNOTSUPP)
+        return errnoToWin32ForPath(errno, target);
+    struct stat existing{};
+    if (::fstatat(folder, to.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0)
+        return ErrorAlreadyExists;
+    return ::renameat(folder, from.c_str(), folder, to.c_str()) == 0 ? ErrorSuccess
+                                                                      : errnoToWin32ForPath(errno, target);
 }
 
 } // namespace
@@ -90,39 +116,37 @@ void preparePrivateFile(const std::string& filePath)
         return;
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         return;
-    restrictOwnedFolder(folder);
-    // Non-blocking: a FIFO put in the file's place must not hold the caller
-    // until some reader comes. A link is not followed to make a file.
-    const int fd = ::open(filePath.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
-    if (fd >= 0)
-        ::close(fd);
-    restrictOwnedFile(filePath);
+    // A link in the folder's place is left alone: its target may belong to
+    // someone else. So is a folder its owner may not read, as a file its
+    // owner may neither read nor write is.
+    Fd openFolder;
+    if (openAt(AT_FDCWD, folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW, openFolder) == 0)
+        restrictOwned(openFolder.get(), S_IFDIR);
+    const Fd openFile = openPrivateFile(filePath);
+    if (openFile.valid())
+        restrictOwned(openFile.get(), S_IFREG);
 }
 
 std::uint32_t moveOpenFileAside(const std::string& path, int handle, const std::string& target)
 {
+    // The name checked is the name renamed: both go through one open folder,
+    // whatever the folders above it become meanwhile.
+    const std::string folderPath = parentFolder(path);
+    if (parentFolder(target) != folderPath)
+        return ErrorInvalidParameter;
+    Fd folder;
+    if (const int error = openAt(AT_FDCWD, folderPath.c_str(), O_PATH | O_DIRECTORY, folder))
+        return errnoToWin32ForPath(error, path);
+    const std::string name = nameOf(path);
     struct stat opened{};
     struct stat named{};
     if (::fstat(handle, &opened) != 0)
         return errnoToWin32(errno);
-    if (::stat(path.c_str(), &named) != 0)
+    if (::fstatat(folder.get(), name.c_str(), &named, 0) != 0)
         return errnoToWin32ForPath(errno, path);
     if (opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)
         return ErrorInvalidHandle;
-    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
-        return ErrorSuccess;
-    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
-        return errnoToWin32ForPath(errno, target);
-    // A file system without the rename that refuses to replace: a second
-    // name, which fails when `target` exists, then the first one goes.
-    if (::link(path.c_str(), target.c_str()) == 0)
-        return ::unlink(path.c_str()) == 0 ? ErrorSuccess : errnoToWin32(errno);
-    if (errno != EPERM && errno != EOPNOTSUPP)
-        return errnoToWin32ForPath(errno, target);
-    struct stat existing{};
-    if (::lstat(target.c_str(), &existing) == 0)
-        return ErrorAlreadyExists;
-    return ::rename(path.c_str(), target.c_str()) == 0 ? ErrorSuccess : errnoToWin32ForPath(errno, target);
+    return renameNoReplace(folder.get(), name, nameOf(target), target);
 }
 
 std::uint32_t replacementProblem(const std::string& filePath, std::size_t bytes)
@@ -133,20 +157,16 @@ std::uint32_t replacementProblem(const std::string& filePath, std::size_t bytes)
             return ErrorAccessDenied;
         if (!S_ISREG(info.st_mode))
             return ErrorNotSupported;
-        const int fd = ::open(filePath.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0)
-            return errnoToWin32(errno);
-        ::close(fd);
+        Fd file;
+        if (const int error = openAt(AT_FDCWD, filePath.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY, file))
+            return errnoToWin32(error);
     }
-    const int fd = anonymousFileIn(parentFolder(filePath));
-    if (fd < 0)
-        return errnoToWin32ForPath(errno, filePath);
+    Fd probe;
+    if (const int error = anonymousFileIn(parentFolder(filePath), probe))
+        return errnoToWin32ForPath(error, filePath);
     const std::vector<char> zeros(std::max<std::size_t>(bytes, 1), '\0');
-    std::uint32_t result = writeFile(fd, zeros.data(), zeros.size());
-    if (result == ErrorSuccess)
-        result = flushFile(fd);
-    ::close(fd);
-    return result;
+    const std::uint32_t result = writeFile(probe.get(), zeros.data(), zeros.size());
+    return result == ErrorSuccess ? flushFile(probe.get()) : result;
 }
 
 } // namespace quarvel::platform

@@ -18,6 +18,7 @@
 
 using namespace quarvel::shell;
 using namespace quarvel::shell::platform;
+using quarvel::platform::Fd;
 using kestrane_test::makeTempFolder;
 namespace fs = std::filesystem;
 

@@ -82,19 +82,24 @@ TEST(TrashLinux, AnItemOnAnotherVolumeNeedsNoHomeTrash)
     }
 }
 
-// A Trash that cannot be made for want of space says so with the disk-full
-// code (Win32's ERROR_DISK_FULL, 112), whichever Trash it is; the item stays.
+// A Trash that cannot be made, or cannot record the item, for want of space
+// says so with the disk-full code (Win32's ERROR_DISK_FULL, 112), whichever
+// Trash it is; the item stays, and no record is left without it.
 TEST(TrashLinux, ATrashThatAFullDiskCannotHoldSaysSo)
 {
     struct Case {
         const char* what;
-        const char* inodes; // the root, the folders and the item fill the file system
+        const char* room; // the root, the folders and the item fill the file system
         const char* item;
         const char* data; // below the tmpfs, or "" for the test's own
+        const char* trash; // what the Trash leaves of itself
     };
     const Case cases[] = {
-        {"the home Trash, on the item's file system", "nr_inodes=3", "/item", "/data"},
-        {"the Trash of the item's volume", "nr_inodes=2", "/item", ""},
+        {"the home Trash, on the item's file system", "nr_inodes=3", "/item", "/data", ""},
+        {"the Trash of the item's volume", "nr_inodes=2", "/item", "", ""},
+        // The item takes the only page: the record is made but cannot be written.
+        {"the record in the Trash of the item's volume", "size=4k", "/item", "",
+         ".Trash-0\n.Trash-0/files\n.Trash-0/info\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -102,7 +107,7 @@ TEST(TrashLinux, ATrashThatAFullDiskCannotHoldSaysSo)
         fs::create_directory(full);
         kestrane();
         const std::string answer = inPrivateMountNamespace([&] {
-            if (const std::string refusal = mountTmpfs(full, 0, c.inodes); !refusal.empty())
+            if (const std::string refusal = mountTmpfs(full, 0, c.room); !refusal.empty())
                 return refusal;
             if (*c.data) {
                 fs::create_directory(full + c.data);
@@ -115,7 +120,7 @@ TEST(TrashLinux, ATrashThatAFullDiskCannotHoldSaysSo)
         });
         if (answer.rfind("!", 0) == 0)
             GTEST_SKIP() << answer.substr(1);
-        EXPECT_EQ(answer, "{1, 112}\nkept\n" + std::string(*c.data ? "data\n" : "") + "item\n");
+        EXPECT_EQ(answer, "{1, 112}\nkept\n" + std::string(c.trash) + (*c.data ? "data\n" : "") + "item\n");
     }
 }
 

@@ -48,9 +48,9 @@ TEST_F(PlatformFile, OpenFailuresGiveWindowsNumbers)
         {"empty path", "", 3},
     };
     for (const auto& c : cases) {
-        p::FileHandle h = 12345;
-        EXPECT_EQ(p::openFileForReading(c.path, &h), c.code) << c.what;
-        EXPECT_EQ(h, p::InvalidFileHandle) << c.what;
+        p::Fd h(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+        EXPECT_EQ(p::openFileForReading(c.path, h), c.code) << c.what;
+        EXPECT_FALSE(h.valid()) << c.what;
     }
 }
 
@@ -85,9 +85,9 @@ TEST_F(PlatformFile, OnlyRegularFilesOpen)
         {"/proc/self/mem", 30, EIO, 0},
     };
     for (const auto& c : cases) {
-        p::FileHandle h = 12345;
-        EXPECT_EQ(p::openFileForReading(c.path, &h), c.code) << c.path;
-        EXPECT_EQ(h, p::InvalidFileHandle) << c.path;
+        p::Fd h(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+        EXPECT_EQ(p::openFileForReading(c.path, h), c.code) << c.path;
+        EXPECT_FALSE(h.valid()) << c.path;
         for (const auto& [end, expected] : {std::pair{bySize, c.bySizeErrno}, std::pair{toEnd, c.toEndErrno}}) {
             errno = 0;
             std::FILE* file = p::openCFileForReading(c.path, end);
@@ -100,9 +100,8 @@ TEST_F(PlatformFile, OnlyRegularFilesOpen)
 
     // An empty regular file is still one, and the probe leaves a file alone.
     std::ofstream(path("empty.bin"));
-    p::FileHandle h = p::InvalidFileHandle;
-    ASSERT_EQ(p::openFileForReading(path("empty.bin"), &h), 0u);
-    p::closeFile(h);
+    p::Fd h;
+    ASSERT_EQ(p::openFileForReading(path("empty.bin"), h), 0u);
     std::FILE* file = p::openCFileForReading(path("data.bin"), bySize);
     ASSERT_NE(file, nullptr);
     char buf[8] = {};
@@ -118,53 +117,51 @@ TEST_F(PlatformFile, UnreadableFileIsAccessDenied)
     const std::string locked = path("locked.bin");
     std::ofstream(locked) << "x";
     fs::permissions(locked, fs::perms::none);
-    p::FileHandle h = p::InvalidFileHandle;
-    EXPECT_EQ(p::openFileForReading(locked, &h), 5u);
+    p::Fd h;
+    EXPECT_EQ(p::openFileForReading(locked, h), 5u);
 }
 
 TEST_F(PlatformFile, ReadsSizeAndBytesThenEnd)
 {
-    p::FileHandle h = p::InvalidFileHandle;
-    ASSERT_EQ(p::openFileForReading(path("data.bin"), &h), 0u);
-    EXPECT_TRUE(::fcntl(static_cast<int>(h), F_GETFD) & FD_CLOEXEC);
+    p::Fd h;
+    ASSERT_EQ(p::openFileForReading(path("data.bin"), h), 0u);
+    EXPECT_TRUE(::fcntl(h.get(), F_GETFD) & FD_CLOEXEC);
 
     std::int64_t size = -1;
-    ASSERT_EQ(p::fileSize(h, &size), 0u);
+    ASSERT_EQ(p::fileSize(h.get(), &size), 0u);
     EXPECT_EQ(size, 12);
 
     char buf[32] = {};
     std::uint32_t got = 0;
-    ASSERT_EQ(p::readFile(h, buf, 5, &got), 0u);
+    ASSERT_EQ(p::readFile(h.get(), buf, 5, &got), 0u);
     EXPECT_EQ(std::string(buf, got), "hello");
-    ASSERT_EQ(p::readFile(h, buf, sizeof buf, &got), 0u);
+    ASSERT_EQ(p::readFile(h.get(), buf, sizeof buf, &got), 0u);
     EXPECT_EQ(std::string(buf, got), ", world");
-    ASSERT_EQ(p::readFile(h, buf, sizeof buf, &got), 0u);
+    ASSERT_EQ(p::readFile(h.get(), buf, sizeof buf, &got), 0u);
     EXPECT_EQ(got, 0u);
-    p::closeFile(h);
 }
 
 TEST_F(PlatformFile, OtherWritersMayChangeTheOpenFile)
 {
-    p::FileHandle h = p::InvalidFileHandle;
-    ASSERT_EQ(p::openFileForReading(path("data.bin"), &h), 0u);
+    p::Fd h;
+    ASSERT_EQ(p::openFileForReading(path("data.bin"), h), 0u);
     std::ofstream(path("data.bin"), std::ios::binary | std::ios::app) << "!!";
     std::int64_t size = 0;
-    ASSERT_EQ(p::fileSize(h, &size), 0u);
+    ASSERT_EQ(p::fileSize(h.get(), &size), 0u);
     EXPECT_EQ(size, 14);
-    p::closeFile(h);
 }
 
 // A folder is flushed through a handle of its own; a pipe has nothing to put
 // on a disk.
 TEST_F(PlatformFile, FlushesGiveWindowsNumbers)
 {
-    const p::ScopedFileHandle file(::open(path("data.bin").c_str(), O_WRONLY | O_CLOEXEC));
+    const p::Fd file(::open(path("data.bin").c_str(), O_WRONLY | O_CLOEXEC));
     ASSERT_GE(file.get(), 0);
     EXPECT_EQ(p::flushFile(file.get()), 0u);
     int pipe[2];
     ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
-    const p::ScopedFileHandle reader(pipe[0]);
-    const p::ScopedFileHandle writer(pipe[1]);
+    const p::Fd reader(pipe[0]);
+    const p::Fd writer(pipe[1]);
     EXPECT_EQ(p::flushFile(writer.get()), 87u);
 
     EXPECT_EQ(p::flushFolder(dir_.string()), 0u);
@@ -178,20 +175,20 @@ TEST(PlatformFileHandle, InvalidHandleIsRefused)
     char buf[4];
     std::uint32_t got = 7;
     std::int64_t size = 0;
-    EXPECT_EQ(p::readFile(p::InvalidFileHandle, buf, 4, &got), 6u);
+    const p::Fd none;
+    EXPECT_EQ(p::readFile(none.get(), buf, 4, &got), 6u);
     EXPECT_EQ(got, 0u);
-    EXPECT_EQ(p::fileSize(p::InvalidFileHandle, &size), 6u);
-    EXPECT_EQ(p::writeFile(p::InvalidFileHandle, buf, 4), 6u);
-    EXPECT_EQ(p::flushFile(p::InvalidFileHandle), 6u);
-    p::closeFile(p::InvalidFileHandle);
+    EXPECT_EQ(p::fileSize(none.get(), &size), 6u);
+    EXPECT_EQ(p::writeFile(none.get(), buf, 4), 6u);
+    EXPECT_EQ(p::flushFile(none.get()), 6u);
 }
 
 TEST(PlatformFileHandle, AWriteToAFullDeviceIsDiskFull)
 {
-    const p::ScopedFileHandle full(::open("/dev/full", O_WRONLY | O_CLOEXEC));
+    const p::Fd full(::open("/dev/full", O_WRONLY | O_CLOEXEC));
     ASSERT_GE(full.get(), 0);
     EXPECT_EQ(p::writeFile(full.get(), "settings", 8), 112u);
-    const p::ScopedFileHandle null(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+    const p::Fd null(::open("/dev/null", O_WRONLY | O_CLOEXEC));
     ASSERT_GE(null.get(), 0);
     EXPECT_EQ(p::writeFile(null.get(), "settings", 8), 0u);
 }

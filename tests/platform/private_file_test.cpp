@@ -1,7 +1,9 @@
 // The private file of the user's settings: permissions only ever taken away,
 // a file moved aside whole and never over another, and the reason a file
 // cannot be replaced.
+#include "platform/fd.h"
 #include "platform/private_file.h"
+#include "support/repeating_thread.h"
 #include "support/restricted_files.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +12,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -152,6 +156,59 @@ TEST_F(PrivateFile, AFileIsMovedAsideWholeAndNeverOverAnother)
     EXPECT_EQ(p::moveOpenFileAside(file, fd, file + ".other"), 6u);
     EXPECT_FALSE(fs::exists(file + ".other"));
     ::close(fd);
+
+    // Aside is beside: a target in another folder is refused.
+    const p::Fd opened(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_TRUE(opened.valid());
+    EXPECT_EQ(p::moveOpenFileAside(file, opened.get(), path("settings.conf.unreadable")), 87u);
+    EXPECT_EQ(fs::file_size(file), 3u);
+}
+
+// The settings folder is swapped, again and again, with a link to another
+// folder of ours that holds a file of the same name. Whatever the calls meet,
+// that folder and its file stay as they were: the permissions change only on
+// what was opened and checked, and what moves aside is only the file open.
+TEST_F(PrivateFile, AFolderSwappedForALinkNeverRedirects)
+{
+    constexpr int rounds = 2000;
+    const std::string app = path("app"), swapped = path("swapped"), other = path("other");
+    const std::string file = app + "/settings.conf";
+    fs::create_directory(other);
+    std::ofstream(other + "/settings.conf") << "other";
+    ASSERT_EQ(::chmod(other.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod((other + "/settings.conf").c_str(), 0600), 0);
+    fs::create_directory_symlink(other, swapped);
+    const p::Fd inside(::open(app.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(inside.valid());
+
+    long swaps = 0;
+    brevinor::test::RepeatingThread swapper([&] {
+        if (::renameat2(AT_FDCWD, app.c_str(), AT_FDCWD, swapped.c_str(), RENAME_EXCHANGE) == 0)
+            ++swaps;
+    });
+    std::map<std::uint32_t, int> moves;
+    for (int round = 0; round < rounds; ++round) {
+        // A fresh file open in the settings folder, whatever its name is now.
+        ASSERT_EQ(::fchmod(inside.get(), 0755), 0);
+        const p::Fd opened(::openat(inside.get(), "settings.conf", O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+        ASSERT_TRUE(opened.valid());
+        p::preparePrivateFile(file);
+        ++moves[p::moveOpenFileAside(file, opened.get(), file + ".aside")];
+        ::unlinkat(inside.get(), "settings.conf", 0);
+        ::unlinkat(inside.get(), "settings.conf.aside", 0);
+
+        ASSERT_EQ(modeOf(other), 0755u) << "round " << round;
+        ASSERT_EQ(modeOf(other + "/settings.conf"), 0600u) << "round " << round;
+        ASSERT_EQ(std::distance(fs::directory_iterator(other), fs::directory_iterator()), 1) << "round " << round;
+    }
+    swapper.stop();
+    std::ostringstream counts;
+    for (const auto& [result, count] : moves) {
+        counts << " " << result << ": " << count;
+        EXPECT_TRUE(result == 0 || result == 6) << result;
+    }
+    std::printf("%d rounds, %ld swaps, moves by result:%s\n", rounds, swaps, counts.str().c_str());
+    EXPECT_GT(moves[0], 0);
 }
 
 TEST_F(PrivateFile, TheReasonAFileCannotBeReplaced)

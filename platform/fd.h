@@ -11,7 +11,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-namespace quarvel::shell::platform {
+namespace quarvel::platform {
 
 // An open descriptor.
 class Fd {
@@ -106,4 +106,4 @@ int forEachEntry(int folderFd, Visit&& visit)
     }
 }
 
-} // namespace quarvel::shell::platform
+} // namespace quarvel::platform
