@@ -8,7 +8,8 @@
 #include "kestrane/context_menu.h"
 #include "kestrane/linux/registry_linux.h"
 #include "kestrane/linux/service_menus.h"
-#include "tests/kestrane/menu_files.h"
+#include "kestrane/testing/menu_files.h"
+
 #include "fuzz_support.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
