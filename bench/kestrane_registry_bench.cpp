@@ -16,7 +16,7 @@
 #include "kestrane/context_menu.h"
 #include "kestrane/kestrane.h"
 #include "kestrane/linux/registry_linux.h"
-#include "tests/kestrane/menu_files.h"
+#include "kestrane/testing/menu_files.h"
 
 #include <algorithm>
 #include <chrono>

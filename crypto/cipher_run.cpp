@@ -136,11 +136,38 @@ private:
     SCipherRunState& m_state;
 };
 
-// The checks that refuse a job before anything changes, then the run state,
-// the callbacks around the body and the translation of exceptions.
+template <typename Engine>
+SError setJobKey(Engine& engine, const SCipherJob& job)
+{
+    return engine.setKey(job.key->data(), static_cast<std::int32_t>(job.key->size()), job.iv->data(),
+                         static_cast<std::int32_t>(job.iv->size()));
+}
+
+// What both streams begin with: an empty input is nothing to do and one
+// shorter than `shortest` is refused, before the job's key is set and the
+// work buffers are made for `body` (the input's size, the chunk sizes and
+// the buffers).
 template <typename Engine, typename Body>
-SError guardedRun(Engine& engine, SCipherRunState& state, const SCipherJob& job, std::int32_t exceptionCode,
-                  Body body)
+SError startStream(Engine& engine, const SCipherJob& job, std::int64_t shortest, Body body)
+{
+    const std::int64_t size = job.in->size();
+    if (size <= 0)
+        return {};
+    if (size < shortest)
+        return libFailure(err::InputShorterThanHeader);
+    const SError keyed = setJobKey(engine, job);
+    if (!isOk(keyed))
+        return keyed;
+    const SChunkSizes sizes = chunkSizes(engine, job.bufferSize);
+    SWorkBuffers buffers(sizes);
+    return body(size, sizes, buffers);
+}
+
+// The checks that refuse a job before anything changes, then the run state,
+// the callbacks around the stream and the translation of exceptions.
+template <typename Engine, typename Stream>
+SError guardedRun(Engine& engine, SCipherRunState& state, const platform::IClock& clock, const SCipherJob& job,
+                  std::int32_t exceptionCode, std::int64_t shortest, Stream stream)
 {
     if (!job.in)
         return libFailure(err::NoInputStream);
@@ -163,7 +190,10 @@ SError guardedRun(Engine& engine, SCipherRunState& state, const SCipherJob& job,
 
     SError result;
     try {
-        result = body();
+        result = startStream(engine, job, shortest,
+                             [&](std::int64_t size, const SChunkSizes& sizes, SWorkBuffers& buffers) {
+                                 return stream(engine, state, clock, job, size, sizes, buffers);
+                             });
     } catch (const CryptoPP::Exception& e) {
         result = {err::CryptoPP, static_cast<std::int32_t>(e.GetErrorType()), err::Library, exceptionCode};
     } catch (...) {
@@ -175,30 +205,14 @@ SError guardedRun(Engine& engine, SCipherRunState& state, const SCipherJob& job,
     return result;
 }
 
-template <typename Engine>
-SError setJobKey(Engine& engine, const SCipherJob& job)
-{
-    return engine.setKey(job.key->data(), static_cast<std::int32_t>(job.key->size()), job.iv->data(),
-                         static_cast<std::int32_t>(job.iv->size()));
-}
-
 SError encryptStream(crypto::ISymmetricEncryptorEngine& engine, SCipherRunState& state,
-                     const platform::IClock& clock, const SCipherJob& job)
+                     const platform::IClock& clock, const SCipherJob& job, std::int64_t size, const SChunkSizes& sizes,
+                     SWorkBuffers& buffers)
 {
-    const std::int64_t size = job.in->size();
-    if (size <= 0)
-        return {};
-    SError result = setJobKey(engine, job);
-    if (!isOk(result))
-        return result;
-
-    const SChunkSizes sizes = chunkSizes(engine, job.bufferSize);
     const std::int32_t block = sizes.block;
-    SWorkBuffers buffers(sizes);
-
     SCipherHeader header;
-    result = makeCipherHeader(static_cast<std::uint32_t>(engine.getAlgorithmId()),
-                              static_cast<std::uint64_t>(size), header);
+    SError result = makeCipherHeader(static_cast<std::uint32_t>(engine.getAlgorithmId()),
+                                     static_cast<std::uint64_t>(size), header);
     if (!isOk(result))
         return result;
     if (job.randomizeHeader) {
@@ -257,23 +271,12 @@ struct SDataLayout {
 };
 
 SError decryptStream(crypto::ISymmetricDecryptorEngine& engine, SCipherRunState& state,
-                     const platform::IClock& clock, const SCipherJob& job)
+                     const platform::IClock& clock, const SCipherJob& job, std::int64_t size, const SChunkSizes& sizes,
+                     SWorkBuffers& buffers)
 {
-    const std::int64_t size = job.in->size();
-    if (size <= 0)
-        return {};
-    if (size < cipherHeaderSize)
-        return libFailure(err::InputShorterThanHeader);
-    SError result = setJobKey(engine, job);
-    if (!isOk(result))
-        return result;
-
-    const SChunkSizes sizes = chunkSizes(engine, job.bufferSize);
     const std::int32_t block = sizes.block;
-    SWorkBuffers buffers(sizes);
-
     std::int32_t count = static_cast<std::int32_t>(std::min<std::int64_t>(sizes.chunk, size));
-    result = readFully(*job.in, buffers.input.data(), count);
+    SError result = readFully(*job.in, buffers.input.data(), count);
     if (isOk(result))
         result = engine.process(buffers.input.data(), cipherHeaderSize, buffers.output.data(), sizes.buffer, nullptr);
     if (!isOk(result))
@@ -343,15 +346,13 @@ SError decryptStream(crypto::ISymmetricDecryptorEngine& engine, SCipherRunState&
 SError runEncrypt(crypto::ISymmetricEncryptorEngine& engine, SCipherRunState& state, const platform::IClock& clock,
                   const SCipherJob& job)
 {
-    return guardedRun(engine, state, job, err::EncryptException,
-                      [&] { return encryptStream(engine, state, clock, job); });
+    return guardedRun(engine, state, clock, job, err::EncryptException, 0, encryptStream);
 }
 
 SError runDecrypt(crypto::ISymmetricDecryptorEngine& engine, SCipherRunState& state, const platform::IClock& clock,
                   const SCipherJob& job)
 {
-    return guardedRun(engine, state, job, err::DecryptException,
-                      [&] { return decryptStream(engine, state, clock, job); });
+    return guardedRun(engine, state, clock, job, err::DecryptException, cipherHeaderSize, decryptStream);
 }
 
 std::uint32_t passwordHashFor(std::int32_t keySize)

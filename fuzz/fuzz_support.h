@@ -12,13 +12,16 @@
 
 namespace fuzz_support {
 
-// The folder goes with the process when it ends normally (a run's time is
-// up); after a crash it is left beside the finding.
+// The folder of this run, on a memory file system where there is one: some
+// parsers flush what they save to the disk, and a disk would make each input
+// slow. It goes with the process when it ends normally (a run's time is up);
+// after a crash it is left beside the finding.
 struct ScratchFolder {
     std::string path;
     ScratchFolder()
     {
-        std::string pattern = "/tmp/brevinor-fuzz-XXXXXX";
+        const std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+        std::string pattern = base + "/brevinor-fuzz-XXXXXX";
         if (!mkdtemp(pattern.data()))
             std::abort();
         path = pattern;

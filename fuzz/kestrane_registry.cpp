@@ -8,14 +8,15 @@
 #include "kestrane/context_menu.h"
 #include "kestrane/linux/registry_linux.h"
 #include "kestrane/linux/service_menus.h"
-#include "tests/kestrane/menu_files.h"
+#include "kestrane/testing/menu_files.h"
+
+#include "fuzz_support.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 #include <pugixml.hpp>
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -29,21 +30,14 @@ namespace {
 
 const std::string callsMark = "\n--calls--\n";
 
-// A folder of this run on a memory file system where there is one: every
-// save is flushed to the disk, and a disk would make each input slow.
+// The registry file and the service menus of a run live in its scratch folder.
 const std::string& workFolder()
 {
-    static const std::string folder = [] {
-        std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-        std::string path = base + "/kestrane-fuzz-XXXXXX";
-        if (!mkdtemp(path.data()))
-            std::abort();
+    static const std::string& folder = []() -> const std::string& {
+        const std::string& path = fuzz_support::scratchFolder();
         setenv("XDG_DATA_HOME", (path + "/data").c_str(), 1);
         return path;
     }();
-    // Memory is what this folder takes, so it goes when the run ends.
-    static const bool removedAtExit = std::atexit([] { std::filesystem::remove_all(workFolder()); }) == 0;
-    (void)removedAtExit;
     return folder;
 }
 
@@ -53,11 +47,6 @@ std::string readAll(const std::string& path)
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-void writeAll(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
 void clearMenus()
@@ -184,7 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // An empty text stands for no file at all.
     unlink(registryPath.c_str());
     if (!fileText.empty())
-        writeAll(registryPath, fileText);
+        fuzz_support::writeScratchFile(data, fileText.size(), "registry.xml");
     clearMenus();
     LinuxRegistry registry(registryPath);
     if (mark == std::string::npos) {

@@ -11,9 +11,8 @@ void CMainWindow::processCommandLine(const QStringList& arguments)
 {
     if (arguments.isEmpty())
         return;
-    auto* log = quarvel::logger::internal::LogSender<char>::instance();
-    if (log && log->isEnabled(quarvel::logger::Information))
-        quarvel::logger::logInformation(log, "mainwindow") << thisapp::commandLineLogText(arguments).toStdString();
+    if (quarvel::logger::isEnabled(quarvel::logger::Information))
+        quarvel::logger::logInformation("mainwindow") << thisapp::commandLineLogText(arguments).toStdString();
 
     const thisapp::SCommandLine request = thisapp::parseCommandLine(arguments);
     if (isAlgorithmEnabled(request.algorithm))

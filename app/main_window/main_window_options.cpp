@@ -161,9 +161,8 @@ void CMainWindow::applyLanguage(QSettings& settings, std::uint32_t localeId)
     const SErrorCode loaded = bundle->loadLocale(row.languageCode, row.countryCode, true);
     if (loaded.code != 0) {
         bundle->loadLocale(previousLanguage, previousCountry, true);
-        auto* log = LogSender<char>::instance();
-        if (log->isEnabled(quarvel::logger::Error))
-            quarvel::logger::logError(log, logTag)
+        if (quarvel::logger::isEnabled(quarvel::logger::Error))
+            quarvel::logger::logError(logTag)
                 << "Failed to load the language " << row.localeName << ". Error: " << quarvel::err::errorText(loaded);
         return;
     }
@@ -203,19 +202,19 @@ void CMainWindow::enableFileLogging(bool enable)
     auto appender = std::make_unique<quarvel::logger::LogAppenderUtf8File>(fileAppenderId, path.toStdString());
     const SErrorCode started = appender->start();
     if (started.code != 0) {
-        if (log->isEnabled(quarvel::logger::Error))
-            quarvel::logger::logError(log, logTag)
+        if (quarvel::logger::isEnabled(quarvel::logger::Error))
+            quarvel::logger::logError(logTag)
                 << "Failed to start file logger. Error: " << quarvel::err::errorText(started);
         return;
     }
     const SErrorCode added = log->appenders.add(appender.get());
     if (added.code != 0) {
-        if (log->isEnabled(quarvel::logger::Error))
-            quarvel::logger::logError(log, logTag)
+        if (quarvel::logger::isEnabled(quarvel::logger::Error))
+            quarvel::logger::logError(logTag)
                 << "Failed to add file logger. Error: " << quarvel::err::errorText(added);
         return;
     }
     appender.release(); // the collection owns it now
-    if (log->isEnabled(quarvel::logger::Trace))
-        quarvel::logger::logTrace(log, logTag) << "File logger was started.";
+    if (quarvel::logger::isEnabled(quarvel::logger::Trace))
+        quarvel::logger::logTrace(logTag) << "File logger was started.";
 }

@@ -2,12 +2,11 @@
 // The settings file format that AppSettings registers with QSettings: the
 // INI text of Qt's native format (settings_text.h), decoded by our own code so
 // that nothing in the file reaches Qt's value deserialiser. Only the
-// program's own keys are decoded: numbers against their type, the "LocaleId"
-// blob of earlier versions by hand. Every other line (comments too), and a
-// line of the program's whose value cannot be read, is kept as it stood and
-// written back so, in its place among the kept lines of its section, unless
-// the program writes that key itself. A file that cannot be read whole is
-// moved aside, never overwritten.
+// program's own keys are decoded (settings_codec.h). Every other line
+// (comments too), and a line of the program's whose value cannot be read, is
+// kept as it stood and written back so, in its place among the kept lines of
+// its section, unless the program writes that key itself. A file that cannot
+// be read whole is moved aside, never overwritten (settings_aside.h).
 
 #include <QByteArray>
 #include <QIODevice>
@@ -17,7 +16,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
 
 namespace quarvel::settings {
 
@@ -38,6 +36,10 @@ struct KeptLine {
 };
 
 bool operator==(const KeptLine& a, const KeptLine& b);
+
+// KeptLine as a QVariant type that compares by value; the reader and the
+// writer make sure of it before they use it.
+void registerKeptLine();
 
 // The entry that says the file began with a UTF-8 byte-order mark, which is
 // written again so that kept lines keep their meaning.
@@ -64,16 +66,6 @@ struct SWriteOutcome {
     std::uint32_t error = 0;
 };
 SWriteOutcome takeWriteOutcome();
-
-// The system's text of a Win32-style error number and the number, for the log:
-// "Access is denied. (error: 1/5)"; the user's message says it alike. Empty
-// for 0.
-std::string systemErrorText(std::uint32_t code);
-
-// Problems of the settings file go to the log at once when logging is on;
-// until then they are kept (at most 64), and this logs them once it is on.
-void reportSettingsFileProblem(const std::string& text);
-void logPendingSettingsProblems();
 
 // Registered on first use, with the extension "conf".
 QSettings::Format settingsFileFormat();

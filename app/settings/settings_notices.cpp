@@ -1,58 +1,119 @@
 #include "app/settings/settings_notices.h"
 
-#include "app/settings/settings_file.h"
+#include "foundation/errors/app_error_messages.h"
+#include "foundation/log/logger.h"
+#include "foundation/sync/sync.h"
 
 #include <algorithm>
-#include <mutex>
 
 namespace quarvel::settings {
 
 namespace {
 
+using sync::ScopedLock;
+using sync::internal::SafeData;
+
+const char* const logTag = "settings";
+
 struct SNotices {
-    std::mutex mutex;
     std::vector<SSettingsNotice> queue;
     std::optional<SSettingsNotice> lastProblem;
 };
 
-SNotices& notices()
+SafeData<SNotices>& notices()
 {
-    static SNotices instance;
+    static SafeData<SNotices> instance;
     return instance;
 }
+
+// Problems met while logging is still off (the stored log level is itself a
+// setting, and QSettings reads an unchanged file only once), kept for the
+// first store opened once it is on.
+SafeData<std::vector<std::string>>& pendingProblems()
+{
+    static SafeData<std::vector<std::string>> pending;
+    return pending;
+}
+
+constexpr std::size_t maxPendingProblems = 64;
 
 } // namespace
 
 void postNotice(const SSettingsNotice& notice)
 {
-    SNotices& all = notices();
-    std::lock_guard<std::mutex> guard(all.mutex);
-    if (std::find(all.queue.begin(), all.queue.end(), notice) == all.queue.end())
-        all.queue.push_back(notice);
+    SafeData<SNotices>& all = notices();
+    ScopedLock guard(&all);
+    std::vector<SSettingsNotice>& queue = all.value().queue;
+    if (std::find(queue.begin(), queue.end(), notice) == queue.end())
+        queue.push_back(notice);
 }
 
 std::vector<SSettingsNotice> takeNotices()
 {
-    SNotices& all = notices();
-    std::lock_guard<std::mutex> guard(all.mutex);
+    SafeData<SNotices>& all = notices();
+    ScopedLock guard(&all);
     std::vector<SSettingsNotice> taken;
-    taken.swap(all.queue);
+    taken.swap(all.value().queue);
     return taken;
 }
 
 void announceReadProblem(const std::optional<SSettingsNotice>& notice, const std::string& logText)
 {
     {
-        SNotices& all = notices();
-        std::lock_guard<std::mutex> guard(all.mutex);
-        if (all.lastProblem == notice)
+        SafeData<SNotices>& all = notices();
+        ScopedLock guard(&all);
+        if (all.value().lastProblem == notice)
             return;
-        all.lastProblem = notice;
+        all.value().lastProblem = notice;
     }
     if (!notice)
         return;
     reportSettingsFileProblem(logText);
     postNotice(*notice);
+}
+
+std::string systemErrorText(std::uint32_t code)
+{
+    return thisapp::CErrMsg().message(std::string(), SErrorCode{err::Win32, static_cast<std::int32_t>(code)});
+}
+
+void reportSettingsFileProblem(const std::string& text, bool keep)
+{
+    if (logger::isEnabled(logger::Error)) {
+        logger::logError(logTag) << text;
+        return;
+    }
+    if (!keep)
+        return;
+    SafeData<std::vector<std::string>>& pending = pendingProblems();
+    ScopedLock guard(&pending);
+    if (pending.value().size() < maxPendingProblems)
+        pending.value().push_back(text);
+}
+
+void logPendingSettingsProblems()
+{
+    if (!logger::isEnabled(logger::Error))
+        return;
+    std::vector<std::string> texts;
+    {
+        SafeData<std::vector<std::string>>& pending = pendingProblems();
+        ScopedLock guard(&pending);
+        texts.swap(pending.value());
+    }
+    for (const std::string& text : texts)
+        logger::logError(logTag) << text;
+}
+
+bool isPlainName(const QString& key)
+{
+    if (key.isEmpty() || key.size() > 64)
+        return false;
+    for (const QChar c : key) {
+        if (c.unicode() > 0x7F || !(c.isLetterOrNumber() || c == QLatin1Char('/') || c == QLatin1Char('_')))
+            return false;
+    }
+    return true;
 }
 
 } // namespace quarvel::settings

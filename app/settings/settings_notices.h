@@ -1,13 +1,14 @@
 #pragma once
-// What the user is told about the settings file: that it could not be read
-// (and where it is kept) or that the settings could not be saved. The store
-// posts them wherever it meets them, before any window exists too; the main
-// window takes them and shows them on its message line.
+// What the user and the log are told about the settings file: that it could
+// not be read (and where it is kept) or that the settings could not be saved.
+// The store posts notices wherever it meets them, before any window exists
+// too; the main window takes them and shows them on its message line.
 
 #include "foundation/errors/error_records.h"
 
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,5 +39,20 @@ std::vector<SSettingsNotice> takeNotices();
 // every reader: it is logged and posted when it differs from the last one
 // announced, and forgotten when a reader meets none.
 void announceReadProblem(const std::optional<SSettingsNotice>& notice, const std::string& logText);
+
+// The system's text of a Win32-style error number and the number, for the log:
+// "Access is denied. (error: 1/5)"; the user's message says it alike. Empty
+// for 0.
+std::string systemErrorText(std::uint32_t code);
+
+// Problems of the settings file go to the log at once when logging is on;
+// until then they are kept (at most 64), and this logs them once it is on.
+// Problems of bytes in memory (`keep` false) are logged or dropped.
+void reportSettingsFileProblem(const std::string& text, bool keep = true);
+void logPendingSettingsProblems();
+
+// A key from the file is named in the log only when it is a plain name, so
+// that the file cannot write into the log.
+bool isPlainName(const QString& key);
 
 } // namespace quarvel::settings

@@ -22,7 +22,7 @@ bool isKnownLibraryType(std::int32_t libraryType);
 bool readDefaultAlgorithm(SHashAlgId& out);
 
 // "LocaleId" as a plain number, so the file stays readable; the unsigned long
-// blob of earlier versions still reads back (settings_file.h).
+// blob of earlier versions still reads back (settings_codec.h).
 void writeLocaleId(QSettings& settings, std::uint32_t localeId);
 
 // The stored number whatever row it names, the default locale's when none

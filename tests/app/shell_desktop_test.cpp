@@ -6,7 +6,7 @@
 #include "app/settings/settings_keys.h"
 #include "app/shell/shell_appliers.h"
 #include "app/shell/shell_integration.h"
-#include "tests/kestrane/menu_files.h"
+#include "kestrane/testing/menu_files.h"
 
 #include <QCoreApplication>
 

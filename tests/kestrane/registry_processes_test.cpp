@@ -3,10 +3,10 @@
 // verb arrives whole, with its command, its id and its menu; removals by id
 // at the same time take each away whole.
 #include "desktop_session.h"
-#include "menu_files.h"
 #include "test_files.h"
 #include "verb_forms.h"
 
+#include "kestrane/testing/menu_files.h"
 #include "support/scoped_environment.h"
 
 #include <gtest/gtest.h>

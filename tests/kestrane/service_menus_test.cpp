@@ -2,11 +2,11 @@
 // the file manager's per-user service menus, and go with them. The Exec lines
 // are read back with GLib's own desktop-entry and shell-quoting parsers.
 #include "desktop_session.h"
-#include "menu_files.h"
 #include "verb_forms.h"
 
 #include "kestrane/linux/command_line.h"
 #include "kestrane/linux/registry_file.h"
+#include "kestrane/testing/menu_files.h"
 #include "support/scoped_environment.h"
 
 #include <gtest/gtest.h>

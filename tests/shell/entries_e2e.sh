@@ -64,10 +64,6 @@ for entry in "$menu|Desktop Action kestraneVerb" "$sendto|Desktop Entry"; do
   [[ $clipboard == "$expected" ]] || { kill "$pid"; fail "clipboard holds \"$clipboard\", sha256sum gives $expected"; }
   echo "$group: the program hashed the chosen file ($clipboard)"
   close_window "$window" "$pid"
-  for _ in $(seq 100); do
-    [[ -f $status_file ]] && break
-    sleep 0.1
-  done
-  [[ -f $status_file ]] || fail "no exit status from the program the $group entry started"
+  wait_until 10 test -f "$status_file" || fail "no exit status from the program the $group entry started"
   [[ $(cat "$status_file") == 0 ]] || fail "the program the $group entry started exited with status $(cat "$status_file")"
 done

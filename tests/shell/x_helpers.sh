@@ -94,6 +94,24 @@ rerun_under_xvfb() {
   exit $?
 }
 
+# wait_until SECONDS COMMAND [ARG...]: COMMAND again every 0.1 s until it
+# succeeds; fails when it has not within SECONDS. The end is set by the clock,
+# since a command may take a while itself.
+wait_until() {
+  local end=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    ((SECONDS < end)) || return 1
+    sleep 0.1
+  done
+}
+
+# visible_windows: the titles of the visible windows on one line, for the
+# message of a wait that found none of the window it wanted.
+visible_windows() {
+  xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' '|'
+}
+
 # find_window [PID] [TITLE]: the id of a visible window titled TITLE (the
 # program's title unless named) once it shows, or nothing after 30 s (or as
 # soon as process PID has ended). The end is set by the clock: one xdotool
@@ -132,10 +150,12 @@ run_until_window() {
 wait_for_entries() {
   menus=$XDG_DATA_HOME/kio/servicemenus
   sendto=$XDG_DATA_HOME/Thunar/sendto/Brevinor.desktop
-  for _ in $(seq 100); do
-    compgen -G "$menus/*.desktop" >/dev/null && [[ -f $sendto ]] && return
-    sleep 0.1
-  done
+  wait_until 10 entries_made || true
+}
+
+# entries_made: whether both entries of wait_for_entries are there.
+entries_made() {
+  compgen -G "$menus/*.desktop" >/dev/null && [[ -f $sendto ]]
 }
 
 # wait_clipboard TEXT [PID]: prints what the clipboard holds once it holds
@@ -161,12 +181,14 @@ request_close() {
 close_window() {
   local window=$1 pid=$2
   request_close "$window"
-  for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || return 0
-    sleep 0.1
-  done
+  wait_until 10 process_ended "$pid" && return 0
   kill -9 "$pid"
   fail "still running 10 s after the close request"
+}
+
+# process_ended PID: whether process PID has ended.
+process_ended() {
+  ! kill -0 "$1" 2>/dev/null
 }
 
 # close_program WINDOW PID: close_window for a program this shell started;

@@ -38,7 +38,7 @@ xdotool key --clearmodifiers ctrl+o
 
 dialog=$(find_window "$pid" "$expected")
 if [[ -z $dialog ]]; then
-  echo "visible windows: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' '|')"
+  echo "visible windows: $(visible_windows)"
   kill "$pid"
   fail "no dialog titled \"$expected\" within 30 s"
 fi
