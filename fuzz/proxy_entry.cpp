@@ -1,20 +1,36 @@
 // A proxy address as the environment, the system's proxy discovery or the
 // Network tab's fields hand it over: the reduction to an entry and its split
-// into host and port, the fields' rule for what the connection test sends to,
-// and the no_proxy rule. Never a crash; an address the fields' rule takes is
-// exactly what was typed, and reading it back gives the same proxy.
+// into host and port, the port rule, the fields' rule for what the connection
+// test sends to, and the no_proxy rule. Never a crash; an address the fields'
+// rule takes is exactly what was typed, and reading it back gives the same
+// proxy.
 #include "app/network/proxy_entry.h"
 #include "app/network/system_proxy_query.h"
+#include "app/settings/proxy_port.h"
 #include "platform/system_proxy.h"
 #include "proxy_rule_checks.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace {
 
 using fuzz_support::require;
+
+// The port rule against its definition: decimal digits naming 1 to 65535,
+// leading zeros allowed, nothing else.
+void portRule(const std::string& text)
+{
+    const std::optional<std::uint16_t> port = quarvel::web::readPort(text);
+    const std::string significant = text.substr(std::min(text.find_first_not_of('0'), text.size()));
+    const bool isPort = fuzz_support::isDecimal(text) && !significant.empty() && significant.size() <= 5
+        && std::stoul(significant) <= 65535;
+    require(port.has_value() == isPort);
+    require(!port || *port == std::stoul(significant));
+}
 
 void fieldsRule(const std::string& text, std::uint32_t portField)
 {
@@ -43,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     thisapp::splitProxyEntry(proxy.host, proxy.port, entry);
     require(entry.compare(0, proxy.host.size(), proxy.host) == 0); // the host is where the entry starts
 
+    portRule(input);
     fieldsRule(input, 3128);
     fieldsRule(input, size > 0 ? data[0] * 257u : 0u);
 

@@ -6,24 +6,19 @@
 
 #include <pugixml.hpp>
 
+#include <optional>
+#include <string>
+#include <utility>
+
 namespace quarvel::i18n::internal {
 
 namespace {
 
-std::u16string trimmedWide(const pugi::xml_node& node, const char* name)
+std::optional<std::u16string> trimmedWide(const pugi::xml_node& node, const char* name)
 {
-    std::u16string value = util::utf8ToWide(node.attribute(name).value());
-    util::trim(value);
-    return value;
-}
-
-std::string trimmedText(const pugi::xml_node& node, const char* name)
-{
-    std::string value = node.attribute(name).value();
-    // A character reference may name a surrogate or a code point beyond
-    // U+10FFFF, which the parser writes out as bytes that are no UTF-8.
-    util::utf8ToWide(value);
-    util::trim(value);
+    std::optional<std::u16string> value = util::utf8ToWide(node.attribute(name).value());
+    if (value)
+        util::trim(*value);
     return value;
 }
 
@@ -36,6 +31,31 @@ std::uint32_t fileTypeOf(const std::u16string& word)
     if (util::equalsNoCase(word, u"dll"))
         return FileTypeDll;
     return FileTypeNone;
+}
+
+// The entry of a <locale> element; false when one of its attributes is no
+// UTF-8: a character reference may name a surrogate or a code point beyond
+// U+10FFFF, which the parser writes out as bytes that are no UTF-8.
+bool readEntry(const pugi::xml_node& locale, Translation<char>& entry)
+{
+    const std::optional<std::u16string> fileType = trimmedWide(locale, "filetype");
+    if (!fileType)
+        return false;
+    entry.fileType = fileTypeOf(*fileType);
+    using Text = std::string Translation<char>::*;
+    const std::pair<const char*, Text> texts[] = {
+        {"displayname", &Translation<char>::displayName}, {"language", &Translation<char>::language},
+        {"country", &Translation<char>::country},         {"file", &Translation<char>::file},
+        {"description", &Translation<char>::description},
+    };
+    for (const auto& [name, text] : texts) {
+        std::string value = locale.attribute(name).value();
+        if (!util::isUtf8(value))
+            return false;
+        util::trim(value);
+        entry.*text = std::move(value);
+    }
+    return true;
 }
 
 } // namespace
@@ -55,11 +75,11 @@ SErrorCode TranslationListLoaderXml::load(const std::string& /*name*/, const std
     if (text.empty())
         return err::ok();
 
+    // pugixml is the UTF-8 build and passes bytes through unchecked, so the
+    // strict decoder vets the text first.
+    if (!util::isUtf8(text))
+        return err::libError(err::LangListException);
     try {
-        // pugixml is the UTF-8 build and passes bytes through unchecked, so
-        // the strict decoder vets the text first; it throws on malformed input.
-        util::utf8ToWide(text);
-
         pugi::xml_document document;
         const pugi::xml_parse_result parsed =
             document.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
@@ -68,19 +88,16 @@ SErrorCode TranslationListLoaderXml::load(const std::string& /*name*/, const std
 
         const pugi::xml_node locales = document.child("locales");
         for (const pugi::xml_node& locale : locales.children("locale")) {
-            const std::u16string disabled = trimmedWide(locale, "disabled");
-            if (!disabled.empty() && util::parseBool(disabled, true))
+            const std::optional<std::u16string> disabled = trimmedWide(locale, "disabled");
+            if (disabled && !disabled->empty() && util::parseBool(*disabled, true))
                 continue;
             Translation<char> entry;
-            entry.fileType = fileTypeOf(trimmedWide(locale, "filetype"));
-            entry.displayName = trimmedText(locale, "displayname");
-            entry.language = trimmedText(locale, "language");
-            entry.country = trimmedText(locale, "country");
-            entry.file = trimmedText(locale, "file");
-            entry.description = trimmedText(locale, "description");
+            if (!disabled || !readEntry(locale, entry))
+                return err::libError(err::LangListException);
             translations.push_back(std::move(entry));
         }
     } catch (...) {
+        // Memory that runs out while the list is read.
         return err::libError(err::LangListException);
     }
     return err::ok();

@@ -112,8 +112,7 @@ void COptionsDialog::fillLanguages()
 void COptionsDialog::fillProxy()
 {
     ui->lineEditProxyAddress->setText(QString::fromStdString(m_proxy.host));
-    // A negative stored port shows as the number it was stored as.
-    ui->lineEditProxyPort->setText(QString::number(static_cast<qint32>(m_proxy.port)));
+    ui->lineEditProxyPort->setText(QString::number(m_proxy.port));
     ui->lineEditProxyLogin->setText(QString::fromStdString(m_proxy.login));
     ui->lineEditProxyPassword->setText(QString::fromStdString(m_proxy.password));
 

@@ -3,6 +3,7 @@
 #include "app/network/network_options.h"
 
 #include "app/settings/proxy_password.h"
+#include "app/settings/proxy_port.h"
 #include "foundation/errors/error_records.h"
 #include "platform/gui/proxy_settings_page.h"
 
@@ -41,24 +42,19 @@ void setFieldText(QLineEdit* field, const QString& text)
         field->setText(text);
 }
 
-// What can be typed into the port field: a number from 1 to 65535 without a
-// leading zero, or nothing yet. Text set by the program (a stored port) is
-// shown as it is, and the connection test judges it.
+// What can be typed into the port field: a port by the port rule, or a start
+// that a digit more makes one ("", "0"). Text set by the program (a stored
+// port) is shown as it is, and the connection test judges it.
 class CPortValidator : public QValidator {
 public:
     using QValidator::QValidator;
 
     State validate(QString& input, int&) const override
     {
-        if (input.isEmpty())
-            return Intermediate;
-        if (input.size() > 5 || input.front() == QLatin1Char('0'))
-            return Invalid;
-        for (QChar c : input) {
-            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-                return Invalid;
-        }
-        return input.toInt() <= 65535 ? Acceptable : Invalid;
+        const std::string text = input.toStdString();
+        if (quarvel::web::readPort(text))
+            return Acceptable;
+        return quarvel::web::readPort(text + '1') ? Intermediate : Invalid;
     }
 };
 
@@ -178,9 +174,9 @@ NetProxyA CNetworkOptions::proxyFromTexts(const QString& address, const QString&
 {
     NetProxyA proxy;
     proxy.host = address.trimmed().toStdString();
-    bool ok = false;
-    const int number = port.trimmed().toInt(&ok, 10);
-    proxy.port = ok ? static_cast<std::uint32_t>(number) : 0u;
+    // A number that is no port (a stored 70000) is kept, so that the test
+    // refuses it and a save writes it back as it stood.
+    proxy.port = quarvel::web::portNumber(port.toStdString()).value_or(0);
     proxy.login = fieldText(m_widgets.lineEditProxyLogin).trimmed().toStdString();
     // Blanks can be part of a password: it is used as typed, as it is stored.
     proxy.password = fieldText(m_widgets.lineEditProxyPassword).toStdString();

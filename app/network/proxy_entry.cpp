@@ -1,33 +1,18 @@
 #include "app/network/proxy_entry.h"
 
+#include "app/settings/proxy_port.h"
 #include "platform/ip_literal.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace thisapp {
 
 namespace {
 
 using quarvel::err::libError;
-
-// The port of a system entry: decimal digits only (the largest ones capped
-// at the 32-bit range), else 0. A number followed by other text ("80abc")
-// names no port, and taking its digits would send to a port no one named;
-// 0 is refused by the connection test with its own message.
-std::uint32_t entryPort(const std::string& text)
-{
-    if (text.empty())
-        return 0;
-    std::uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return 0;
-        value = std::min<std::uint64_t>(value * 10 + static_cast<std::uint64_t>(c - '0'), INT32_MAX);
-    }
-    return static_cast<std::uint32_t>(value);
-}
 
 bool isAsciiDigit(char c)
 {
@@ -104,25 +89,6 @@ bool isHost(const std::string& host)
     return quarvel::platform::parseIPv4(host, ipv4) || isHostName(host);
 }
 
-// Decimal digits only (leading zeros allowed), from 1 to 65535.
-bool readPort(const std::string& text, std::uint16_t& port)
-{
-    if (text.empty())
-        return false;
-    std::uint32_t value = 0;
-    for (char c : text) {
-        if (!isAsciiDigit(c))
-            return false;
-        value = value * 10 + static_cast<std::uint32_t>(c - '0');
-        if (value > 65535)
-            return false;
-    }
-    if (value == 0)
-        return false;
-    port = static_cast<std::uint16_t>(value);
-    return true;
-}
-
 } // namespace
 
 bool parseProxyEntry(std::string& host, std::uint32_t& port, const std::string& entry)
@@ -140,7 +106,10 @@ bool parseProxyEntry(std::string& host, std::uint32_t& port, const std::string& 
             return false;
     }
     host = entry.substr(0, colon);
-    port = entryPort(entry.substr(colon + 1));
+    // A number followed by other text ("80abc") names no port: taking its
+    // digits would send to a port no one named. 0 is refused by the
+    // connection test with its own message.
+    port = quarvel::web::portNumber(entry.substr(colon + 1)).value_or(0);
     return true;
 }
 
@@ -186,18 +155,14 @@ SErrorCode readProxyAddress(const quarvel::web::internal::NetProxy<char>& proxy,
         if (!isHost(host))
             return libError(quarvel::err::ProxyAddressInvalid);
     }
-    std::uint16_t port = 0;
-    if (rest.empty()) {
-        if (proxy.port < 1 || proxy.port > 65535)
-            return libError(quarvel::err::ProxyPortInvalid);
-        port = static_cast<std::uint16_t>(proxy.port);
-    } else if (rest.front() != ':') {
+    if (!rest.empty() && rest.front() != ':')
         return libError(quarvel::err::ProxyAddressInvalid);
-    } else if (!readPort(rest.substr(1), port)) {
+    const std::optional<std::uint16_t> port =
+        rest.empty() ? quarvel::web::portOf(proxy.port) : quarvel::web::readPort(std::string_view(rest).substr(1));
+    if (!port)
         return libError(quarvel::err::ProxyPortInvalid);
-    }
     address.host = host;
-    address.port = port;
+    address.port = *port;
     return {};
 }
 

@@ -15,12 +15,13 @@ namespace thisapp {
 // one the system chooses for it. A reserved name, kept for such use.
 inline constexpr const char* connectionTestUrl = "http://example.com/";
 
-// host := the text before the first ':', port := the text after it when that
-// is decimal digits only, else 0 (which the connection test refuses, never
-// reading "80abc" as 80). An entry that starts with '[' is an IPv6 address: host
-// := the text through the first ']', brackets kept, and the port follows the
-// ':' right after it. False, with both outputs untouched, for an empty entry,
-// one without ':' or a bracketed one without "]:".
+// host := the text before the first ':', port := the number of the text
+// after it by the port rule (quarvel::web::portNumber), else 0 (which the
+// connection test refuses, never reading "80abc" as 80). An entry that starts
+// with '[' is an IPv6 address: host := the text through the first ']',
+// brackets kept, and the port follows the ':' right after it. False, with
+// both outputs untouched, for an empty entry, one without ':' or a bracketed
+// one without "]:".
 bool parseProxyEntry(std::string& host, std::uint32_t& port, const std::string& entry);
 
 // parseProxyEntry, with port 80 and the whole entry as host when it gives false.
@@ -35,12 +36,12 @@ struct SProxyAddress {
 // Reads the proxy of the fields: `proxy.host` is a host name, an IPv4 address
 // in dotted-decimal form or an IPv6 address in brackets, optionally followed
 // by ':' and a port, which then counts instead of `proxy.port`; whichever
-// port counts must be a number from 1 to 65535. Anything else is refused, so
-// nothing is sent to a proxy the user did not name: {5, 3003} when the address
-// holds user information ('@'), {5, 3002} for any other text that is no such
-// address (a scheme, a path, blanks, control characters, NUL, a host name
-// that only an old resolver reads as a number), {5, 3001} for the port.
-// `address` is written only on success.
+// port counts must be one by the port rule (quarvel::web::readPort, portOf).
+// Anything else is refused, so nothing is sent to a proxy the user did not
+// name: {5, 3003} when the address holds user information ('@'), {5, 3002}
+// for any other text that is no such address (a scheme, a path, blanks,
+// control characters, NUL, a host name that only an old resolver reads as a
+// number), {5, 3001} for the port. `address` is written only on success.
 SErrorCode readProxyAddress(const quarvel::web::internal::NetProxy<char>& proxy, SProxyAddress& address);
 
 // "http://host:port": the scheme and the port spelled out, so that libcurl

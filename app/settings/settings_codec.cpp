@@ -1,5 +1,6 @@
 #include "app/settings/settings_codec.h"
 
+#include "app/settings/proxy_port.h"
 #include "app/settings/settings_keys.h"
 
 #include <algorithm>
@@ -12,7 +13,7 @@ namespace quarvel::settings {
 
 namespace {
 
-enum class ENumber { None, Int32, UInt32 };
+enum class ENumber { None, Int32, UInt32, Port };
 
 // The keys that the program writes as numbers, with the type they are read
 // as; every other key holds text.
@@ -24,7 +25,7 @@ ENumber numberTypeOf(const QString& key)
         {keyWhatCopyToClipboard, ENumber::Int32},
         {keyLogLevel, ENumber::Int32},
         {keyNetProxySelectType, ENumber::Int32},
-        {keyNetProxyPort, ENumber::Int32},
+        {keyNetProxyPort, ENumber::Port},
         {keyNetProxyType, ENumber::Int32},
         {keyLocaleId, ENumber::UInt32},
     }};
@@ -111,6 +112,12 @@ SDecodedValue decodeValue(const QString& key, const QString& text)
         if (text.startsWith(wrapped) && text.endsWith(QLatin1Char(')')))
             return decoded(text.mid(wrapped.size(), text.size() - wrapped.size() - 1));
         return undecodable("holds a stored form that the program does not write");
+    }
+    if (type == ENumber::Port) {
+        // The rule of the port field and of an address's ":port": a sign or
+        // a blank makes no port here either.
+        const std::optional<std::uint32_t> port = web::portNumber(text.toStdString());
+        return port ? decoded(static_cast<int>(*port)) : undecodable("holds no port number");
     }
     const bool blob = key == QLatin1String(keyLocaleId) && text.startsWith(QLatin1Char('@'));
     const SNumber number = blob ? unsignedLongBlob(text) : decimalNumber(text, type);

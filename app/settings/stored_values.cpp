@@ -1,6 +1,7 @@
 #include "app/settings/stored_values.h"
 
 #include "app/settings/app_settings.h"
+#include "app/settings/proxy_port.h"
 #include "app/settings/settings_keys.h"
 #include "i18n/locale_table.h"
 
@@ -15,11 +16,11 @@ std::string trimmedUtf8(const QVariant& value)
     return value.toString().trimmed().toStdString();
 }
 
+// By the port rule here too: QSettings hands back a value set in this
+// process as it was set, without the file's decoding.
 std::uint32_t portFrom(const QVariant& value)
 {
-    bool ok = false;
-    const int port = value.toInt(&ok);
-    return ok ? static_cast<std::uint32_t>(port) : 0;
+    return web::portNumber(value.toString().toStdString()).value_or(0);
 }
 
 bool isKnownProxyType(int type)

@@ -33,10 +33,11 @@ std::optional<std::uint32_t> readLocaleId(QSettings& settings);
 // The stored proxy as the settings hold it, the password aside: it is stored
 // encrypted, and its decryption is the caller's.
 struct SStoredProxy {
-    // Address and login trimmed; the port as stored (a negative one as its
-    // 32-bit pattern, 0 when it is no number), so that the connection test
-    // refuses it instead of another port taking its place; the kind only when
-    // it is a known one, else 0.
+    // Address and login trimmed; the port's number as stored, also one that
+    // is no port (70000), and 0 when the stored text is no number by the port
+    // rule (proxy_port.h), so that the connection test refuses it instead of
+    // another port taking its place; the kind only when it is a known one,
+    // else 0.
     web::internal::NetProxy<char> proxy;
     // Empty when the stored mode is none of the three.
     std::optional<web::EProxySelectType> selectType;

@@ -93,9 +93,5 @@ std::u16string CShellIntegration::usableProgramPath() const
     // command lines have no escape for a quote inside the program name.
     if (programPath.empty() || programPath.find('"') != std::string::npos)
         return {};
-    try {
-        return quarvel::util::utf8ToWide(programPath);
-    } catch (const std::range_error&) {
-        return {};
-    }
+    return quarvel::util::utf8ToWide(programPath).value_or(std::u16string());
 }

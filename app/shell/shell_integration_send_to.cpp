@@ -45,11 +45,7 @@ std::u16string CShellIntegration::sendToShortcutPath() const
     // Linux's limits in place of the 259 characters of a Windows path.
     if (path.size() >= PATH_MAX || name.size() > NAME_MAX)
         return {};
-    try {
-        return quarvel::util::utf8ToWide(path);
-    } catch (const std::range_error&) {
-        return {};
-    }
+    return quarvel::util::utf8ToWide(path).value_or(std::u16string());
 }
 
 SErrorCode CShellIntegration::createSendToShortcut()

@@ -3,7 +3,6 @@
 #include "platform/utf8.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 namespace quarvel::util {
 
@@ -50,9 +49,19 @@ bool equalsNoCaseImpl(const Str& a, const Str& b)
     return true;
 }
 
-[[noreturn]] void malformed(std::size_t offset)
+// Hands each code point of `text` to `visit`; false at the first sequence
+// that is not UTF-8.
+template <typename Visit>
+bool decodeUtf8(std::string_view text, Visit visit)
 {
-    throw std::range_error("malformed UTF-8 sequence at byte " + std::to_string(offset));
+    for (std::size_t i = 0; i < text.size();) {
+        const platform::utf8::SSequence sequence = platform::utf8::decode(text.data() + i, text.size() - i);
+        if (sequence.status != platform::utf8::EStatus::Valid)
+            return false;
+        visit(sequence.value);
+        i += sequence.length;
+    }
+    return true;
 }
 
 } // namespace
@@ -103,18 +112,18 @@ std::string emptyString()
     return {};
 }
 
-std::u16string utf8ToWide(const std::string& text)
+std::optional<std::u16string> utf8ToWide(std::string_view text)
 {
     std::u16string out;
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        const platform::utf8::SSequence sequence = platform::utf8::decode(text.data() + i, text.size() - i);
-        if (sequence.status != platform::utf8::EStatus::Valid)
-            malformed(i);
-        appendUtf16(out, sequence.value);
-        i += sequence.length;
-    }
+    if (!decodeUtf8(text, [&out](char32_t value) { appendUtf16(out, value); }))
+        return std::nullopt;
     return out;
+}
+
+bool isUtf8(std::string_view text)
+{
+    return decodeUtf8(text, [](char32_t) {});
 }
 
 std::string wideToUtf8(const std::u16string& text)

@@ -2,7 +2,9 @@
 // Text helpers of the own library. Narrow strings carry UTF-8, wide strings
 // carry UTF-16 in char16_t.
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace quarvel::util {
 
@@ -35,11 +37,14 @@ bool isNullOrEmpty(const char* text);
 std::string fromCString(const char* text);
 std::string emptyString();
 
-// Strict UTF-8 decoding: throws std::range_error on a byte that cannot start a
+// Strict UTF-8 decoding: none for a text with a byte that cannot start a
 // sequence (0x80-0xC1, 0xF5-0xFF), a missing continuation byte, a truncated
 // sequence, an overlong form, an encoded surrogate or a value above U+10FFFF.
 // A leading byte-order mark is kept as U+FEFF.
-std::u16string utf8ToWide(const std::string& text);
+std::optional<std::u16string> utf8ToWide(std::string_view text);
+
+// True when utf8ToWide decodes `text`.
+bool isUtf8(std::string_view text);
 
 // Never fails: a surrogate without its partner is written as the three-byte
 // form of its own value.

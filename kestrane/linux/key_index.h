@@ -5,19 +5,24 @@
 
 #include <pugixml.hpp>
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 namespace quarvel::shell::platform {
 
+// A parent with a subkey whose name is not UTF-8 gets no listing: none for
+// find and null for subkeys, whatever name is asked for.
 class KeyIndex {
 public:
-    // The first subkey of that name in the file's order, as findKey finds it.
-    pugi::xml_node find(const pugi::xml_node& parent, const std::u16string& name);
-    const std::vector<pugi::xml_node>& subkeys(const pugi::xml_node& parent);
+    // The first subkey of that name in the file's order, as findKey finds it;
+    // a null node when there is none.
+    std::optional<pugi::xml_node> find(const pugi::xml_node& parent, const std::u16string& name);
+    const std::vector<pugi::xml_node>* subkeys(const pugi::xml_node& parent);
 
-    // `key` was just added below `parent`.
+    // `key` was just added below `parent` (by addKey, which names it so that
+    // the name can be read).
     void added(const pugi::xml_node& parent, const pugi::xml_node& key);
     // `key` is about to be removed from below `parent`. The memory of its
     // nodes may come back as new nodes, so what was listed for them goes.
@@ -28,7 +33,7 @@ private:
         std::vector<pugi::xml_node> keys;
         std::unordered_map<std::u16string, pugi::xml_node> byName;
     };
-    SListing& listing(const pugi::xml_node& parent);
+    SListing* listing(const pugi::xml_node& parent);
 
     std::unordered_map<pugi::xml_node_struct*, SListing> listings_;
 };

@@ -11,7 +11,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <new>
-#include <stdexcept>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -226,11 +225,7 @@ std::uint32_t RegistryFile::locked(bool exclusive,
     pugi::xml_document document;
     if (const std::uint32_t rc = load(target, document))
         return rc;
-    try {
-        return work(document, target);
-    } catch (const std::range_error&) {
-        return errorBadDatabase; // a name or text that is not UTF-8
-    }
+    return work(document, target);
 }
 
 std::uint32_t RegistryFile::read(const std::function<std::uint32_t(pugi::xml_node root)>& body) const

@@ -8,8 +8,8 @@
 #include "kestrane/text_forms.h"
 
 #include <cstring>
+#include <optional>
 #include <set>
-#include <stdexcept>
 #include <vector>
 
 namespace quarvel::shell::platform {
@@ -46,6 +46,7 @@ constexpr std::uint32_t keyQueryValue = 0x1;
 constexpr std::uint32_t keySetValue = 0x2;
 constexpr std::uint32_t keyEnumerateSubKeys = 0x8;
 constexpr std::uint32_t errorBadPathname = 161;
+// Also the answer to a call that meets a name or text in the file that is not UTF-8.
 constexpr std::uint32_t errorBadDatabase = 1009;
 
 bool toWide(const char* text, std::u16string& wide)
@@ -84,10 +85,12 @@ bool toWideData(const void* data, std::uint32_t size, std::vector<unsigned char>
     return true;
 }
 
-std::vector<unsigned char> dataFor(const pugi::xml_node& value, bool narrow)
+std::optional<std::vector<unsigned char>> dataFor(const pugi::xml_node& value, bool narrow)
 {
-    const std::vector<unsigned char> bytes = valueBytes(value);
-    return narrow && isTextType(valueType(value)) ? toNarrowData(bytes) : bytes;
+    const std::optional<std::vector<unsigned char>> bytes = valueBytes(value);
+    if (!bytes || !narrow || !isTextType(valueType(value)))
+        return bytes;
+    return toNarrowData(*bytes);
 }
 
 // The error of the first verb of `changed` that can have no menu; 0 when
@@ -119,18 +122,21 @@ private:
 
 } // namespace
 
-// The key a handle stands for in this tree; null when it is gone.
-pugi::xml_node LinuxRegistry::resolve(Session& session, const RegistryKeyObject& handle)
+std::uint32_t LinuxRegistry::resolve(Session& session, const RegistryKeyObject& handle, pugi::xml_node& node)
 {
-    pugi::xml_node node = session.root;
+    pugi::xml_node found = session.root;
     for (const auto& name : handle.path) {
-        node = session.keys.find(node, name);
-        if (!node)
-            return {};
+        const std::optional<pugi::xml_node> next = session.keys.find(found, name);
+        if (!next)
+            return errorBadDatabase;
+        found = *next;
+        if (!found)
+            return RegKeyDeleted;
     }
-    if (!handle.isRoot && handle.id != node.attribute("id").value())
-        return {};
-    return node;
+    if (!handle.isRoot && handle.id != found.attribute("id").value())
+        return RegKeyDeleted;
+    node = found;
+    return RegOk;
 }
 
 std::uint32_t LinuxRegistry::transact(bool changes, const std::function<std::uint32_t()>& body)
@@ -173,11 +179,7 @@ std::uint32_t LinuxRegistry::inSession(bool changes, const std::function<std::ui
         return transact(changes, [&] { return inSession(changes, work); });
     if (changes && !session_->exclusive)
         return RegAccessDenied;
-    try {
-        return work(*session_);
-    } catch (const std::range_error&) {
-        return errorBadDatabase; // a name or text in the file that is not UTF-8
-    }
+    return work(*session_);
 }
 
 LinuxRegistry::LinuxRegistry()
@@ -211,21 +213,28 @@ std::uint32_t LinuxRegistry::createOrOpen(RegHandle parent, const Char* path, st
     auto handle = std::make_unique<RegistryKeyObject>();
     handle->access = access;
     const std::uint32_t rc = inSession(create, [&](Session& session) -> std::uint32_t {
-        pugi::xml_node node = resolve(session, *parent);
-        if (!node)
-            return RegKeyDeleted;
+        pugi::xml_node node;
+        if (const std::uint32_t resolved = resolve(session, *parent, node))
+            return resolved;
         handle->path = parent->path;
         for (const auto& name : parts) {
-            pugi::xml_node next = session.keys.find(node, name);
-            if (!next) {
+            std::optional<pugi::xml_node> next = session.keys.find(node, name);
+            if (!next)
+                return errorBadDatabase;
+            if (!*next) {
                 if (!create)
                     return RegFileNotFound;
                 next = addKey(session.root, node, name);
-                session.keys.added(node, next);
-                session.changedBelow(next);
+                if (!next)
+                    return errorBadDatabase;
+                session.keys.added(node, *next);
+                session.changedBelow(*next);
             }
-            node = next;
-            handle->path.push_back(nodeName(node));
+            node = *next;
+            const std::optional<std::u16string> stored = nodeName(node);
+            if (!stored)
+                return errorBadDatabase;
+            handle->path.push_back(*stored);
         }
         handle->isRoot = handle->path.empty();
         handle->id = node.attribute("id").value();
@@ -253,7 +262,10 @@ std::uint32_t LinuxRegistry::setValueT(RegHandle key, const Char* name, std::uin
         bytes.assign(static_cast<const unsigned char*>(data), static_cast<const unsigned char*>(data) + size);
     }
     return changeKey(key, keySetValue, [&](pugi::xml_node, pugi::xml_node node) -> std::uint32_t {
-        pugi::xml_node value = findValue(node, valueName);
+        const std::optional<pugi::xml_node> found = findValue(node, valueName);
+        if (!found)
+            return errorBadDatabase;
+        pugi::xml_node value = *found;
         if (!value) {
             pugi::xml_node firstKey = node.child("key");
             value = firstKey ? node.insert_child_before("value", firstKey) : node.append_child("value");
@@ -274,13 +286,17 @@ std::uint32_t LinuxRegistry::queryValueT(RegHandle key, const Char* name, std::u
     if (!toWide(name, valueName) || (data && !size))
         return RegInvalidParameter;
     return readKey(key, keyQueryValue, [&](pugi::xml_node node) -> std::uint32_t {
-        const pugi::xml_node value = findValue(node, valueName);
+        const std::optional<pugi::xml_node> value = findValue(node, valueName);
         if (!value)
+            return errorBadDatabase;
+        if (!*value)
             return RegFileNotFound;
-        const std::vector<unsigned char> bytes = dataFor(value, sizeof(Char) == 1);
+        const std::optional<std::vector<unsigned char>> bytes = dataFor(*value, sizeof(Char) == 1);
+        if (!bytes)
+            return errorBadDatabase;
         if (type)
-            *type = valueType(value);
-        const auto needed = static_cast<std::uint32_t>(bytes.size());
+            *type = valueType(*value);
+        const auto needed = static_cast<std::uint32_t>(bytes->size());
         if (!size)
             return RegOk;
         if (data && *size < needed) {
@@ -288,7 +304,7 @@ std::uint32_t LinuxRegistry::queryValueT(RegHandle key, const Char* name, std::u
             return RegMoreData;
         }
         if (data && needed)
-            std::memcpy(data, bytes.data(), needed);
+            std::memcpy(data, bytes->data(), needed);
         *size = needed;
         return RegOk;
     });
@@ -302,14 +318,19 @@ std::uint32_t LinuxRegistry::enumKeyT(RegHandle key, std::uint32_t index, Char* 
     if (!name)
         return RegInvalidParameter;
     return readKey(key, keyEnumerateSubKeys, [&](pugi::xml_node node) -> std::uint32_t {
-        const auto& keys = session_->keys.subkeys(node);
-        if (index >= keys.size())
+        const std::vector<pugi::xml_node>* keys = session_->keys.subkeys(node);
+        if (!keys)
+            return errorBadDatabase;
+        if (index >= keys->size())
             return RegNoMoreItems;
+        const std::optional<std::u16string> stored = nodeName((*keys)[index]);
+        if (!stored)
+            return errorBadDatabase;
         Text<Char> found;
         if constexpr (sizeof(Char) == 1)
-            found = util::wideToUtf8(nodeName(keys[index]));
+            found = util::wideToUtf8(*stored);
         else
-            found = nodeName(keys[index]);
+            found = *stored;
         if (found.size() + 1 > length)
             return RegMoreData;
         std::copy(found.begin(), found.end(), name);
@@ -330,7 +351,10 @@ std::uint32_t LinuxRegistry::deleteKeyT(RegHandle key, const Char* name)
     // The rights of the handle do not matter: deleting needs its own on the subkey.
     return changeKey(key, 0, [&](pugi::xml_node root, pugi::xml_node node) -> std::uint32_t {
         for (const auto& part : parts) {
-            node = session_->keys.find(node, part);
+            const std::optional<pugi::xml_node> next = session_->keys.find(node, part);
+            if (!next)
+                return errorBadDatabase;
+            node = *next;
             if (!node)
                 return RegFileNotFound;
         }
@@ -360,9 +384,9 @@ std::uint32_t LinuxRegistry::onKey(RegHandle key, std::uint32_t rights, bool cha
     if (!key)
         return RegInvalidHandle;
     return inSession(changes, [&](Session& session) -> std::uint32_t {
-        const pugi::xml_node node = resolve(session, *key);
-        if (!node)
-            return RegKeyDeleted;
+        pugi::xml_node node;
+        if (const std::uint32_t resolved = resolve(session, *key, node))
+            return resolved;
         if ((key->access & rights) != rights)
             return RegAccessDenied;
         const std::uint32_t rc = body(session.root, node);
@@ -420,7 +444,10 @@ std::uint32_t LinuxRegistry::queryValue(RegHandle key, const char16_t* name, std
 std::uint32_t LinuxRegistry::querySubkeyCount(RegHandle key, std::uint32_t& count)
 {
     return readKey(key, keyQueryValue, [&](pugi::xml_node node) -> std::uint32_t {
-        count = static_cast<std::uint32_t>(session_->keys.subkeys(node).size());
+        const std::vector<pugi::xml_node>* keys = session_->keys.subkeys(node);
+        if (!keys)
+            return errorBadDatabase;
+        count = static_cast<std::uint32_t>(keys->size());
         return RegOk;
     });
 }

@@ -47,7 +47,9 @@ private:
     struct Session;
     // Runs `work` in the open transaction, or in one of its own.
     std::uint32_t inSession(bool changes, const std::function<std::uint32_t(Session& session)>& work);
-    pugi::xml_node resolve(Session& session, const RegistryKeyObject& handle);
+    // The key a handle stands for in this tree: 0, RegKeyDeleted when it is
+    // gone, or 1009 when a name on the way cannot be read.
+    std::uint32_t resolve(Session& session, const RegistryKeyObject& handle, pugi::xml_node& node);
 
     // Runs `body` on the handle's key when the key still exists and the
     // handle has `rights`; a change is saved when `body` gives 0.

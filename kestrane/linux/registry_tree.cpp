@@ -50,6 +50,19 @@ bool fitsAsText(const std::u16string& units)
     return true;
 }
 
+// The first child of that kind and name; see findKey.
+std::optional<pugi::xml_node> findChild(const pugi::xml_node& parent, const char* kind, const std::u16string& name)
+{
+    for (pugi::xml_node child : parent.children(kind)) {
+        const std::optional<std::u16string> stored = nodeName(child);
+        if (!stored)
+            return std::nullopt;
+        if (sameName(*stored, name))
+            return child;
+    }
+    return pugi::xml_node();
+}
+
 } // namespace
 
 bool isLoneSurrogate(const std::u16string& units, std::size_t i)
@@ -106,7 +119,7 @@ bool sameName(const std::u16string& a, const std::u16string& b)
     return compareNames(a, b) == 0;
 }
 
-std::u16string nodeName(const pugi::xml_node& node)
+std::optional<std::u16string> nodeName(const pugi::xml_node& node)
 {
     if (const pugi::xml_attribute hex = node.attribute("hex-name")) {
         return unitsOf(bytesOfHex(hex.value()));
@@ -125,22 +138,23 @@ void setNodeName(pugi::xml_node node, const std::u16string& name)
     node.append_attribute("hex-name") = hexOf(bytesOf(name)).c_str();
 }
 
-pugi::xml_node findKey(const pugi::xml_node& parent, const std::u16string& name)
+std::optional<pugi::xml_node> findKey(const pugi::xml_node& parent, const std::u16string& name)
 {
-    for (pugi::xml_node key : parent.children("key"))
-        if (sameName(nodeName(key), name))
-            return key;
-    return {};
+    return findChild(parent, "key", name);
 }
 
-pugi::xml_node addKey(pugi::xml_node root, pugi::xml_node parent, const std::u16string& name)
+std::optional<pugi::xml_node> addKey(pugi::xml_node root, pugi::xml_node parent, const std::u16string& name)
 {
     pugi::xml_node before;
-    for (pugi::xml_node key : parent.children("key"))
-        if (compareNames(name, nodeName(key)) < 0) {
+    for (pugi::xml_node key : parent.children("key")) {
+        const std::optional<std::u16string> stored = nodeName(key);
+        if (!stored)
+            return std::nullopt;
+        if (compareNames(name, *stored) < 0) {
             before = key;
             break;
         }
+    }
     pugi::xml_node key = before ? parent.insert_child_before("key", before) : parent.append_child("key");
     const unsigned long long id = root.attribute("next-id").as_ullong(1);
     root.remove_attribute("next-id");
@@ -158,12 +172,9 @@ std::vector<pugi::xml_node> subkeys(const pugi::xml_node& key)
     return keys;
 }
 
-pugi::xml_node findValue(const pugi::xml_node& key, const std::u16string& name)
+std::optional<pugi::xml_node> findValue(const pugi::xml_node& key, const std::u16string& name)
 {
-    for (pugi::xml_node value : key.children("value"))
-        if (sameName(nodeName(value), name))
-            return value;
-    return {};
+    return findChild(key, "value", name);
 }
 
 bool isTextType(std::uint32_t type)
@@ -176,11 +187,14 @@ std::uint32_t valueType(const pugi::xml_node& value)
     return value.attribute("type").as_uint();
 }
 
-std::vector<unsigned char> valueBytes(const pugi::xml_node& value)
+std::optional<std::vector<unsigned char>> valueBytes(const pugi::xml_node& value)
 {
     if (const pugi::xml_attribute hex = value.attribute("hex"))
         return bytesOfHex(hex.value());
-    return bytesOf(util::utf8ToWide(value.text().get()) + char16_t(0));
+    const std::optional<std::u16string> text = util::utf8ToWide(value.text().get());
+    if (!text)
+        return std::nullopt;
+    return bytesOf(*text + char16_t(0));
 }
 
 void setValueBytes(pugi::xml_node value, std::uint32_t type, const std::vector<unsigned char>& bytes)
@@ -196,9 +210,12 @@ void setValueBytes(pugi::xml_node value, std::uint32_t type, const std::vector<u
         value.append_attribute("hex") = hexOf(bytes).c_str();
 }
 
-std::u16string valueText(const pugi::xml_node& value)
+std::optional<std::u16string> valueText(const pugi::xml_node& value)
 {
-    const std::u16string units = unitsOf(valueBytes(value));
+    const std::optional<std::vector<unsigned char>> bytes = valueBytes(value);
+    if (!bytes)
+        return std::nullopt;
+    const std::u16string units = unitsOf(*bytes);
     return units.substr(0, units.find(char16_t(0)));
 }
 

@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,21 +20,29 @@ std::u16string foldName(const std::u16string& name);
 int compareNames(const std::u16string& a, const std::u16string& b);
 bool sameName(const std::u16string& a, const std::u16string& b);
 
-std::u16string nodeName(const pugi::xml_node& node);
+// Names and texts that the file holds as text but not in UTF-8 (another
+// writer's, or a character reference to a surrogate) cannot be read: the
+// functions below give none for them, and none for a lookup that meets such a
+// name before it finds its key or value, as whether that one has the name
+// cannot be told.
+
+std::optional<std::u16string> nodeName(const pugi::xml_node& node);
 void setNodeName(pugi::xml_node node, const std::u16string& name);
 
-pugi::xml_node findKey(const pugi::xml_node& parent, const std::u16string& name);
+// The subkey of that name; a null node when there is none.
+std::optional<pugi::xml_node> findKey(const pugi::xml_node& parent, const std::u16string& name);
 // Adds a key in enumeration order with a fresh id from the root's counter.
-pugi::xml_node addKey(pugi::xml_node root, pugi::xml_node parent, const std::u16string& name);
+std::optional<pugi::xml_node> addKey(pugi::xml_node root, pugi::xml_node parent, const std::u16string& name);
 std::vector<pugi::xml_node> subkeys(const pugi::xml_node& key);
 
-pugi::xml_node findValue(const pugi::xml_node& key, const std::u16string& name);
-std::vector<unsigned char> valueBytes(const pugi::xml_node& value);
+// The value of that name; a null node when there is none.
+std::optional<pugi::xml_node> findValue(const pugi::xml_node& key, const std::u16string& name);
+std::optional<std::vector<unsigned char>> valueBytes(const pugi::xml_node& value);
 void setValueBytes(pugi::xml_node value, std::uint32_t type, const std::vector<unsigned char>& bytes);
 std::uint32_t valueType(const pugi::xml_node& value);
 
 // The text of a text value (up to the first zero unit).
-std::u16string valueText(const pugi::xml_node& value);
+std::optional<std::u16string> valueText(const pugi::xml_node& value);
 
 bool isTextType(std::uint32_t type);
 

@@ -13,8 +13,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <optional>
 #include <set>
-#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -80,11 +80,18 @@ std::string menuFileName(const SMenuClass& menuClass, const std::u16string& verb
     return filePrefix + std::string(menuClass.tag) + "-" + name.text() + "-" + text.text() + fileSuffix;
 }
 
-pugi::xml_node keyAt(pugi::xml_node node, std::initializer_list<const char16_t*> path)
+// The key at `path` below `node`, a null node when one on the way is missing;
+// none when a name on the way cannot be read.
+std::optional<pugi::xml_node> keyAt(pugi::xml_node node, std::initializer_list<const char16_t*> path)
 {
-    for (const char16_t* name : path)
-        if (node)
-            node = findKey(node, name);
+    for (const char16_t* name : path) {
+        if (!node)
+            break;
+        const std::optional<pugi::xml_node> next = findKey(node, name);
+        if (!next)
+            return std::nullopt;
+        node = *next;
+    }
     return node;
 }
 
@@ -136,27 +143,35 @@ std::string verbKeyText(const SMenuClass& menuClass, const pugi::xml_node& verbK
 }
 
 // Adds the menu of one verb key to the plan when it asks for one; false with
-// `error` set when it asks for one that cannot be written.
+// `error` set when it asks for one that cannot be written, or when a name or
+// text it needs is not UTF-8 in the file.
 bool planVerb(const SMenuClass& menuClass, const pugi::xml_node& verbKey, SMenuPlan& plan, std::uint32_t& error)
 {
-    try {
-        const pugi::xml_node tag = findValue(verbKey, u"ApplicationId");
-        const pugi::xml_node commandKey = findKey(verbKey, u"command");
-        const pugi::xml_node command = commandKey ? findValue(commandKey, u"") : pugi::xml_node();
-        if (!tag || valueText(tag).empty() || !command)
-            return true;
-        const std::u16string verb = nodeName(verbKey);
-        std::string commandText;
-        if ((error = menuCommand(valueText(command), commandText)) != 0)
-            return false;
-        std::string content = menuFile(menuClass, menuName(verb), commandText);
-        std::string file = menuFileName(menuClass, verb, content);
-        plan.files.emplace(std::move(file), std::move(content));
-        return true;
-    } catch (const std::range_error&) {
-        error = errorNoUnicodeTranslation; // a name or text in the file that is not UTF-8
+    const auto unreadable = [&error] {
+        error = errorNoUnicodeTranslation;
         return false;
-    }
+    };
+    const std::optional<pugi::xml_node> tag = findValue(verbKey, u"ApplicationId");
+    const std::optional<pugi::xml_node> commandKey = findKey(verbKey, u"command");
+    if (!tag || !commandKey)
+        return unreadable();
+    const std::optional<pugi::xml_node> command = *commandKey ? findValue(*commandKey, u"") : pugi::xml_node();
+    const std::optional<std::u16string> tagText = *tag ? valueText(*tag) : std::u16string();
+    if (!command || !tagText)
+        return unreadable();
+    if (tagText->empty() || !*command)
+        return true;
+    const std::optional<std::u16string> verb = nodeName(verbKey);
+    const std::optional<std::u16string> commandLine = valueText(*command);
+    if (!verb || !commandLine)
+        return unreadable();
+    std::string commandText;
+    if ((error = menuCommand(*commandLine, commandText)) != 0)
+        return false;
+    std::string content = menuFile(menuClass, menuName(*verb), commandText);
+    std::string file = menuFileName(menuClass, *verb, content);
+    plan.files.emplace(std::move(file), std::move(content));
+    return true;
 }
 
 // The content of the regular file `name` in the folder `folderFd`; false
@@ -240,12 +255,16 @@ std::string menuVerbOf(const pugi::xml_node& node)
     std::vector<pugi::xml_node> path;
     for (pugi::xml_node up = node; up && up.parent(); up = up.parent())
         path.insert(path.begin(), up);
+    // A name that cannot be read is none of those below.
+    const auto isNamed = [&path](std::size_t level, const char16_t* name) {
+        const std::optional<std::u16string> stored = nodeName(path[level]);
+        return stored && sameName(*stored, name);
+    };
     // registry, Software, Classes, the class, shell, the verb
-    if (path.size() < 6 || !sameName(nodeName(path[1]), u"Software") || !sameName(nodeName(path[2]), u"Classes")
-        || !sameName(nodeName(path[4]), u"shell"))
+    if (path.size() < 6 || !isNamed(1, u"Software") || !isNamed(2, u"Classes") || !isNamed(4, u"shell"))
         return {};
     for (const auto& menuClass : menuClasses)
-        if (sameName(nodeName(path[3]), menuClass.registryClass))
+        if (isNamed(3, menuClass.registryClass))
             return verbKeyText(menuClass, path[5]);
     return {};
 }
@@ -254,16 +273,15 @@ SMenuPlan planServiceMenus(const pugi::xml_node& registryRoot)
 {
     SMenuPlan plan;
     for (const auto& menuClass : menuClasses) {
-        pugi::xml_node shellKey;
-        try {
-            shellKey = keyAt(registryRoot, {u"Software", u"Classes", menuClass.registryClass, u"shell"});
-        } catch (const std::range_error&) {
+        const std::optional<pugi::xml_node> shellKey =
+            keyAt(registryRoot, {u"Software", u"Classes", menuClass.registryClass, u"shell"});
+        if (!shellKey) {
             // A key name on the way that is not UTF-8: the verbs below cannot be found.
             if (!plan.refusal)
                 plan.refusal = errorNoUnicodeTranslation;
             continue;
         }
-        for (const pugi::xml_node& verbKey : subkeys(shellKey)) {
+        for (const pugi::xml_node& verbKey : subkeys(*shellKey)) {
             std::uint32_t error = 0;
             if (planVerb(menuClass, verbKey, plan, error))
                 continue;

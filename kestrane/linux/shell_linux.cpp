@@ -11,9 +11,10 @@
 
 #include <climits>
 #include <cstdlib>
-#include <stdexcept>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace quarvel::shell::platform {
 
@@ -262,12 +263,11 @@ void toShellSeparators(std::u16string&)
 
 bool systemTextToUtf16(const std::string& text, std::u16string& wide)
 {
-    try {
-        wide = util::utf8ToWide(text);
-        return true;
-    } catch (const std::range_error&) {
+    std::optional<std::u16string> decoded = util::utf8ToWide(text);
+    if (!decoded)
         return false;
-    }
+    wide = std::move(*decoded);
+    return true;
 }
 
 } // namespace quarvel::shell::platform

@@ -55,10 +55,10 @@ INSTANTIATE_TEST_SUITE_P(
         ProxyLoadCase{"PasswordThatIsNotHex", {{keyNetProxyPassword, " pass word "}}, Proxy{}, quarvel::web::ProxyNone},
         // A port out of range stays as stored: the connection test refuses it
         // and the field shows it, instead of another port taking its place.
-        ProxyLoadCase{"NegativePort", {{keyNetProxyPort, -5}}, Proxy{0, "", 0xFFFFFFFBu, "", ""},
-                      quarvel::web::ProxyNone},
         ProxyLoadCase{"PortAbove65535", {{keyNetProxyPort, 70000}}, Proxy{0, "", 70000, "", ""},
                       quarvel::web::ProxyNone},
+        // A sign makes no port number at all.
+        ProxyLoadCase{"NegativePort", {{keyNetProxyPort, -5}}, Proxy{}, quarvel::web::ProxyNone},
         // A NUL stays in the address, which the connection test then refuses,
         // instead of ending it early.
         ProxyLoadCase{"ServerWithNul", {{keyNetProxyServer, QString("127.0.0.1") + QChar(0) + "junk"}},

@@ -254,7 +254,7 @@ TEST_F(NetworkTab, FieldsReadAsARequest)
         const char* port;
         std::uint32_t expected;
     };
-    const Case cases[] = {{" 8080 ", 8080}, {"80a", 0}, {"", 0}, {"-5", 0xFFFFFFFBu}, {"65536", 65536}};
+    const Case cases[] = {{"8080", 8080}, {" 8080 ", 0}, {"80a", 0}, {"", 0}, {"-5", 0}, {"65536", 65536}};
     for (const auto& c : cases) {
         address->setText(" proxy.test ");
         port->setText(c.port);
@@ -521,7 +521,7 @@ TEST_F(NetworkTab, PortFieldTakesOnlyAPort)
         const char* shown;
     };
     const Case cases[] = {
-        {"8080", "8080"}, {"65535", "65535"}, {"80abc", "80"}, {"0", ""},        {"080", "80"},
+        {"8080", "8080"}, {"65535", "65535"}, {"80abc", "80"}, {"0", "0"},       {"080", "080"},
         {"99999", "9999"}, {"65536", "6553"}, {"-1", "1"},     {" 81 ", "81"}, {"1e3", "13"},
     };
     for (const auto& c : cases) {

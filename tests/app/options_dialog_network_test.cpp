@@ -157,7 +157,7 @@ TEST_F(OptionsDialogNetwork, StoredProxyThatCannotBeUsedIsShownAsStoredAndRefuse
         const char* text;
     };
     const Case cases[] = {
-        {"127.0.0.1", 0xFFFFFFFFu, "-1", "The proxy port is not valid: enter a number from 1 to 65535."},
+        {"127.0.0.1", 0xFFFFFFFFu, "4294967295", "The proxy port is not valid: enter a number from 1 to 65535."},
         {"127.0.0.1", 70000, "70000", "The proxy port is not valid: enter a number from 1 to 65535."},
         {std::string("127.0.0.1\0junk", 14), proxy.port(), nullptr,
          "The proxy address must be a host name, an IPv4 address or an [IPv6] address."},

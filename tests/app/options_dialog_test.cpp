@@ -224,7 +224,7 @@ TEST_F(OptionsDialogTest, ProxyFieldsReadBack)
         std::uint32_t expectedPort;
     };
     const Case cases[] = {
-        {" proxy.example ", " 8080 ", " user ", "secret", 8080},
+        {" proxy.example ", "08080", " user ", "secret", 8080},
         // Without a host the port goes unused; with one OK would refuse it.
         {"", "80a", "user", " pass with blanks ", 0},
         {"", "", "", "", 0},

@@ -76,10 +76,11 @@ TEST(SettingsFileFormat, ReadsWhatQtsNativeFormatWrote)
                                "AddToSendMenu=false\n"
                                "DefaultCryptoHashAlgorithm=2147483647\n"
                                "LocaleId=@Variant(\\0\\0\\0\\x84\\0\\0\\0\\0\\0\\0\\x4\\a)\n"
+                               "LogLevel=-5\n"
                                "NetProxyLogin=@@foo\n"
                                "NetProxyPassPhrase=@String(\\0\\x37\\x61)\n"
                                "NetProxyPassword=0011AABB\n"
-                               "NetProxyPort=-5\n"
+                               "NetProxyPort=3128\n"
                                "NetProxySelectType=2\n"
                                "NetProxyServer=\" a\\\"b\\\\c;d,e=f\\n\\t\\x1\\x7f \\xe4\\x20ac\\xd83d\\xde00 @x \"\n"
                                "UseLogFile=true\n"
@@ -93,10 +94,11 @@ TEST(SettingsFileFormat, ReadsWhatQtsNativeFormatWrote)
     expected.insert("AddToSendMenu", QStringLiteral("false"));
     expected.insert("DefaultCryptoHashAlgorithm", 2147483647);
     expected.insert("LocaleId", 1031u);
+    expected.insert("LogLevel", -5);
     expected.insert("NetProxyLogin", QStringLiteral("@foo"));
     expected.insert("NetProxyPassPhrase", QString::fromUtf8("\0" "7a", 3));
     expected.insert("NetProxyPassword", QStringLiteral("0011AABB"));
-    expected.insert("NetProxyPort", -5);
+    expected.insert("NetProxyPort", 3128);
     expected.insert("NetProxySelectType", 2);
     expected.insert("NetProxyServer",
                     QString::fromUtf8(" a\"b\\c;d,e=f\n\t\x01\x7f \xc3\xa4\xe2\x82\xac\xf0\x9f\x98\x80 @x "));
@@ -187,7 +189,7 @@ TEST_F(SettingsFileWrite, QtsNativeReaderReadsWhatWeWrite)
     const std::map<std::string, QVariant> values = {
         {"UseLogFile", true},
         {"AddToSendMenu", false},
-        {"NetProxyPort", -5},
+        {"LogLevel", -5},
         {"LocaleId", 4294967295u},
         {"NetProxyServer", QString::fromUtf8(" a\"b\\c;d,e=f\n\t\x01\x7f \xc3\xa4\xe2\x82\xac\xf0\x9f\x98\x80 @x ")},
         {"NetProxyLogin", QStringLiteral("@foo")},
@@ -258,8 +260,13 @@ const DamagedCase damagedCases[] = {
     {"OtherNumbers", general("LogLevel=4294967298\nWhatCopyToClipboard=-4294967294\nNetProxySelectType=2147483648\n"
                              "DefaultCryptoLibrary=99999999999999999999999\nLocaleId=-1\n"),
      {goodValue}},
-    {"LargestNumbers", general("LocaleId=4294967295\nNetProxyPort=-2147483648\nLogLevel=2147483647\n"),
-     {{"LocaleId", 4294967295u}, {"NetProxyPort", -2147483647 - 1}, {"LogLevel", 2147483647}, goodValue}},
+    {"LargestNumbers",
+     general("LocaleId=4294967295\nWhatCopyToClipboard=-2147483648\nLogLevel=2147483647\nNetProxyPort=2147483647\n"),
+     {{"LocaleId", 4294967295u},
+      {"WhatCopyToClipboard", -2147483647 - 1},
+      {"LogLevel", 2147483647},
+      {"NetProxyPort", 2147483647},
+      goodValue}},
     {"NumbersThatAreNotDecimal", general("LogLevel=0x3\nLocaleId=1031a\nNetProxyType=5.0\n"), {goodValue}},
     // Text that Qt's writer never makes.
     {"OpenQuote", general("NetProxyLogin=\"me\n"), {goodValue}},

@@ -27,7 +27,7 @@ TEST(ProxyEntry, SplitsAtTheFirstColonOrAfterTheIPv6Bracket)
         {"proxy:12x", true, "proxy", 0},
         {"proxy:80 ", true, "proxy", 0},
         {"proxy:-5", true, "proxy", 0},
-        {"proxy:99999999999", true, "proxy", 0x7FFFFFFFu},
+        {"proxy:99999999999", true, "proxy", 0},
         {":3128", true, "", 3128},
         {"[::1]:3128", true, "[::1]", 3128},
         {"[2001:db8::1]:8080", true, "[2001:db8::1]", 8080},

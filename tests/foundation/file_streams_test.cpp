@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::u16string wide(const std::string& utf8) { return quarvel::util::utf8ToWide(utf8); }
+std::u16string wide(const std::string& utf8) { return quarvel::util::utf8ToWide(utf8).value(); }
 
 // Reads until read() says no; returns what came and leaves the last code.
 std::string drain(IIStream<char>& stream, std::int32_t block, std::vector<std::uint32_t>* pieces = nullptr)

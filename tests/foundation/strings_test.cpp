@@ -5,7 +5,6 @@
 #include <cctype>
 #include <cstdio>
 #include <sstream>
-#include <stdexcept>
 
 using namespace quarvel::util;
 
@@ -62,11 +61,12 @@ TEST(Utf8Utf16, RoundTrips)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.utf8);
         EXPECT_EQ(utf8ToWide(bytes(c.utf8)), units(c.utf16));
+        EXPECT_TRUE(isUtf8(bytes(c.utf8)));
         EXPECT_EQ(wideToUtf8(units(c.utf16)), bytes(c.utf8));
     }
 }
 
-TEST(Utf8Utf16, MalformedUtf8Throws)
+TEST(Utf8Utf16, MalformedUtf8IsRefused)
 {
     const char* cases[] = {
         "80",                // continuation byte without a lead
@@ -95,7 +95,8 @@ TEST(Utf8Utf16, MalformedUtf8Throws)
     };
     for (const char* c : cases) {
         SCOPED_TRACE(c);
-        EXPECT_THROW(utf8ToWide(bytes(c)), std::range_error);
+        EXPECT_EQ(utf8ToWide(bytes(c)), std::nullopt);
+        EXPECT_FALSE(isUtf8(bytes(c)));
     }
 }
 

@@ -485,3 +485,88 @@ TEST(RegistryFile, AReadOnlyRegistryCanStillBeRead)
         std::filesystem::remove_all(folder);
     }
 }
+
+// Another writer's name or text that is not UTF-8 (raw bytes, or a character
+// reference to a lone surrogate): every call that meets it fails with 1009
+// and changes nothing; calls on the rest of the file go through.
+TEST(RegistryFile, ANameOrTextThatIsNotUtf8FailsTheCallsThatMeetIt)
+{
+    const std::string path = makeTempFolder("not-utf8") + "/registry.xml";
+    {
+        LinuxRegistry registry(path);
+        ASSERT_EQ(createPath(registry, u"Software\\Keys\\Good"), 0u);
+        ASSERT_EQ(createPath(registry, u"Software\\Keys\\Bad"), 0u);
+        RegHandle texts = nullptr;
+        ASSERT_EQ(registry.createKey(registry.currentUser(), u"Software\\Texts", KeyAllAccess, texts), 0u);
+        ASSERT_EQ(registry.setValue(texts, u"fine", 1, u"fine", sizeof u"fine"), 0u);
+        ASSERT_EQ(registry.setValue(texts, u"broken", 1, u"BROKEN", sizeof u"BROKEN"), 0u);
+        registry.closeKey(texts);
+    }
+    std::string text = readFile(path);
+    ASSERT_NE(text.find("name=\"Bad\""), std::string::npos);
+    ASSERT_NE(text.find(">BROKEN<"), std::string::npos);
+    text.replace(text.find("name=\"Bad\""), 10, "name=\"B\xff" "d\"");
+    text.replace(text.find(">BROKEN<"), 8, ">&#xD800;<");
+    writeFile(path, text);
+
+    using Call = std::function<std::uint32_t(IRegistry&, RegHandle)>;
+    struct Case {
+        const char* what;
+        const char16_t* key; // the handle the call gets
+        Call call;
+        std::uint32_t expected;
+    };
+    const Case cases[] = {
+        {"a subkey beside the name", u"Software\\Keys",
+            [](IRegistry& r, RegHandle k) {
+                RegHandle sub = nullptr;
+                const std::uint32_t rc = r.openKey(k, u"Good", KeyAllAccess, sub);
+                if (rc == 0)
+                    r.closeKey(sub);
+                return rc;
+            },
+            errorBadDatabase},
+        {"the subkeys listed", u"Software\\Keys",
+            [](IRegistry& r, RegHandle k) {
+                char16_t name[16] = {};
+                std::uint32_t length = 16;
+                return r.enumKey(k, 0, name, length);
+            },
+            errorBadDatabase},
+        {"the subkeys counted", u"Software\\Keys",
+            [](IRegistry& r, RegHandle k) {
+                std::uint32_t count = 0;
+                return r.querySubkeyCount(k, count);
+            },
+            errorBadDatabase},
+        {"a subkey deleted beside it", u"Software\\Keys",
+            [](IRegistry& r, RegHandle k) { return r.deleteKey(k, u"Good"); }, errorBadDatabase},
+        {"the text read", u"Software\\Texts",
+            [](IRegistry& r, RegHandle k) {
+                std::uint32_t size = 0;
+                return r.queryValue(k, u"broken", nullptr, nullptr, &size);
+            },
+            errorBadDatabase},
+        {"another value read", u"Software\\Texts",
+            [](IRegistry& r, RegHandle k) {
+                char16_t data[8] = {};
+                std::uint32_t size = sizeof data;
+                const std::uint32_t rc = r.queryValue(k, u"fine", nullptr, data, &size);
+                return rc == 0 && std::u16string(data) != u"fine" ? 13u : rc;
+            },
+            0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LinuxRegistry registry(path);
+        RegHandle key = nullptr;
+        ASSERT_EQ(registry.openKey(registry.currentUser(), c.key, KeyAllAccess, key), 0u);
+        EXPECT_EQ(c.call(registry, key), c.expected);
+        registry.closeKey(key);
+        EXPECT_EQ(readFile(path), text);
+    }
+    LinuxRegistry registry(path);
+    EXPECT_EQ(createPath(registry, u"Software\\Keys\\New"), errorBadDatabase);
+    EXPECT_EQ(readFile(path), text);
+    EXPECT_EQ(createPath(registry, u"Software\\Elsewhere"), 0u);
+}

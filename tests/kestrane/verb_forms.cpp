@@ -36,7 +36,7 @@ const char* formName(Form form)
 
 std::u16string wide(const std::string& utf8)
 {
-    return quarvel::util::utf8ToWide(utf8);
+    return quarvel::util::utf8ToWide(utf8).value();
 }
 
 SShellError createVerb(Form form, const char* fileClass, const char* verb, const char* command,
