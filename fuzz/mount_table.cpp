@@ -2,7 +2,9 @@
 // any bytes a mounting process chose. The first byte picks the road:
 //   0  the rest as a table as it stands: every line is parsed, and each
 //      mount point found is asked about from the folder above it, which
-//      holds it whatever the rest of the table says;
+//      holds it whatever the rest of the table says, and from that folder
+//      seen through one more view of its parent's file system, added to the
+//      table at a path of its own, which must find it too;
 //   1  the rest as a folder, written into a line as root and mount point the
 //      way the kernel writes them (a blank, a tab, a line end and a
 //      backslash as octal escapes): both must come back byte for byte.
@@ -33,6 +35,29 @@ std::string escapedAsTheKernelDoes(const std::string& path)
     return text;
 }
 
+// An absolute path without an empty, "." or ".." part and without a closing
+// separator, as the kernel writes a mount point.
+bool isCleanFolder(const std::string& path)
+{
+    if (path.empty() || path[0] != '/')
+        return false;
+    if (path == "/")
+        return true;
+    for (std::size_t start = 1; start <= path.size();) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        const std::string part = path.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..")
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+bool isAtOrBelow(const std::string& path, const std::string& base)
+{
+    return base == "/" || path == base || path.rfind(base + "/", 0) == 0;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -50,12 +75,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 table.push_back(entry);
             start = end + 1;
         }
+        std::uint64_t largestId = 0;
+        for (const MountEntry& entry : table)
+            largestId = std::max(largestId, entry.id);
         for (const MountEntry& entry : table) {
             const std::size_t slash = entry.mountPoint.find_last_of('/');
             if (entry.mountPoint.size() < 2 || entry.mountPoint[0] != '/' || slash == entry.mountPoint.size() - 1)
                 continue;
             const std::string above = slash == 0 ? "/" : entry.mountPoint.substr(0, slash);
             if (!quarvel::shell::platform::hasMountBelow(table, above, entry.id))
+                std::abort();
+            // The parent as the table names it: the first line of its id.
+            const auto parent = std::find_if(
+                table.begin(), table.end(), [&](const MountEntry& candidate) { return candidate.id == entry.parent; });
+            if (parent == table.end() || largestId == UINT64_MAX || !isCleanFolder(parent->mountPoint)
+                || !isAtOrBelow(above, parent->mountPoint))
+                continue;
+            MountEntry view = *parent;
+            view.id = largestId + 1;
+            view.mountPoint = "/fuzz-view";
+            std::vector<MountEntry> viewed = table;
+            viewed.push_back(view);
+            const std::string below = above.substr(parent->mountPoint == "/" ? 0 : parent->mountPoint.size());
+            const std::string inView = below == "/" ? view.mountPoint : view.mountPoint + below;
+            if (!quarvel::shell::platform::hasMountBelow(viewed, inView, view.id))
                 std::abort();
         }
         return 0;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace p = quarvel::platform;
@@ -214,25 +215,37 @@ namespace {
 
 // The Turkish locale, in which the C library lower-cases 'I' to a letter that
 // is no single byte and so leaves the byte 'I' as it is. Made with localedef
-// in a folder of the tests' own when the system has not made it.
+// in a folder of this test's own when the system has not made it; the folder
+// goes with the test, as the tests leave nothing in the temporary folder. It
+// is asked for there only once it is made: the C library remembers a name it
+// did not find in a folder and does not look for it there again.
 class TurkishLocale {
 public:
     TurkishLocale() : m_previous(std::setlocale(LC_ALL, nullptr))
     {
         if (std::setlocale(LC_ALL, name))
             return;
-        const auto folder = std::filesystem::temp_directory_path() / "brevinor-locales";
-        m_env.set("LOCPATH", folder.string());
-        if (std::setlocale(LC_ALL, name))
+        std::string folder = (std::filesystem::temp_directory_path() / "brevinor-locales-XXXXXX").string();
+        if (!::mkdtemp(folder.data()))
             return;
-        std::filesystem::create_directories(folder);
+        m_folder = folder;
+        m_env.set("LOCPATH", folder);
         const std::string command =
-            "localedef -i tr_TR -f UTF-8 '" + (folder / name).string() + "' >/dev/null 2>&1";
+            "localedef -i tr_TR -f UTF-8 '" + (m_folder / name).string() + "' >/dev/null 2>&1";
         // localedef also ends with 1 after mere warnings; the locale's use tells.
         [[maybe_unused]] const int status = std::system(command.c_str());
         std::setlocale(LC_ALL, name);
     }
-    ~TurkishLocale() { std::setlocale(LC_ALL, m_previous.c_str()); }
+    ~TurkishLocale()
+    {
+        std::setlocale(LC_ALL, m_previous.c_str());
+        if (!m_folder.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(m_folder, ignored);
+        }
+    }
+    TurkishLocale(const TurkishLocale&) = delete;
+    TurkishLocale& operator=(const TurkishLocale&) = delete;
 
     bool inForce() const
     {
@@ -243,6 +256,7 @@ public:
 private:
     static constexpr const char* name = "tr_TR.UTF-8";
     const std::string m_previous;
+    std::filesystem::path m_folder;
     ScopedEnvironment m_env;
 };
 
