@@ -110,6 +110,8 @@ private:
     void fillCopyChoice();
     void fillLanguages();
     void fillProxy();
+    // The proxy modes' names in the interface language.
+    void nameProxyModes();
     void readControls();
     // True, with the Network tab and the connection test's message shown, when
     // OK or Apply must not hand over the proxy fields (storedProxyRefusal).

@@ -88,9 +88,11 @@ void COptionsDialog::onUiApply()
     options.proxy = m_proxy;
     optionsListener->onAppOptionsChanged(options);
 
-    // The language may have changed: the form's texts follow, and the About
-    // tab is filled again since the form leaves its labels alone.
+    // The language may have changed: the form's texts follow, the proxy
+    // modes (named in code, not by the form) too, and the About tab is filled
+    // again since the form leaves its labels alone.
     ui->retranslateUi(this);
+    nameProxyModes();
     fillAboutTab();
 }
 

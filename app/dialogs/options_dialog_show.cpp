@@ -120,10 +120,21 @@ void COptionsDialog::fillProxy()
     // the system-settings mode queries them at once.
     QComboBox* modes = ui->comboBoxProxyConfigType;
     modes->clear();
-    modes->addItem(tr("No proxy"), 0);
-    modes->addItem(tr("Use system proxy settings"), 1);
-    modes->addItem(tr("Manual proxy configuration"), 2);
+    for (int mode = 0; mode < 3; ++mode)
+        modes->addItem(QString(), mode);
+    nameProxyModes();
     const int mode = static_cast<int>(m_proxySelectType);
     selectItemByData(modes, [mode](const QVariant& data) { return data.toInt() == mode; });
     network->updateProxyFields();
+}
+
+void COptionsDialog::nameProxyModes()
+{
+    QComboBox* modes = ui->comboBoxProxyConfigType;
+    const QString names[] = {tr("No proxy"), tr("Use system proxy settings"), tr("Manual proxy configuration")};
+    for (int i = 0; i < modes->count(); ++i) {
+        const int mode = modes->itemData(i).toInt();
+        if (mode >= 0 && mode < 3)
+            modes->setItemText(i, names[mode]);
+    }
 }

@@ -431,21 +431,26 @@ TEST_F(MainWindowOptionsTest, ANewLanguageSaysARefusalInIt)
 }
 
 // The language chosen in the options dialog and applied there: the window's
-// texts follow at once, in German, in Russian and back in English.
+// texts follow at once, in German, in Russian and back in English, and so do
+// the dialog's own, the proxy modes it names in code among them.
 TEST_F(MainWindowOptionsTest, ApplyInTheDialogRetranslatesTheWindow)
 {
     struct Case {
         std::uint32_t localeId;
-        QString calculate, fileMenu, inputCaption;
+        QString calculate, fileMenu, inputCaption, noProxy;
     };
     const Case cases[] = {
-        {1031, QStringLiteral("Berechnen"), QStringLiteral("Datei"), QStringLiteral("Datei für die Hash-Berechnung")},
-        {1049, QStringLiteral("Вычислить"), QStringLiteral("Файл"), QStringLiteral("Файл для вычисления хеша")},
-        {1033, QStringLiteral("Calculate"), QStringLiteral("File"), QStringLiteral("File to calculate hash")},
+        {1031, QStringLiteral("Berechnen"), QStringLiteral("Datei"), QStringLiteral("Datei für die Hash-Berechnung"),
+         QStringLiteral("Kein Proxy")},
+        {1049, QStringLiteral("Вычислить"), QStringLiteral("Файл"), QStringLiteral("Файл для вычисления хеша"),
+         QStringLiteral("Без прокси")},
+        {1033, QStringLiteral("Calculate"), QStringLiteral("File"), QStringLiteral("File to calculate hash"),
+         QStringLiteral("No proxy")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.localeId);
         QString calculateWhileOpen;
+        QString noProxyWhileOpen;
         ModalAnswer answer([&](QDialog& dialog) {
             auto* languages = dialog.findChild<QComboBox*>(QStringLiteral("comboBoxLanguage"));
             ASSERT_NE(languages, nullptr);
@@ -454,11 +459,15 @@ TEST_F(MainWindowOptionsTest, ApplyInTheDialogRetranslatesTheWindow)
             languages->setCurrentIndex(index);
             QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("buttonApply")), Qt::LeftButton);
             calculateWhileOpen = actionText("actionHash_Calculate");
+            auto* modes = dialog.findChild<QComboBox*>(QStringLiteral("comboBoxProxyConfigType"));
+            ASSERT_NE(modes, nullptr);
+            noProxyWhileOpen = modes->itemText(modes->findData(0));
             QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("buttonCancel")), Qt::LeftButton);
         });
         window->findChild<QAction*>(QStringLiteral("actionTools_Options"))->trigger();
 
         EXPECT_EQ(calculateWhileOpen, c.calculate);
+        EXPECT_EQ(noProxyWhileOpen, c.noProxy);
         EXPECT_EQ(actionText("actionHash_Calculate"), c.calculate);
         auto* fileMenu = window->findChild<QMenu*>(QStringLiteral("menuFile"));
         ASSERT_NE(fileMenu, nullptr);
