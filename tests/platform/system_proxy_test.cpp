@@ -214,25 +214,33 @@ namespace {
 
 // The Turkish locale, in which the C library lower-cases 'I' to a letter that
 // is no single byte and so leaves the byte 'I' as it is. Made with localedef
-// in a folder of the tests' own when the system has not made it.
+// in a folder of its own, removed at the end, when the system has not made
+// it. LOCPATH names the folder only once the locale is in it: the C library
+// remembers a locale it looked for and did not find there.
 class TurkishLocale {
 public:
     TurkishLocale() : m_previous(std::setlocale(LC_ALL, nullptr))
     {
         if (std::setlocale(LC_ALL, name))
             return;
-        const auto folder = std::filesystem::temp_directory_path() / "brevinor-locales";
-        m_env.set("LOCPATH", folder.string());
-        if (std::setlocale(LC_ALL, name))
+        std::string folder = (std::filesystem::temp_directory_path() / "brevinor-locales-XXXXXX").string();
+        if (!::mkdtemp(folder.data()))
             return;
-        std::filesystem::create_directories(folder);
-        const std::string command =
-            "localedef -i tr_TR -f UTF-8 '" + (folder / name).string() + "' >/dev/null 2>&1";
+        m_folder = folder;
+        const std::string command = "localedef -i tr_TR -f UTF-8 '" + folder + "/" + name + "' >/dev/null 2>&1";
         // localedef also ends with 1 after mere warnings; the locale's use tells.
         [[maybe_unused]] const int status = std::system(command.c_str());
+        m_env.set("LOCPATH", folder);
         std::setlocale(LC_ALL, name);
     }
-    ~TurkishLocale() { std::setlocale(LC_ALL, m_previous.c_str()); }
+    ~TurkishLocale()
+    {
+        std::setlocale(LC_ALL, m_previous.c_str());
+        if (!m_folder.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(m_folder, ignored);
+        }
+    }
 
     bool inForce() const
     {
@@ -244,6 +252,7 @@ private:
     static constexpr const char* name = "tr_TR.UTF-8";
     const std::string m_previous;
     ScopedEnvironment m_env;
+    std::string m_folder;
 };
 
 } // namespace
