@@ -190,6 +190,9 @@ private:
     // The settings store's notices on the message line, at the start and
     // after the options were read or written (main_window_notices.cpp).
     void showSettingsNotices(bool atStart);
+    // The start's notices that waited for the calculation the command line
+    // started, once it has ended.
+    void showNoticesAfterRun();
     static QString settingsNoticeText(const quarvel::settings::SSettingsNotice& notice);
     // False only while the field names the file of the last calculation.
     bool isInputFileChanged();
@@ -212,6 +215,8 @@ private:
     // it is launched and its finished notification not yet shown.
     quint64 currentRun = 0;
     bool calculationActive = false;
+    // The start's settings notices wait for the end of that run.
+    bool noticesWaitForRun = false;
     // Worker thread only: the run it calculates, for the progress callback.
     quint64 workerRun = 0;
     CRemainingTimeEstimator remainingTime;

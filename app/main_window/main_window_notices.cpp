@@ -6,6 +6,7 @@
 #include "app/settings/settings_notices.h"
 #include "foundation/errors/app_error_messages.h"
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -36,9 +37,23 @@ QString CMainWindow::settingsNoticeText(const SSettingsNotice& notice)
 // waiting is shown; the log has them all.
 void CMainWindow::showSettingsNotices(bool atStart)
 {
+    // A calculation the command line started has the message line then: the
+    // notices wait for its end (showNoticesAfterRun).
+    if (atStart && calculationActive) {
+        noticesWaitForRun = true;
+        return;
+    }
     const std::vector<SSettingsNotice> notices = quarvel::settings::takeNotices();
-    // A calculation the command line started has the message line then.
-    if (notices.empty() || (atStart && calculationActive))
+    if (notices.empty())
         return;
     showErrorMessage([notice = notices.back()] { return settingsNoticeText(notice); });
+}
+
+void CMainWindow::showNoticesAfterRun()
+{
+    // In place of the success text only: the digest and its caption say that
+    // much. A warning or failure of the run keeps the line, and the notices
+    // wait for the next time notices are shown.
+    if (std::exchange(noticesWaitForRun, false) && !messageLine.error)
+        showSettingsNotices(false);
 }

@@ -288,6 +288,7 @@ void CMainWindow::onUiHashCalculationFinished(quint64 run)
     // end); otherwise they are of what the path names now.
     updateFileDetails();
     updateResultCaption();
+    showNoticesAfterRun();
 }
 
 void CMainWindow::showDigest(const thisapp::SHashData& job)

@@ -5,7 +5,9 @@
 #include "crypto/setting_encryption.h"
 #include "foundation/errors/error_records.h"
 #include "foundation/text/strings.h"
-#include "platform/utf8.h"
+
+#include <algorithm>
+#include <optional>
 
 namespace quarvel::settings {
 
@@ -39,15 +41,10 @@ bool transformPassword(Cipher cipher, const char* key, const QVariant& value, QV
 
 bool isStorablePassword(const std::string& password)
 {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(password.data());
-    for (std::size_t at = 0; at < password.size();) {
-        const platform::utf8::SSequence sequence = platform::utf8::decode(bytes + at, password.size() - at);
-        if (sequence.status != platform::utf8::EStatus::Valid || sequence.value < 0x20
-            || (sequence.value >= 0x7F && sequence.value <= 0x9F))
-            return false;
-        at += sequence.length;
-    }
-    return true;
+    // Every control character is one UTF-16 unit of its own.
+    const std::optional<std::u16string> text = util::utf8ToWide(password);
+    return text && std::none_of(text->begin(), text->end(),
+                                [](char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); });
 }
 
 std::string proxyPassPhrase()

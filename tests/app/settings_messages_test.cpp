@@ -13,6 +13,7 @@
 #include "app/settings/settings_file.h"
 #include "app/settings/settings_notices.h"
 #include "support/restricted_files.h"
+#include "support/tool_digest.h"
 
 #include <QDir>
 #include <QPushButton>
@@ -90,6 +91,27 @@ TEST_F(SettingsMessagesTest, AFileTooLargeToReadIsToldOnceAtTheStartWithWhereItI
     EXPECT_FALSE(messageShown()) << message().toStdString();
     EXPECT_EQ(QFileInfo(folder + "/" + aside[0]).size(), 2LL * 1024 * 1024 * 1024);
     QFile::remove(folder + "/" + aside[0]);
+}
+
+// Started with "-start", the calculation has the message line at the start:
+// the notice waits for it and takes the place of its success text, beside the
+// digest, instead of being dropped.
+TEST_F(SettingsMessagesTest, AFileSetAsideAtAStartThatCalculatesIsToldWhenTheDigestIsShown)
+{
+    OwnConfigFolder own;
+    own.write(goodSettings);
+    QFile(own.file()).resize(2LL * 1024 * 1024 * 1024);
+    const QString input = writeFile(QStringLiteral("input.bin"), "data");
+    window = std::make_unique<CMainWindow>();
+    window->setCommandLineArguments({QStringLiteral("-ifile"), input, QStringLiteral("-start")});
+    window->show();
+
+    const QStringList aside = QDir(own.folder()).entryList({QStringLiteral("Brevinor.conf.unreadable-*")});
+    ASSERT_EQ(aside.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(hexField(), testsupport::toolDigest("sha256sum", input), 20000);
+    EXPECT_EQ(message(), notReadText(own.folder() + "/" + aside[0]));
+    EXPECT_EQ(messageFrame()->textColor(), red);
+    QFile::remove(own.folder() + "/" + aside[0]);
 }
 
 // A file the program cannot read that takes the settings file's place while
