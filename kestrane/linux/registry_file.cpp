@@ -92,7 +92,15 @@ std::uint32_t resolveTarget(const std::string& path, std::string& target)
         return os::errnoToWin32(errno);
     target = real;
     std::free(real);
-    return 0;
+    // The lock is made beside the target: a link that leads to anything but
+    // a file (a device, a FIFO, a folder) is refused here, as the reading
+    // would refuse it, before a lock file appears in a folder that is not
+    // the registry's (/dev, say).
+    if (::stat(target.c_str(), &st) != 0)
+        return os::errnoToWin32(errno);
+    if (S_ISDIR(st.st_mode))
+        return os::ErrorAccessDenied;
+    return S_ISREG(st.st_mode) ? 0 : os::ErrorNotSupported;
 }
 
 // Reads at most one byte past the limit, so a file that grows while it is

@@ -171,6 +171,10 @@ TEST(RegistryFile, AFailedSaveLeavesTheOldFileAndSaysSo)
 
 TEST(RegistryFile, OnlyARegularFileIsRead)
 {
+    // Where a link leads to something that is no registry, nothing is made
+    // beside it: no lock file in another folder (a system folder such as
+    // /dev, for root).
+    std::string elsewhere;
     struct Case {
         const char* what;
         std::function<void(const std::string& path)> make;
@@ -181,12 +185,26 @@ TEST(RegistryFile, OnlyARegularFileIsRead)
             errorNotSupported},
         {"a link to an endless device",
             [](const std::string& path) { ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0); }, errorNotSupported},
+        {"a link to a FIFO in another folder",
+            [&elsewhere](const std::string& path) {
+                ASSERT_EQ(mkfifo((elsewhere + "/pipe").c_str(), 0600), 0);
+                ASSERT_EQ(symlink((elsewhere + "/pipe").c_str(), path.c_str()), 0);
+            },
+            errorNotSupported},
+        {"a link to a folder in another folder",
+            [&elsewhere](const std::string& path) {
+                ASSERT_EQ(mkdir((elsewhere + "/pipe").c_str(), 0700), 0);
+                ASSERT_EQ(symlink((elsewhere + "/pipe").c_str(), path.c_str()), 0);
+            },
+            RegAccessDenied},
         {"a folder", [](const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0700), 0); }, RegAccessDenied},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        elsewhere = makeTempFolder("elsewhere");
         const std::string path = makeTempFolder("special") + "/registry.xml";
         c.make(path);
+        const auto elsewhereBefore = entriesOf(elsewhere);
         struct stat before {};
         lstat(path.c_str(), &before);
         auto call = std::async(std::launch::async, [&] {
@@ -206,6 +224,7 @@ TEST(RegistryFile, OnlyARegularFileIsRead)
         lstat(path.c_str(), &after);
         EXPECT_EQ(after.st_ino, before.st_ino) << "left in place";
         EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(entriesOf(elsewhere), elsewhereBefore) << "nothing made beside what the link leads to";
     }
 }
 
