@@ -100,7 +100,9 @@ std::uint32_t resolveTarget(const std::string& path, std::string& target)
         return os::errnoToWin32(errno);
     if (S_ISDIR(st.st_mode))
         return os::ErrorAccessDenied;
-    return S_ISREG(st.st_mode) ? 0 : os::ErrorNotSupported;
+    if (!S_ISREG(st.st_mode))
+        return os::ErrorNotSupported;
+    return 0;
 }
 
 // Reads at most one byte past the limit, so a file that grows while it is
