@@ -89,8 +89,8 @@ std::uint32_t flushFolder(const std::string& folder);
 // Only a regular file opens, so no reader waits on a FIFO or reads a device
 // without end: errno EACCES for a folder, EOPNOTSUPP for the rest. A reader
 // that stops at the reported size asks for AtReportedSize and has pseudo-files
-// refused as openFileForReading refuses them. Null with errno set when the
+// refused as openFileForReading refuses them. Empty with errno set when the
 // file cannot be opened.
-std::FILE* openCFileForReading(const std::string& path, EReadEnd end = EReadEnd::AtEndOfData);
+CFile openCFileForReading(const std::string& path, EReadEnd end = EReadEnd::AtEndOfData);
 
 } // namespace quarvel::platform

@@ -152,31 +152,29 @@ SErrorCode IStreamUtf8File::open(const char* path)
     m_lastError.set(err::ok());
 
     // Plain binary mode: the bytes arrive unchanged and are served as they are.
-    std::FILE* file = platform::openCFileForReading(path, platform::EReadEnd::AtReportedSize);
+    platform::CFile file = platform::openCFileForReading(path, platform::EReadEnd::AtReportedSize);
     if (!file)
         return {err::CRuntime, errno};
-    auto fail = [file](SErrorCode code) {
-        std::fclose(file);
-        return code;
-    };
-    if (std::fseek(file, 0, SEEK_END) != 0)
-        return fail(err::libError(err::SeekFailed));
-    const long measured = std::ftell(file);
-    if (measured < 0 || std::fseek(file, 0, SEEK_SET) != 0)
-        return fail(err::libError(err::SeekFailed));
+    if (std::fseek(file.get(), 0, SEEK_END) != 0)
+        return err::libError(err::SeekFailed);
+    const long measured = std::ftell(file.get());
+    if (measured < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0)
+        return err::libError(err::SeekFailed);
 
     std::uint32_t encoding = file::None;
     if (measured >= 2) {
         std::uint8_t head[4] = {};
         const std::size_t want = static_cast<std::size_t>(std::min<long>(measured, 4));
-        if (std::fread(head, 1, want, file) != want)
-            return fail(err::libError(err::ReadFailed));
+        if (std::fread(head, 1, want, file.get()) != want)
+            return err::libError(err::ReadFailed);
         encoding = file::internal::encodingOfMark(head, want);
     }
-    if (std::fseek(file, file::internal::markLength(encoding), SEEK_SET) != 0)
-        return fail(err::libError(err::SeekFailed));
+    if (std::fseek(file.get(), file::internal::markLength(encoding), SEEK_SET) != 0)
+        return err::libError(err::SeekFailed);
 
-    m_options.set({measured, 0, file, encoding});
+    // The options are copied whole under their lock: the stream they hold
+    // is the destructor's to close.
+    m_options.set({measured, 0, file.release(), encoding});
     return err::ok();
 }
 

@@ -49,14 +49,13 @@ SErrorCode detectTextEncoding(std::uint32_t& encoding, const std::string& path)
         return err::libError(err::EmptyPath);
     if (!platform::isRegularFile(path))
         return err::libError(err::FileNotFound);
-    std::FILE* file = platform::openCFileForReading(path);
+    const platform::CFile file = platform::openCFileForReading(path);
     if (!file)
         return err::libError(err::FileNotOpened);
     std::uint8_t head[4] = {};
     std::size_t count = 0;
-    for (int c = 0; count < sizeof head && (c = std::fgetc(file)) != EOF; ++count)
+    for (int c = 0; count < sizeof head && (c = std::fgetc(file.get())) != EOF; ++count)
         head[count] = static_cast<std::uint8_t>(c);
-    std::fclose(file);
     encoding = internal::encodingOfMark(head, count);
     return err::ok();
 }

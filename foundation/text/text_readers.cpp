@@ -70,17 +70,15 @@ SErrorCode SOpenTextFile::rewind()
 {
     if (!file)
         return err::libError(err::NotOpen);
-    std::clearerr(file);
-    if (std::fseek(file, markLength(detected), SEEK_SET) != 0)
+    std::clearerr(file.get());
+    if (std::fseek(file.get(), markLength(detected), SEEK_SET) != 0)
         return err::libError(err::SeekFailed);
     return err::ok();
 }
 
 void SOpenTextFile::close()
 {
-    if (file)
-        std::fclose(file);
-    file = nullptr;
+    file.reset();
     path.clear();
     detected = None;
     lastError = err::ok();
@@ -104,8 +102,7 @@ SErrorCode Utf8FileReader::open(const std::string& path, std::uint32_t /*encodin
         return {err::CRuntime, errno};
     const SErrorCode rewound = m_open.rewind();
     if (!err::isOk(rewound)) {
-        std::fclose(m_open.file);
-        m_open.file = nullptr;
+        m_open.file.reset();
         return rewound;
     }
     m_open.path = path;
@@ -131,9 +128,9 @@ std::string Utf8FileReader::readAll()
     std::string text;
     char block[ReadBlock];
     std::size_t n = 0;
-    while ((n = std::fread(block, 1, sizeof block, m_open.file)) > 0)
+    while ((n = std::fread(block, 1, sizeof block, m_open.file.get())) > 0)
         text.append(block, n);
-    if (std::ferror(m_open.file))
+    if (std::ferror(m_open.file.get()))
         m_open.lastError = err::libError(err::ReadFailed);
     return text;
 }
@@ -145,19 +142,19 @@ bool Utf8FileReader::readLine(std::string& line)
         m_open.lastError = err::libError(err::NotOpen);
         return false;
     }
-    if (std::feof(m_open.file))
+    if (std::feof(m_open.file.get()))
         return false;
     // A read that failed before stays failed: without this stop every later
     // call would hand out another empty line.
-    if (std::ferror(m_open.file)) {
+    if (std::ferror(m_open.file.get())) {
         m_open.lastError = err::libError(err::ReadFailed);
         return false;
     }
     line.clear();
     for (;;) {
-        const int c = std::fgetc(m_open.file);
+        const int c = std::fgetc(m_open.file.get());
         if (c == EOF) {
-            if (std::ferror(m_open.file))
+            if (std::ferror(m_open.file.get()))
                 m_open.lastError = err::libError(err::ReadFailed);
             return true;
         }
@@ -200,7 +197,7 @@ SErrorCode TextFileReader<CharT>::open(const std::string& path, std::uint32_t en
     std::uint32_t decodeAs = m_open.detected;
     if (decodeAs == None)
         decodeAs = (m_readEncoding == Utf16BE || m_readEncoding == Utf16LE) ? m_readEncoding : Utf8;
-    m_bytes = std::make_unique<CFileInStream>(m_open.file);
+    m_bytes = std::make_unique<CFileInStream>(m_open.file.get());
     m_decoder = std::make_unique<TextDecoder>(*m_bytes, decodeAs);
     return rewind();
 }

@@ -6,6 +6,7 @@
 #include "foundation/errors/error_records.h"
 #include "foundation/io/streams.h"
 #include "foundation/text/text_encoding.h"
+#include "platform/fd.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -20,7 +21,7 @@ class TextDecoder;
 
 // The open file both readers keep, and the steps of theirs that are the same.
 struct SOpenTextFile {
-    std::FILE* file = nullptr;
+    platform::CFile file;
     std::string path;              // empty when closed
     std::uint32_t detected = None; // the mark found at open
     SErrorCode lastError{};

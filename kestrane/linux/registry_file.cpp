@@ -3,8 +3,8 @@
 #include "kestrane/linux/atomic_file.h"
 #include "kestrane/linux/xdg_dirs.h"
 #include "platform/errors.h"
-#include "platform/fd.h"
 #include "platform/file.h"
+#include "platform/linux/fd_posix.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,6 +1,7 @@
 #include "kestrane/linux/safe_delete.h"
 
 #include "kestrane/linux/mount_table.h"
+#include "platform/linux/fd_posix.h"
 #include "platform/utf8.h"
 
 #include <glib.h>

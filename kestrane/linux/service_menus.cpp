@@ -8,7 +8,7 @@
 #include "kestrane/linux/xdg_dirs.h"
 #include "platform/app_data.h"
 #include "platform/errors.h"
-#include "platform/fd.h"
+#include "platform/linux/fd_posix.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -4,8 +4,8 @@
 #include "kestrane/linux/safe_delete.h"
 #include "kestrane/linux/xdg_dirs.h"
 #include "platform/app_data.h"
-#include "platform/fd.h"
 #include "platform/file.h"
+#include "platform/linux/fd_posix.h"
 
 #include <glib.h>
 

@@ -1,6 +1,7 @@
 #include "platform/file.h"
 
 #include "platform/errors.h"
+#include "platform/linux/fd_posix.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -226,7 +227,7 @@ std::uint32_t flushFolder(const std::string& folder)
     return flushFile(held.get());
 }
 
-std::FILE* openCFileForReading(const std::string& path, EReadEnd end)
+CFile openCFileForReading(const std::string& path, EReadEnd end)
 {
     if (path.empty()) {
         errno = ENOENT;
@@ -237,7 +238,7 @@ std::FILE* openCFileForReading(const std::string& path, EReadEnd end)
         errno = error;
         return nullptr;
     }
-    std::FILE* file = ::fdopen(fd.get(), "rb");
+    CFile file(::fdopen(fd.get(), "rb"));
     if (!file)
         return nullptr; // with fdopen's errno: closing an open descriptor leaves it
     fd.release(); // the stream closes it

@@ -1,8 +1,8 @@
 #include "platform/private_file.h"
 
 #include "platform/errors.h"
-#include "platform/fd.h"
 #include "platform/file.h"
+#include "platform/linux/fd_posix.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
 // The descriptor owner and the two helpers built on it: what a target held is
 // closed whatever the open gives, and a listing sees every entry once while
 // the entries go under it.
-#include "platform/fd.h"
+#include "platform/linux/fd_posix.h"
 
 #include <gtest/gtest.h>
 

@@ -90,11 +90,9 @@ TEST_F(PlatformFile, OnlyRegularFilesOpen)
         EXPECT_FALSE(h.valid()) << c.path;
         for (const auto& [end, expected] : {std::pair{bySize, c.bySizeErrno}, std::pair{toEnd, c.toEndErrno}}) {
             errno = 0;
-            std::FILE* file = p::openCFileForReading(c.path, end);
+            const p::CFile file = p::openCFileForReading(c.path, end);
             EXPECT_EQ(file == nullptr, expected != 0) << c.path;
             EXPECT_EQ(errno, expected) << c.path;
-            if (file)
-                std::fclose(file);
         }
     }
 
@@ -102,12 +100,11 @@ TEST_F(PlatformFile, OnlyRegularFilesOpen)
     std::ofstream(path("empty.bin"));
     p::Fd h;
     ASSERT_EQ(p::openFileForReading(path("empty.bin"), h), 0u);
-    std::FILE* file = p::openCFileForReading(path("data.bin"), bySize);
+    const p::CFile file = p::openCFileForReading(path("data.bin"), bySize);
     ASSERT_NE(file, nullptr);
     char buf[8] = {};
-    EXPECT_EQ(std::fread(buf, 1, 5, file), 5u);
+    EXPECT_EQ(std::fread(buf, 1, 5, file.get()), 5u);
     EXPECT_EQ(std::string(buf, 5), "hello");
-    std::fclose(file);
 }
 
 TEST_F(PlatformFile, UnreadableFileIsAccessDenied)

@@ -1,7 +1,7 @@
 // The private file of the user's settings: permissions only ever taken away,
 // a file moved aside whole and never over another, and the reason a file
 // cannot be replaced.
-#include "platform/fd.h"
+#include "platform/linux/fd_posix.h"
 #include "platform/private_file.h"
 #include "support/repeating_thread.h"
 #include "support/restricted_files.h"
