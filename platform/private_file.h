@@ -17,7 +17,10 @@ namespace quarvel::platform {
 // and others, changed on the folder and the file opened; what the user set
 // for the owner stays (a file made 0000 stays so, and a folder its owner may
 // not read or a file its owner may neither read nor write is left as it is).
-// Failures are left to the writer to meet.
+// A folder that is a link (a user's dotfiles folder) is followed once: the
+// file is made and tightened in the folder it led to when opened, whatever
+// the folder's name leads to by the end; that folder's own permissions stay
+// its owner's. Failures are left to the writer to meet.
 void preparePrivateFile(const std::string& filePath);
 
 // Renames `path` to `target`, a name beside it in the same folder, when

@@ -34,18 +34,34 @@ void restrictOwned(int fd, mode_t type)
         ::fchmod(fd, withoutGroupAndOthers(info.st_mode));
 }
 
-// The file `filePath` names, made (0600, empty) when nothing is there, never
-// through a link; a link that is there is followed, since the stored values
-// are in the file it leads to. Non-blocking: a FIFO put in the file's place
-// must not hold the caller until some reader comes. Empty when the file can
-// be opened neither for writing nor for reading.
-Fd openPrivateFile(const std::string& filePath)
+// The settings folder, opened once for every step that follows: a link in
+// its place (a user's dotfiles folder, say) is followed here and nowhere
+// else, so whatever takes the folder's name meanwhile, the steps stay in the
+// folder opened. `linked` says a link was met, whose target's permissions
+// are its owner's. A path descriptor, so a folder its owner may not list
+// serves too.
+int openFolderOnce(const std::string& folder, Fd& opened, bool& linked)
+{
+    linked = false;
+    const int error = openAt(AT_FDCWD, folder.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW, opened);
+    if (error != ENOTDIR)
+        return error;
+    linked = true;
+    return openAt(AT_FDCWD, folder.c_str(), O_PATH | O_DIRECTORY, opened);
+}
+
+// The file `name` of the open folder `folder`, made (0600, empty) when
+// nothing is there, never through a link; a link that is there is followed,
+// since the stored values are in the file it leads to. Non-blocking: a FIFO
+// put in the file's place must not hold the caller until some reader comes.
+// Empty when the file can be opened neither for writing nor for reading.
+Fd openPrivateFile(int folder, const char* name)
 {
     const int flags = O_NONBLOCK | O_NOCTTY;
     Fd file;
-    if (openAt(AT_FDCWD, filePath.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | flags, file, 0600) != 0
-        && openAt(AT_FDCWD, filePath.c_str(), O_RDONLY | flags, file) != 0)
-        openAt(AT_FDCWD, filePath.c_str(), O_WRONLY | flags, file);
+    if (openAt(folder, name, O_WRONLY | O_CREAT | O_NOFOLLOW | flags, file, 0600) != 0
+        && openAt(folder, name, O_RDONLY | flags, file) != 0)
+        openAt(folder, name, O_WRONLY | flags, file);
     return file;
 }
 
@@ -116,13 +132,17 @@ void preparePrivateFile(const std::string& filePath)
         return;
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         return;
-    // A link in the folder's place is left alone: its target may belong to
-    // someone else. So is a folder its owner may not read, as a file its
-    // owner may neither read nor write is.
     Fd openFolder;
-    if (openAt(AT_FDCWD, folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW, openFolder) == 0)
-        restrictOwned(openFolder.get(), S_IFDIR);
-    const Fd openFile = openPrivateFile(filePath);
+    bool linked = false;
+    if (openFolderOnce(folder, openFolder, linked) != 0)
+        return;
+    // The folder itself is tightened only when it is no link's target, which
+    // may belong to someone else, and only when its owner may read it, as a
+    // file its owner may neither read nor write is left as it is.
+    Fd readable;
+    if (!linked && openAt(openFolder.get(), ".", O_RDONLY | O_DIRECTORY, readable) == 0)
+        restrictOwned(readable.get(), S_IFDIR);
+    const Fd openFile = openPrivateFile(openFolder.get(), file.filename().c_str());
     if (openFile.valid())
         restrictOwned(openFile.get(), S_IFREG);
 }

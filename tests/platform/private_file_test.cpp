@@ -8,14 +8,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <string>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace p = quarvel::platform;
 namespace fs = std::filesystem;
@@ -133,6 +137,31 @@ TEST_F(PrivateFile, TheFileALinkLeadsToIsTightenedWhenItIsOurs)
     }
 }
 
+// A settings folder that is a link to the user's own folder (a dotfiles
+// folder) holds the file there: it is made or tightened there, while that
+// folder's permissions stay as its owner set them and the link stays a link.
+TEST_F(PrivateFile, AFolderThatIsALinkIsFollowed)
+{
+    const std::string dotfiles = path("dotfiles");
+    const std::string file = path("linked/settings.conf");
+    fs::create_directory(dotfiles);
+    ASSERT_EQ(::chmod(dotfiles.c_str(), 0755), 0);
+    ASSERT_EQ(::symlink(dotfiles.c_str(), path("linked").c_str()), 0);
+    for (const bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "a file readable by all there" : "no file there");
+        fs::remove(dotfiles + "/settings.conf");
+        if (existing) {
+            std::ofstream(dotfiles + "/settings.conf") << "[General]\n";
+            ASSERT_EQ(::chmod((dotfiles + "/settings.conf").c_str(), 0644), 0);
+        }
+        p::preparePrivateFile(file);
+        EXPECT_EQ(modeOf(dotfiles + "/settings.conf"), 0600u);
+        EXPECT_EQ(modeOf(dotfiles), 0755u);
+        EXPECT_EQ(fs::file_size(dotfiles + "/settings.conf"), existing ? 10u : 0u);
+        EXPECT_TRUE(fs::is_symlink(path("linked")));
+    }
+}
+
 TEST_F(PrivateFile, AFileIsMovedAsideWholeAndNeverOverAnother)
 {
     const std::string file = path("app/settings.conf");
@@ -165,9 +194,10 @@ TEST_F(PrivateFile, AFileIsMovedAsideWholeAndNeverOverAnother)
 }
 
 // The settings folder is swapped, again and again, with a link to another
-// folder of ours that holds a file of the same name. Whatever the calls meet,
-// that folder and its file stay as they were: the permissions change only on
-// what was opened and checked, and what moves aside is only the file open.
+// folder of ours that holds a private file of the same name. Whatever the
+// calls meet, that folder and its file stay as they were: a folder reached
+// through the link is never tightened, and what moves aside is only the file
+// open.
 TEST_F(PrivateFile, AFolderSwappedForALinkNeverRedirects)
 {
     constexpr int rounds = 2000;
@@ -209,6 +239,134 @@ TEST_F(PrivateFile, AFolderSwappedForALinkNeverRedirects)
     }
     std::printf("%d rounds, %ld swaps, moves by result:%s\n", rounds, swaps, counts.str().c_str());
     EXPECT_GT(moves[0], 0);
+}
+
+namespace {
+
+// Puts a link in place of a folder the moment the folder is opened, once per
+// round the test arms it: the step under test has begun by the folder, and
+// meets the link in every step it takes by the folder's name after that.
+class SwapOnOpen {
+public:
+    SwapOnOpen(std::string folder, std::string link)
+        : m_folder(std::move(folder)), m_link(std::move(link)), m_events(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        EXPECT_GE(::inotify_add_watch(m_events.get(), m_folder.c_str(), IN_OPEN | IN_ONLYDIR), 0);
+    }
+
+    // Runs `step` with the swap armed, then puts the folder back; whether
+    // the swap came.
+    template <typename Step>
+    bool during(Step&& step)
+    {
+        while (folderOpened()) {
+        }
+        const long round = ++m_rounds;
+        m_armed = round;
+        step();
+        long armed = round;
+        if (m_armed.compare_exchange_strong(armed, Idle))
+            return false;
+        while (m_armed != Swapped) {
+        }
+        EXPECT_EQ(exchange(), 0);
+        m_armed = Idle;
+        return true;
+    }
+
+    // One look for the open, by the thread that swaps. The round armed is
+    // taken before the events are read, so an open that a round ended
+    // without never swaps in the next one.
+    void watch()
+    {
+        long round = m_armed;
+        if (round <= 0 || !folderOpened())
+            return;
+        if (m_armed.compare_exchange_strong(round, Swapping)) {
+            EXPECT_EQ(exchange(), 0);
+            m_armed = Swapped;
+        }
+    }
+
+private:
+    // Values of m_armed other than the number of the round armed.
+    enum : long { Idle = 0, Swapping = -1, Swapped = -2 };
+
+    int exchange() const
+    {
+        return ::renameat2(AT_FDCWD, m_folder.c_str(), AT_FDCWD, m_link.c_str(), RENAME_EXCHANGE);
+    }
+
+    // Whether an open of the folder itself is among the events that came.
+    bool folderOpened()
+    {
+        alignas(inotify_event) char buffer[4096];
+        bool opened = false;
+        ssize_t n = 0;
+        while ((n = ::read(m_events.get(), buffer, sizeof buffer)) > 0)
+            for (char* p = buffer; p < buffer + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(p);
+                opened = opened || event->len == 0;
+                p += sizeof(inotify_event) + event->len;
+            }
+        return opened;
+    }
+
+    const std::string m_folder;
+    const std::string m_link;
+    const p::Fd m_events;
+    long m_rounds = 0;
+    std::atomic<long> m_armed{Idle};
+};
+
+} // namespace
+
+// The settings folder is swapped for a link to another folder of ours while
+// its file is made private. What the step began with, it ends with: the file
+// it makes and tightens is in the folder it opened, and the other folder's
+// file keeps what its owner gave it, nor does a file appear there.
+TEST_F(PrivateFile, AFolderSwappedForALinkDuringTheStepLeadsNowhere)
+{
+    struct Case {
+        const char* name;
+        bool otherHasFile; // 0644 when there
+    };
+    const Case cases[] = {{"a file readable by all there", true}, {"an empty folder there", false}};
+    constexpr int rounds = 2000;
+    const std::string app = path("app"), swapped = path("swapped"), other = path("other");
+    const std::string file = app + "/settings.conf";
+    fs::create_directory(other);
+    fs::create_directory_symlink(other, swapped);
+    SwapOnOpen swap(app, swapped);
+    brevinor::test::RepeatingThread watcher([&] { swap.watch(); });
+    // Rounds until the first that goes wrong, in a case of their own.
+    auto run = [&](const Case& c) {
+        fs::remove(other + "/settings.conf");
+        if (c.otherHasFile) {
+            std::ofstream(other + "/settings.conf") << "other";
+            ASSERT_EQ(::chmod((other + "/settings.conf").c_str(), 0644), 0);
+        }
+        int swaps = 0;
+        for (int round = 0; round < rounds; ++round) {
+            ASSERT_EQ(::chmod(app.c_str(), 0755), 0);
+            fs::remove(file);
+            swaps += swap.during([&] { p::preparePrivateFile(file); });
+
+            ASSERT_EQ(std::distance(fs::directory_iterator(other), fs::directory_iterator()), c.otherHasFile ? 1 : 0)
+                << "round " << round;
+            if (c.otherHasFile) {
+                ASSERT_EQ(modeOf(other + "/settings.conf"), 0644u) << "round " << round;
+            }
+            ASSERT_EQ(modeOf(app), 0700u) << "round " << round;
+            ASSERT_EQ(modeOf(file), 0600u) << "round " << round;
+        }
+        std::printf("%s: %d rounds, %d swaps during the step\n", c.name, rounds, swaps);
+        EXPECT_GT(swaps, 0);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run(c);
+    }
 }
 
 TEST_F(PrivateFile, TheReasonAFileCannotBeReplaced)
