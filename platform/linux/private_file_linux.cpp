@@ -92,6 +92,37 @@ int anonymousFileIn(const std::string& folder, Fd& file)
     return 0;
 }
 
+// Why `bytes` bytes cannot be written and flushed to a new file beside
+// `filePath`, the path the error is told for; 0 when they can.
+std::uint32_t writeProblemIn(const std::string& filePath, std::size_t bytes)
+{
+    Fd probe;
+    if (const int error = anonymousFileIn(parentFolder(filePath), probe))
+        return errnoToWin32ForPath(error, filePath);
+    const std::vector<char> zeros(std::max<std::size_t>(bytes, 1), '\0');
+    const std::uint32_t result = writeFile(probe.get(), zeros.data(), zeros.size());
+    return result == ErrorSuccess ? flushFile(probe.get()) : result;
+}
+
+// The file a save to `filePath` writes: as the writer does, a link there is
+// followed, link after link, to the name the last one gives (also one that
+// names nothing yet); a chain too long to follow leaves `filePath` itself.
+std::string writtenFile(const std::string& filePath)
+{
+    constexpr int mostLinks = 127;
+    std::filesystem::path current(filePath);
+    for (int followed = 0; followed < mostLinks; ++followed) {
+        std::error_code error;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(current, error)))
+            return current.string();
+        const std::filesystem::path target = std::filesystem::read_symlink(current, error);
+        if (error)
+            return current.string();
+        current = target.is_absolute() ? target : current.parent_path() / target;
+    }
+    return filePath;
+}
+
 // Renames `from` to `to`, both names in the open folder `folder`, never over
 // an item there; 0 or the Win32 error, whose 2 or 3 says whether the folder
 // of `target`, the path of `to`, is there.
@@ -181,12 +212,11 @@ std::uint32_t replacementProblem(const std::string& filePath, std::size_t bytes)
         if (const int error = openAt(AT_FDCWD, filePath.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY, file))
             return errnoToWin32(error);
     }
-    Fd probe;
-    if (const int error = anonymousFileIn(parentFolder(filePath), probe))
-        return errnoToWin32ForPath(error, filePath);
-    const std::vector<char> zeros(std::max<std::size_t>(bytes, 1), '\0');
-    const std::uint32_t result = writeFile(probe.get(), zeros.data(), zeros.size());
-    return result == ErrorSuccess ? flushFile(probe.get()) : result;
+    // The lock goes beside the name; the copy beside the file the name leads to.
+    if (const std::uint32_t result = writeProblemIn(filePath, bytes))
+        return result;
+    const std::string written = writtenFile(filePath);
+    return parentFolder(written) == parentFolder(filePath) ? ErrorSuccess : writeProblemIn(written, bytes);
 }
 
 } // namespace quarvel::platform

@@ -145,7 +145,7 @@ TEST_F(SettingsMessagesTest, AFileSetAsideWhileTheProgramRunsIsToldAfterOptionsO
 
 namespace {
 
-enum class ERestriction { FolderReadOnly, FileReadOnly, FileUnreadable, FullFileSystem };
+enum class ERestriction { FolderReadOnly, FileReadOnly, FileUnreadable, FullFileSystem, LinkIntoReadOnlyFolder };
 
 struct FailedSaveCase {
     const char* name;
@@ -178,6 +178,12 @@ int chmodPath(const QString& path, mode_t mode)
     return ::chmod(QFile::encodeName(path).constData(), mode);
 }
 
+// The folder a settings file that is a link leads into.
+QString linkedFolder(const OwnConfigFolder& own)
+{
+    return own.folder() + QStringLiteral("/dotfiles");
+}
+
 } // namespace
 
 TEST_P(FailedSave, IsToldWithTheReasonAndTheFileStaysAsItWas)
@@ -192,6 +198,14 @@ TEST_P(FailedSave, IsToldWithTheReasonAndTheFileStaysAsItWas)
         tmpfs = std::make_unique<PrivateTmpfs>(QFile::encodeName(own.folder()).toStdString(), "size=64k,mode=0700");
         own.write(goodSettings);
         fillUp(own.folder() + "/filler");
+    } else if (restriction == ERestriction::LinkIntoReadOnlyFolder) {
+        // A dotfiles folder the user cannot write, while the link's own folder can be.
+        ASSERT_TRUE(QDir(own.folder()).mkdir(QStringLiteral("dotfiles")));
+        OwnConfigFolder::handOver(linkedFolder(own));
+        ASSERT_TRUE(QFile::link(QStringLiteral("dotfiles/Brevinor.conf"), own.file()));
+        own.write(goodSettings);
+        OwnConfigFolder::handOver(linkedFolder(own) + "/Brevinor.conf");
+        ASSERT_EQ(chmodPath(linkedFolder(own), 0500), 0);
     } else {
         own.write(goodSettings);
         ASSERT_EQ(restriction == ERestriction::FolderReadOnly ? chmodPath(own.folder(), 0500)
@@ -227,6 +241,7 @@ TEST_P(FailedSave, IsToldWithTheReasonAndTheFileStaysAsItWas)
     window.reset();
     unprivileged.reset();
     chmodPath(own.folder(), 0700);
+    chmodPath(linkedFolder(own), 0700);
     chmodPath(own.file(), 0600);
     EXPECT_EQ(own.bytes(), goodSettings);
 }
@@ -242,7 +257,9 @@ INSTANTIATE_TEST_SUITE_P(
                                      " cannot be opened for reading: Access is denied. (error: 1/5); it is left as "
                                      "it is and the defaults are used"},
                       FailedSaveCase{"FullFileSystem", ERestriction::FullFileSystem,
-                                     "There is not enough space on the disk. (error: 1/112)", nullptr}),
+                                     "There is not enough space on the disk. (error: 1/112)", nullptr},
+                      FailedSaveCase{"LinkIntoAFolderWithoutWritePermission", ERestriction::LinkIntoReadOnlyFolder,
+                                     "Access is denied. (error: 1/5)", nullptr}),
     [](const ::testing::TestParamInfo<FailedSaveCase>& info) { return std::string(info.param.name); });
 
 // Entries the program does not use survive Options > OK line for line, and

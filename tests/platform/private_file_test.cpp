@@ -403,3 +403,47 @@ TEST_F(PrivateFile, AFolderOrFileWithoutWritePermissionIsAccessDenied)
         EXPECT_EQ(p::replacementProblem(path("app/new.conf"), 4096), 5u);
     }
 }
+
+// A settings file that is a link: the writer's lock goes beside the link and
+// its copy beside the file the link leads to, link after link, also to a
+// file not there yet; either folder that cannot be written is the reason.
+TEST_F(PrivateFile, ThroughALinkTheReasonIsWhereTheLockOrTheCopyGoes)
+{
+    struct Case {
+        const char* name;
+        const char* target; // of app/settings.conf
+        const char* last;   // the folder the last link leads into
+        mode_t linkFolder, lastFolder;
+        std::uint32_t expected;
+    };
+    const Case cases[] = {
+        {"into a folder that cannot be written", "../dotfiles/settings.conf", "dotfiles", 0700, 0500, 5},
+        {"from a folder that cannot be written", "../dotfiles/settings.conf", "dotfiles", 0500, 0700, 5},
+        {"through a second link", "../dotfiles/hop.conf", "vault", 0700, 0500, 5},
+        {"to a file not there yet", "../dotfiles/new.conf", "dotfiles", 0700, 0500, 5},
+        {"both folders writable", "../dotfiles/hop.conf", "vault", 0700, 0700, 0},
+    };
+    const std::string app = path("app"), dotfiles = path("dotfiles"), vault = path("vault");
+    const std::string file = app + "/settings.conf";
+    fs::create_directory(dotfiles);
+    fs::create_directory(vault);
+    std::ofstream(dotfiles + "/settings.conf") << "[General]\n";
+    std::ofstream(vault + "/settings.conf") << "[General]\n";
+    fs::create_symlink("../vault/settings.conf", dotfiles + "/hop.conf");
+    for (const std::string& mine : {app, dotfiles, vault, dotfiles + "/settings.conf", vault + "/settings.conf"})
+        UnprivilegedFileAccess::handOver(mine);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(file);
+        fs::create_symlink(c.target, file);
+        const std::string last = path(c.last);
+        ASSERT_EQ(::chmod(app.c_str(), c.linkFolder), 0);
+        ASSERT_EQ(::chmod(last.c_str(), c.lastFolder), 0);
+        {
+            UnprivilegedFileAccess unprivileged;
+            EXPECT_EQ(p::replacementProblem(file, 4096), c.expected);
+        }
+        ASSERT_EQ(::chmod(app.c_str(), 0700), 0);
+        ASSERT_EQ(::chmod(last.c_str(), 0700), 0);
+    }
+}
