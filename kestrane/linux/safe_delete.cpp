@@ -149,9 +149,9 @@ FileOpCode walkTree(const HeldItem& item, int heldFd, EWalk walk)
                 return fileOpCode(lastErrno());
             return {};
         }
-        Fd up(::openat(folder.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (up.get() < 0)
-            return fileOpCode(lastErrno());
+        Fd up;
+        if (const Errno err{openAt(folder.get(), "..", O_RDONLY | O_DIRECTORY, up)})
+            return fileOpCode(err);
         ItemStatus above;
         if (const Errno err = statusAt(up.get(), "", above))
             return fileOpCode(err);

@@ -103,9 +103,9 @@ Errno openHomeTrash(const std::string& data, const HeldItem& item, TrashFolders&
 {
     if (const Errno err{makeFolders(data)})
         return err;
-    const Fd dataFolder(::open(data.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (dataFolder.get() < 0)
-        return lastErrno();
+    Fd dataFolder;
+    if (const Errno err{openAt(AT_FDCWD, data.c_str(), O_PATH | O_DIRECTORY, dataFolder)})
+        return err;
     Fd home;
     if (const Errno err = openHomeTrashFolder(dataFolder.get(), home))
         return err;
@@ -259,15 +259,15 @@ FileOpCode placeInTrash(const TrashFolders& trash, const HeldItem& item)
     for (int attempt = 1; attempt <= maxNameAttempts; ++attempt) {
         const std::string name = trashName(item.name, attempt);
         const std::string infoName = name + infoExtension;
-        Fd infoFile(::openat(trash.info.get(), infoName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-            0600));
-        if (infoFile.get() < 0) {
-            if (errno == EEXIST)
+        Fd infoFile;
+        if (const Errno err{
+                openAt(trash.info.get(), infoName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, infoFile, 0600)}) {
+            if (err == EEXIST)
                 continue;
-            return fileOpCode(lastErrno());
+            return fileOpCode(err);
         }
         // An item in the Trash without its whole record could not be restored.
-        FileOpCode written(static_cast<int>(quarvel::platform::writeFile(infoFile.get(), info.data(), info.size())));
+        FileOpCode written = fileOpCode(Errno(quarvel::platform::writeAll(infoFile.get(), info.data(), info.size())));
         if (const Errno closed(infoFile.close()); !written && closed)
             written = fileOpCode(closed);
         if (written) {

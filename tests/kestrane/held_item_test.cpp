@@ -61,18 +61,18 @@ TEST(HeldItem, TheMountCheckRefusesANameGivenToAnotherItem)
         const std::string base = makeTempFolder("held-check");
         fs::create_directory(base + "/item");
         HeldItem held;
-        ASSERT_EQ(holdItem(base + "/item", held), 0);
+        ASSERT_EQ(holdItem(base + "/item", held), FileOpCode());
         replacement.make(base);
-        EXPECT_EQ(refuseMountsBelow(held), deleteRefusedInvalid);
+        EXPECT_EQ(refuseMountsBelow(held), refusedInvalid);
     }
     const std::string base = makeTempFolder("held-check");
     fs::create_directory(base + "/item");
     HeldItem held;
-    ASSERT_EQ(holdItem(base + "/item", held), 0);
+    ASSERT_EQ(holdItem(base + "/item", held), FileOpCode());
     fs::rename(base + "/item", base + "/kept");
-    EXPECT_EQ(refuseMountsBelow(held), deleteRefusedNoSuchFile) << "a name that holds nothing";
+    EXPECT_EQ(refuseMountsBelow(held), FileOpCode(deleteRefusedNoSuchFile)) << "a name that holds nothing";
     fs::rename(base + "/kept", base + "/item");
-    EXPECT_EQ(refuseMountsBelow(held), 0) << "the checked folder back at its name";
+    EXPECT_EQ(refuseMountsBelow(held), FileOpCode()) << "the checked folder back at its name";
 }
 
 // The move into the Trash goes by the item's name too: when the name holds
@@ -86,7 +86,7 @@ TEST(HeldItem, AMoveThatTookAnotherItemPutsItBack)
         fs::create_directories(base + "/item/inner");
         fs::create_directory(base + "/to");
         HeldItem held;
-        ASSERT_EQ(holdItem(base + "/item", held), 0);
+        ASSERT_EQ(holdItem(base + "/item", held), FileOpCode());
         replacement.make(base);
         const auto before = fs::symlink_status(base + "/item").type();
         const Fd to(::open((base + "/to").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
@@ -150,7 +150,7 @@ TEST(HeldItem, APutBackWhoseNameWasTakenGoesBesideIt)
         kestrane_test::writeFile(item + "/marker", "checked");
         fs::create_directory(base + "/trash");
         HeldItem held;
-        ASSERT_EQ(holdItem(item, held), 0);
+        ASSERT_EQ(holdItem(item, held), FileOpCode());
         fs::rename(item, base + "/trash/moved");
         std::set<std::string> expected = {c.name, c.placedAs};
         for (const std::string& name : c.taken) {
