@@ -207,12 +207,11 @@ FileOpCode holdItem(const std::string& path, HeldItem& item)
 {
     if (const FileOpCode rc = openParent(path, item.parent, item.name, item.path))
         return rc;
-    ItemStatus folder;
-    if (const Errno err = statusAt(item.parent.get(), "", folder))
+    if (const Errno err = statusAt(item.parent.get(), "", item.parentStatus))
         return fileOpCode(err);
     if (const Errno err = statusAt(item.parent.get(), item.name.c_str(), item.status))
         return fileOpCode(err);
-    return sameMount(item.status, folder) ? FileOpCode() : refusedOtherMount;
+    return sameMount(item.status, item.parentStatus) ? FileOpCode() : refusedOtherMount;
 }
 
 FileOpCode refuseMountsBelow(const HeldItem& item)

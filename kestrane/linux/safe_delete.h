@@ -13,12 +13,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace quarvel::shell::platform {
 
-// What the deletion needs to know of a file system object. Two objects on one
-// device may still sit on different mounts (a bind mount), so both count.
+// What the deletion needs to know of a file system object: its mount (the
+// mount id the kernel gives every file) and its device.
 struct ItemStatus {
     mode_t mode = 0;
     dev_t device = 0;
@@ -31,21 +32,32 @@ struct ItemStatus {
 // empty `name` gives the folder's own.
 Errno statusAt(int dirFd, const char* name, ItemStatus& status);
 
+// Whether `b` lies on the file system and mount of `a`. A mount is told by its
+// id: an overlay gives a non-directory the device of the layer that holds it
+// and a folder its own, so between a folder and what is not one the device
+// says nothing. Between folders it still counts: a nested file system that
+// shares its parent's mount (a btrfs subvolume) has a device of its own, and
+// what is not a folder is only reached through the folder that holds it. A
+// non-directory that is itself mounted somewhere has a mount id of its own.
 inline bool sameMount(const ItemStatus& a, const ItemStatus& b)
 {
-    return a.device == b.device && a.mount == b.mount;
+    return a.mount == b.mount && (!S_ISDIR(a.mode) || !S_ISDIR(b.mode) || a.device == b.device);
 }
 
+// One object: inode numbers are only unique on one device.
 inline bool sameItem(const ItemStatus& a, const ItemStatus& b)
 {
-    return sameMount(a, b) && a.inode == b.inode;
+    return a.mount == b.mount && a.device == b.device && a.inode == b.inode;
 }
 
 // The item a path names: the folder that holds it, opened without following
-// links, its name there and its status, and the path without doubled or
-// closing separators.
+// links, and that folder's status, the item's name there and its status, and
+// the path without doubled or closing separators. The folder places the item
+// on a file system, also where the item is no folder (on an overlay it reports
+// the device of a layer).
 struct HeldItem {
     quarvel::platform::Fd parent;
+    ItemStatus parentStatus;
     std::string name;
     ItemStatus status;
     std::string path;

@@ -70,8 +70,8 @@ Errno openOwnFolder(int parentFd, const char* name, Fd& folder)
 }
 
 // files/ and info/ of the Trash folder `trashFd`; its files/ must lie on the
-// mount of `item`, where a rename can reach it.
-Errno openTrashParts(int trashFd, const ItemStatus& item, TrashFolders& trash)
+// mount and file system of the folder `place`, where a rename can reach it.
+Errno openTrashParts(int trashFd, const ItemStatus& place, TrashFolders& trash)
 {
     if (const Errno err = openSubfolder(trashFd, "files", trash.files))
         return err;
@@ -80,7 +80,7 @@ Errno openTrashParts(int trashFd, const ItemStatus& item, TrashFolders& trash)
     ItemStatus files;
     if (const Errno err = statusAt(trash.files.get(), "", files))
         return err;
-    return sameMount(files, item) ? Errno() : Errno(EXDEV);
+    return sameMount(files, place) ? Errno() : Errno(EXDEV);
 }
 
 // The home Trash folder. A user who keeps it elsewhere links it in: a link
@@ -110,13 +110,14 @@ Errno openHomeTrash(const std::string& data, const HeldItem& item, TrashFolders&
     if (const Errno err = openHomeTrashFolder(dataFolder.get(), home))
         return err;
     trash.recordedPath = item.path;
-    return openTrashParts(home.get(), item.status, trash);
+    return openTrashParts(home.get(), item.parentStatus, trash);
 }
 
-// The top folder of the mount `item` lies on: up from the item's folder for
-// as long as ".." stays on that mount (at the top it leads into the mount
-// below, or, at "/", to itself). `levels` counts the steps up.
-Errno openMountTop(int parentFd, const ItemStatus& item, Fd& top, std::size_t& levels)
+// The top folder of the mount the folder `place` (open as `parentFd`) lies
+// on: up from there for as long as ".." stays on that mount (at the top it
+// leads into the mount below, or, at "/", to itself). `levels` counts the
+// steps up.
+Errno openMountTop(int parentFd, const ItemStatus& place, Fd& top, std::size_t& levels)
 {
     levels = 0;
     ItemStatus here;
@@ -127,7 +128,7 @@ Errno openMountTop(int parentFd, const ItemStatus& item, Fd& top, std::size_t& l
         ItemStatus above;
         if (const Errno err = openWithStatus(top.get(), "..", O_PATH | O_DIRECTORY, up, above))
             return err;
-        if (!sameMount(above, item) || (above.device == here.device && above.inode == here.inode))
+        if (!sameMount(above, place) || sameItem(above, here))
             return {};
         top = std::move(up);
         here = above;
@@ -148,7 +149,7 @@ Errno openVolumeTrash(const HeldItem& item, TrashFolders& trash)
 {
     Fd top;
     std::size_t levels = 0;
-    if (const Errno err = openMountTop(item.parent.get(), item.status, top, levels))
+    if (const Errno err = openMountTop(item.parent.get(), item.parentStatus, top, levels))
         return err;
     // The item's folder is `levels` below the top, so the item's path from
     // the top is that many parts of its path and its name.
@@ -162,13 +163,13 @@ Errno openVolumeTrash(const HeldItem& item, TrashFolders& trash)
     if (!openWithStatus(top.get(), ".Trash", O_PATH | O_DIRECTORY | O_NOFOLLOW, shared, sharedStatus)
         && (sharedStatus.mode & S_ISVTX)) {
         Fd mine;
-        if (!openOwnFolder(shared.get(), uid.c_str(), mine) && !openTrashParts(mine.get(), item.status, trash))
+        if (!openOwnFolder(shared.get(), uid.c_str(), mine) && !openTrashParts(mine.get(), item.parentStatus, trash))
             return {};
     }
     Fd mine;
     if (const Errno err = openOwnFolder(top.get(), (".Trash-" + uid).c_str(), mine))
         return err;
-    return openTrashParts(mine.get(), item.status, trash);
+    return openTrashParts(mine.get(), item.parentStatus, trash);
 }
 
 // The status of what `path` names or, where it is missing, of the nearest
@@ -192,7 +193,8 @@ Errno nearestExisting(std::string path, ItemStatus& status)
 // freedesktop rules choose it: the home Trash for an item on the mount where
 // the home Trash is (or would be made), else the Trash at the top of the
 // item's own mount. An item on another mount is never refused because the
-// home Trash cannot be made (a read-only or full data folder).
+// home Trash cannot be made (a read-only or full data folder). The item's
+// folder tells its mount and file system: a rename takes the item from there.
 Errno openTrashFor(const HeldItem& item, TrashFolders& trash)
 {
     const std::string data = quarvel::platform::userDataDir();
@@ -201,7 +203,7 @@ Errno openTrashFor(const HeldItem& item, TrashFolders& trash)
     ItemStatus home;
     if (const Errno err = nearestExisting(data + "/Trash", home))
         return err;
-    if (!sameMount(home, item.status))
+    if (!sameMount(home, item.parentStatus))
         return openVolumeTrash(item, trash);
     // A home Trash whose parts lie on another mount than its folder cannot
     // take the item by a rename either.
