@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 #include <vector>
@@ -163,16 +165,51 @@ FileOpCode walkTree(const HeldItem& item, int heldFd, EWalk walk)
     }
 }
 
+// An overlay keeps a copy of its folder in its upper layer wherever the
+// folder holds anything of its own, and a rename or a delete on the overlay
+// moves or empties that copy, with whatever is mounted below it there, which
+// the overlay does not show. 50 when the table shows a mount at or below the
+// place of `folder`, seen through `overlay`, in that layer, or when that place
+// cannot be told (no upper layer named, or nothing found under its name here):
+// then nothing is known of the mounts there.
+FileOpCode upperLayerRefusal(const std::vector<MountEntry>& table, const MountEntry& overlay, const std::string& folder)
+{
+    std::string upper, place, upperPath;
+    Fd layer;
+    ItemStatus layerStatus;
+    if (!overlayUpperLayer(overlay, upper) || !placeInFileSystem(overlay, folder, place)
+        || openAt(AT_FDCWD, upper.c_str(), O_PATH | O_DIRECTORY, layer) != 0 || statusAt(layer.get(), "", layerStatus)
+        || pathOfFolder(layer.get(), upperPath) != 0) {
+        g_log(logDomain, G_LOG_LEVEL_MESSAGE,
+            "%s lies on an overlay whose upper layer is not named or not found here, so what is mounted there "
+            "cannot be told",
+            folder.c_str());
+        return refusedOtherMount;
+    }
+    const std::string copy = place == "/" ? upperPath : upperPath == "/" ? place : upperPath + place;
+    return hasMountBelow(table, copy, layerStatus.mount) ? refusedOtherMount : FileOpCode();
+}
+
 // For the held folder, open as `heldFd`: 50 when the mount table shows a
 // mount below it, 0 when it shows none. The table also tells of a mount that
-// only another view of the folder's file system shows, which no walk of the
-// folder meets; `answered` is false when there is no table to ask.
+// only another view of the folder's file system shows, or only the upper
+// layer of the overlay it lies on, which no walk of the folder meets.
+// `answered` is false when there is no table to ask; a folder on an overlay
+// is refused then, as only the table names the upper layer.
 FileOpCode mountTableRefusal(const HeldItem& item, int heldFd, bool& answered)
 {
     std::string path;
-    bool found = false;
-    answered = pathOfFolder(heldFd, path) == 0 && findMountBelow(path, item.status.mount, found) == 0;
-    return found ? refusedOtherMount : FileOpCode();
+    std::vector<MountEntry> table;
+    answered = pathOfFolder(heldFd, path) == 0 && readMountTable(table) == 0;
+    if (!answered) {
+        struct statfs fileSystem {};
+        answered = ::fstatfs(heldFd, &fileSystem) == 0 && fileSystem.f_type == OVERLAYFS_SUPER_MAGIC;
+        return answered ? refusedOtherMount : FileOpCode();
+    }
+    if (hasMountBelow(table, path, item.status.mount))
+        return refusedOtherMount;
+    const MountEntry* own = findMount(table, item.status.mount);
+    return own && own->type == "overlay" ? upperLayerRefusal(table, *own, path) : FileOpCode();
 }
 
 } // namespace

@@ -75,9 +75,10 @@ constexpr FileOpCode refusedOtherMount(quarvel::platform::ErrorNotSupported);
 FileOpCode holdItem(const std::string& path, HeldItem& item);
 
 // For a held folder: 50 when a mount lies anywhere below it, also one that
-// only another view of its file system shows, 0 when none does, else why it
-// could not be checked (0x7C when its name holds another item now, 2 when it
-// holds none).
+// only another view of its file system shows, or, for a folder on an overlay,
+// one below its copy in the overlay's upper layer (also 50 when that layer
+// cannot be found), 0 when none does, else why it could not be checked (0x7C
+// when its name holds another item now, 2 when it holds none).
 FileOpCode refuseMountsBelow(const HeldItem& item);
 
 // Renames `from` of `fromFd` to `to` of `toFd`, never over an item already
@@ -108,7 +109,7 @@ Errno putBack(int fromFd, const std::string& from, const HeldItem& item, std::st
 Errno moveHeldItem(const HeldItem& item, int toFd, const std::string& to);
 
 // Refuses a folder that holds a mount point (50), in any view of its file
-// system, before anything is deleted;
+// system or in the upper layer of its overlay, before anything is deleted;
 // a folder whose name was given to another item since its path was checked
 // gives 0x7C, as in refuseMountsBelow.
 FileOpCode deletePermanently(const std::string& path);
