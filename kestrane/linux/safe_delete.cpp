@@ -1,12 +1,15 @@
 #include "kestrane/linux/safe_delete.h"
 
+#include "foundation/text/hex.h"
 #include "kestrane/linux/mount_table.h"
+#include "platform/random.h"
 #include "platform/utf8.h"
 
 #include <glib.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/stat.h>
@@ -212,6 +215,67 @@ FileOpCode mountTableRefusal(const HeldItem& item, int heldFd, bool& answered)
     return own && own->type == "overlay" ? upperLayerRefusal(table, *own, path) : FileOpCode();
 }
 
+// How many random names a put-back or a setting aside tries: two drawn alike
+// are as good as impossible, so more than one only guards against a folder
+// that refuses a name for some other reason.
+constexpr int randomNameAttempts = 4;
+
+// `name` with ".put-back." and 16 hexadecimal digits from the system's random
+// source, which no one can guess in advance; empty when the source gives
+// nothing.
+std::string randomPutBackName(const std::string& name)
+{
+    unsigned char bytes[8];
+    if (quarvel::platform::randomBytes(bytes, sizeof bytes))
+        return {};
+    return nameWithSuffix(name, ".put-back." + util::toHex(bytes, sizeof bytes), NAME_MAX);
+}
+
+// The name a put-back tries beside the item's after `attempt` names failed.
+std::string putBackName(const std::string& name, int attempt)
+{
+    if (attempt > sequentialPutBackNames)
+        return randomPutBackName(name);
+    return nameWithSuffix(name, attempt == 1 ? ".put-back" : ".put-back." + std::to_string(attempt), NAME_MAX);
+}
+
+// Renames `from` of `fromFd` to the names `nameAt(1)`, `nameAt(2)`, ... of
+// `toFd` until one is free, at most `attempts` times; `placedAs` gets the
+// last name tried.
+template <typename NameAt>
+Errno renameToFreeName(int fromFd, const std::string& from, int toFd, int attempts, NameAt&& nameAt,
+    std::string& placedAs)
+{
+    Errno err(EEXIST);
+    for (int attempt = 1; err == EEXIST && attempt <= attempts; ++attempt) {
+        placedAs = nameAt(attempt);
+        err = placedAs.empty() ? Errno(EIO) : renameNoReplace(fromFd, from, toFd, placedAs);
+    }
+    return err;
+}
+
+// Moves `from` of `fromFd` into the folder setAsideFolder of the Trash folder
+// `trashFd` under a random name: the Trash's owner alone writes there.
+// `placedPath` gets where it went.
+Errno setAside(int fromFd, const std::string& from, const std::string& name, int trashFd, std::string& placedPath)
+{
+    if (trashFd < 0)
+        return Errno(ENOENT);
+    if (::mkdirat(trashFd, setAsideFolder, 0700) != 0 && errno != EEXIST)
+        return lastErrno();
+    Fd aside;
+    if (const Errno err{openAt(trashFd, setAsideFolder, O_PATH | O_DIRECTORY | O_NOFOLLOW, aside)})
+        return err;
+    std::string placedAs;
+    if (const Errno err = renameToFreeName(fromFd, from, aside.get(), randomNameAttempts,
+            [&](int) { return randomPutBackName(name); }, placedAs))
+        return err;
+    if (pathOfFolder(aside.get(), placedPath) != 0)
+        placedPath = std::string("the Trash's folder ") + setAsideFolder;
+    placedPath += "/" + placedAs;
+    return {};
+}
+
 } // namespace
 
 Errno statusAt(int dirFd, const char* name, ItemStatus& status)
@@ -292,27 +356,39 @@ std::string nameWithSuffix(const std::string& name, const std::string& suffix, s
     return name.substr(0, end) + suffix;
 }
 
-Errno putBack(int fromFd, const std::string& from, const HeldItem& item, std::string& placedAs)
+Errno putBack(int fromFd, const std::string& from, const HeldItem& item, int trashFd, std::string& placedAs)
 {
-    Errno err = renameNoReplace(fromFd, from, item.parent.get(), item.name);
     placedAs = item.name;
-    for (int attempt = 1; err == EEXIST && attempt <= maxNameAttempts; ++attempt) {
-        const std::string suffix = attempt == 1 ? ".put-back" : ".put-back." + std::to_string(attempt);
-        placedAs = nameWithSuffix(item.name, suffix, NAME_MAX);
-        err = renameNoReplace(fromFd, from, item.parent.get(), placedAs);
+    Errno err = renameNoReplace(fromFd, from, item.parent.get(), placedAs);
+    if (err == EEXIST)
+        err = renameToFreeName(fromFd, from, item.parent.get(), sequentialPutBackNames + randomNameAttempts,
+            [&](int attempt) { return putBackName(item.name, attempt); }, placedAs);
+    // The caller's answer names the item's path only, which holds another
+    // item now or none: where this one went must be said somewhere.
+    if (!err) {
+        if (placedAs != item.name)
+            g_log(logDomain, G_LOG_LEVEL_MESSAGE,
+                "%s could not go back to its name, which another item took meanwhile; it is now %s",
+                item.path.c_str(), (item.path.substr(0, item.path.rfind('/') + 1) + placedAs).c_str());
+        return err;
     }
-    if (!err && placedAs != item.name) {
-        // The caller's answer names the item's path only, which now holds
-        // another item: where this one went must be said somewhere.
-        const std::string placedPath = item.path.substr(0, item.path.rfind('/') + 1) + placedAs;
-        g_log(logDomain, G_LOG_LEVEL_MESSAGE,
-            "%s could not go back to its name, which another item took meanwhile; it is now %s",
-            item.path.c_str(), placedPath.c_str());
+    std::string asidePath;
+    if (const Errno aside = setAside(fromFd, from, item.name, trashFd, asidePath)) {
+        std::string fromPath;
+        if (pathOfFolder(fromFd, fromPath) != 0)
+            fromPath = "the folder it was moved to";
+        g_log(logDomain, G_LOG_LEVEL_WARNING,
+            "%s could not go back to its folder (%s) nor be set aside (%s); it is still %s/%s", item.path.c_str(),
+            std::strerror(err.value()), std::strerror(aside.value()), fromPath.c_str(), from.c_str());
+        return err;
     }
+    g_log(logDomain, G_LOG_LEVEL_WARNING,
+        "%s could not go back to its folder (%s); it is now %s, which the Trash neither lists nor empties",
+        item.path.c_str(), std::strerror(err.value()), asidePath.c_str());
     return err;
 }
 
-Errno moveHeldItem(const HeldItem& item, int toFd, const std::string& to)
+Errno moveHeldItem(const HeldItem& item, int toFd, const std::string& to, int trashFd)
 {
     if (const Errno err = renameNoReplace(item.parent.get(), item.name, toFd, to))
         return err;
@@ -320,7 +396,7 @@ Errno moveHeldItem(const HeldItem& item, int toFd, const std::string& to)
     if (!statusAt(toFd, to.c_str(), moved) && sameItem(moved, item.status))
         return {};
     std::string placedAs;
-    putBack(toFd, to, item, placedAs);
+    putBack(toFd, to, item, trashFd, placedAs);
     return Errno(ESTALE);
 }
 

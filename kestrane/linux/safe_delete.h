@@ -90,23 +90,35 @@ Errno renameNoReplace(int fromFd, const std::string& from, int toFd, const std::
 // outside valid UTF-8 counting as a character of its own.
 std::string nameWithSuffix(const std::string& name, const std::string& suffix, std::size_t limit);
 
-// How often a fresh name is tried before the call gives up.
-constexpr int maxNameAttempts = 100000;
+// How many names of the form `NAME.put-back`, `NAME.put-back.2`, ... a
+// put-back tries before it turns to names with a random part, which no writer
+// of the folder can take in advance.
+constexpr int sequentialPutBackNames = 3;
+
+// The folder of a Trash folder (beside its files/ and info/, so the Trash
+// neither lists nor empties it) that takes what a move took into the Trash and
+// can go back neither to its name nor beside it.
+constexpr const char* setAsideFolder = "not-put-back";
 
 // Puts `from` of the folder `fromFd`, which a move took from the held item's
 // folder, back there under the item's name. When a writer of that folder has
 // given the name to another item meanwhile, it goes beside it under a fresh
-// name (the item's, with ".put-back" and from the second attempt on a number),
-// never over an item, and the log says where it went. 0 with `placedAs` set
-// to the name it got, or the error that kept it in `fromFd`.
-Errno putBack(int fromFd, const std::string& from, const HeldItem& item, std::string& placedAs);
+// name, never over an item: the item's name with ".put-back", then ".put-back.2"
+// up to sequentialPutBackNames, then ".put-back." and a random part. When no
+// name there can be had, it goes into the folder setAsideFolder of the Trash
+// folder `trashFd` (made when needed; none for -1). The log says where it went
+// whenever that is not its name. 0 with `placedAs` set to its name beside the
+// item's, or the error that kept it out of the item's folder: then it lies in
+// the set-aside folder, or, where that could not take it either, still in
+// `fromFd`.
+Errno putBack(int fromFd, const std::string& from, const HeldItem& item, int trashFd, std::string& placedAs);
 
 // Moves the held item to the name `to` in the folder `toFd`, never over an
 // item already there (EEXIST). The move goes by the item's name, which a
 // writer of its folder may have given to another item since the item was
 // held: what the move took is checked to be the held item, and anything else
-// is put back (putBack), with ESTALE.
-Errno moveHeldItem(const HeldItem& item, int toFd, const std::string& to);
+// is put back (putBack, with the Trash folder `trashFd`), with ESTALE.
+Errno moveHeldItem(const HeldItem& item, int toFd, const std::string& to, int trashFd);
 
 // Refuses a folder that holds a mount point (50), in any view of its file
 // system or in the upper layer of its overlay, before anything is deleted;

@@ -26,12 +26,15 @@ using quarvel::platform::openAt;
 namespace {
 
 constexpr FileOpCode noTrash(quarvel::platform::ErrorNotSupported);
+// How many names an item may try in the Trash.
+constexpr int maxNameAttempts = 100000;
 // Every name the item could take in the Trash is taken. Not 183 (already
 // exists), which the caller reads as the file operation's DE_ERROR_MAX (0xB7).
 constexpr FileOpCode noFreeName(quarvel::platform::ErrorFileExists);
 const std::string infoExtension = ".trashinfo";
 
 struct TrashFolders {
+    Fd folder; // the Trash folder that holds files/ and info/
     Fd files;
     Fd info;
     // The place the item is recorded under: its absolute path in the home
@@ -73,6 +76,8 @@ Errno openOwnFolder(int parentFd, const char* name, Fd& folder)
 // mount and file system of the folder `place`, where a rename can reach it.
 Errno openTrashParts(int trashFd, const ItemStatus& place, TrashFolders& trash)
 {
+    if (const Errno err{openAt(trashFd, ".", O_PATH | O_DIRECTORY, trash.folder)})
+        return err;
     if (const Errno err = openSubfolder(trashFd, "files", trash.files))
         return err;
     if (const Errno err = openSubfolder(trashFd, "info", trash.info))
@@ -236,7 +241,8 @@ std::string trashName(const std::string& name, int attempt)
 // once more: the check before the move read the folder's path, which a
 // writer of the folder it came from can change while the mount table is
 // read; in the Trash no one else can. A folder with a mount below goes back
-// where it came from (putBack).
+// where it came from, or, where no name can be had there, out of files/
+// (putBack).
 FileOpCode recheckInTrash(const TrashFolders& trash, const std::string& name, const HeldItem& item)
 {
     HeldItem moved;
@@ -247,7 +253,7 @@ FileOpCode recheckInTrash(const TrashFolders& trash, const std::string& name, co
         rc = refuseMountsBelow(moved);
     if (rc) {
         std::string placedAs;
-        putBack(trash.files.get(), name, item, placedAs);
+        putBack(trash.files.get(), name, item, trash.folder.get(), placedAs);
     }
     return rc;
 }
@@ -276,15 +282,15 @@ FileOpCode placeInTrash(const TrashFolders& trash, const HeldItem& item)
             ::unlinkat(trash.info.get(), infoName.c_str(), 0);
             return written;
         }
-        const Errno err = moveHeldItem(item, trash.files.get(), name);
+        const Errno err = moveHeldItem(item, trash.files.get(), name, trash.folder.get());
         FileOpCode rc = err == ESTALE ? refusedInvalid : err == EXDEV ? noTrash : fileOpCode(err);
         if (!err && S_ISDIR(item.status.mode))
             rc = recheckInTrash(trash, name, item);
         if (!rc)
             return {};
-        // What was moved in went back out beside its old name; only what
-        // could not leave at all stays in the Trash, with its information
-        // file, so that it can be restored.
+        // What was moved in went back out, beside its old name or out of
+        // files/; only what no rename could take out of files/ stays there,
+        // with its information file, so that it can be restored.
         ItemStatus left;
         if ((err && err != ESTALE) || statusAt(trash.files.get(), name.c_str(), left))
             ::unlinkat(trash.info.get(), infoName.c_str(), 0);
