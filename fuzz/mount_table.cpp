@@ -7,7 +7,12 @@
 //      table at a path of its own, which must find it too;
 //   1  the rest as a folder, written into a line as root and mount point the
 //      way the kernel writes them (a blank, a tab, a line end and a
-//      backslash as octal escapes): both must come back byte for byte.
+//      backslash as octal escapes): both must come back byte for byte; and as
+//      the upper layer of an overlay, escaped as whoever mounts it must (a
+//      backslash before a comma and a backslash) and then as the kernel
+//      writes an option's value (a comma too in octal): it must come back
+//      byte for byte where it is absolute, and be refused where not.
+// Whatever the table holds, an upper layer found is an absolute path.
 #include "kestrane/linux/mount_table.h"
 
 #include <algorithm>
@@ -20,11 +25,11 @@
 
 namespace {
 
-std::string escapedAsTheKernelDoes(const std::string& path)
+std::string escapedAsTheKernelDoes(const std::string& path, const std::string& special = " \t\n\\")
 {
     std::string text;
     for (unsigned char c : path) {
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\\') {
+        if (special.find(static_cast<char>(c)) != std::string::npos) {
             char escape[5];
             std::snprintf(escape, sizeof escape, "\\%03o", c);
             text += escape;
@@ -53,6 +58,19 @@ bool isCleanFolder(const std::string& path)
     return true;
 }
 
+// A path as an overlay's options take it: a backslash before each comma and
+// each backslash.
+std::string escapedAsTheOverlayTakesIt(const std::string& path)
+{
+    std::string text;
+    for (char c : path) {
+        if (c == ',' || c == '\\')
+            text += '\\';
+        text += c;
+    }
+    return text;
+}
+
 bool isAtOrBelow(const std::string& path, const std::string& base)
 {
     return base == "/" || path == base || path.rfind(base + "/", 0) == 0;
@@ -79,6 +97,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const MountEntry& entry : table)
             largestId = std::max(largestId, entry.id);
         for (const MountEntry& entry : table) {
+            std::string upper;
+            if (quarvel::shell::platform::overlayUpperLayer(entry, upper) && (upper.empty() || upper[0] != '/'))
+                std::abort();
             const std::size_t slash = entry.mountPoint.find_last_of('/');
             if (entry.mountPoint.size() < 2 || entry.mountPoint[0] != '/' || slash == entry.mountPoint.size() - 1)
                 continue;
@@ -112,6 +133,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MountEntry entry;
     if (!quarvel::shell::platform::parseMountLine(line, entry) || entry.root != path || entry.mountPoint != path
         || entry.id != 36 || entry.parent != 35 || entry.device != "98:0")
+        std::abort();
+    const std::string overlayLine = "70 46 0:42 / /ov rw,relatime shared:7 - overlay overlay rw,lowerdir=/l,upperdir="
+        + escapedAsTheKernelDoes(escapedAsTheOverlayTakesIt(path), ", \t\n\\") + ",workdir=/w,uuid=null\n";
+    MountEntry overlay;
+    std::string upper;
+    if (!quarvel::shell::platform::parseMountLine(overlayLine, overlay) || overlay.type != "overlay"
+        || quarvel::shell::platform::overlayUpperLayer(overlay, upper) != (path[0] == '/')
+        || (path[0] == '/' && upper != path))
         std::abort();
     return 0;
 }

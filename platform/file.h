@@ -76,6 +76,10 @@ std::uint32_t readFile(int fd, void* buffer, std::uint32_t count, std::uint32_t*
 // and interrupted writes; 0 or the error of the write that failed (112 when
 // the file takes nothing more).
 std::uint32_t writeFile(int fd, const void* data, std::size_t size);
+// writeFile for a caller that keeps errno values: 0, or the errno value of
+// the write that failed (EBADF for a negative `fd`, ENOSPC when the file
+// takes nothing more).
+int writeAll(int fd, const void* data, std::size_t size);
 
 // Puts what was written to `fd` on the disk; 0 or the error.
 std::uint32_t flushFile(int fd);

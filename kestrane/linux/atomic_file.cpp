@@ -14,6 +14,7 @@ namespace quarvel::shell::platform {
 
 using quarvel::platform::Fd;
 using quarvel::platform::forEachEntry;
+using quarvel::platform::openAt;
 
 namespace {
 
@@ -69,8 +70,8 @@ std::string temporaryTarget(const std::string& name)
 void removeLeftoverTemporaries(const std::string& path)
 {
     const std::string name = path.substr(path.find_last_of('/') + 1);
-    const Fd folder(::open(folderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.valid())
+    Fd folder;
+    if (openAt(AT_FDCWD, folderOf(path).c_str(), O_PATH | O_DIRECTORY, folder) != 0)
         return;
     forEachEntry(folder.get(), [&](const dirent& entry) {
         if (temporaryTarget(entry.d_name) == name)

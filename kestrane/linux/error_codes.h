@@ -4,8 +4,9 @@
 // operation's number, which the caller receives. The same number means
 // different things in each (17 is EEXIST, 183 the file operation's "already
 // exists"), so neither turns into the other but through fileOpCode, and
-// neither compares with the other. Each compares with a plain int, since the
-// errno names and the shared refusal numbers are plain ints.
+// neither compares with the other. An errno value compares with a plain int,
+// since the errno names are plain ints; a file operation's number only with
+// another, so that no errno name is ever taken for one.
 
 #include "platform/errors.h"
 
@@ -27,8 +28,6 @@ public:
     constexpr explicit operator bool() const noexcept { return value_ != 0; }
     friend constexpr bool operator==(Code a, Code b) noexcept { return a.value_ == b.value_; }
     friend constexpr bool operator!=(Code a, Code b) noexcept { return a.value_ != b.value_; }
-    friend constexpr bool operator==(Code a, int b) noexcept { return a.value_ == b; }
-    friend constexpr bool operator!=(Code a, int b) noexcept { return a.value_ != b; }
 
 private:
     int value_ = 0;
@@ -39,6 +38,15 @@ using Errno = Code<struct ErrnoSpace>;
 // The shell file operation's number: a Win32 error, or one of its own DE_
 // numbers.
 using FileOpCode = Code<struct FileOpSpace>;
+
+constexpr bool operator==(Errno a, int b) noexcept
+{
+    return a.value() == b;
+}
+constexpr bool operator!=(Errno a, int b) noexcept
+{
+    return a.value() != b;
+}
 
 // The errno value the last failed call left.
 inline Errno lastErrno() noexcept

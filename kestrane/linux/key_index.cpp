@@ -23,13 +23,13 @@ KeyIndex::SListing* KeyIndex::listing(const pugi::xml_node& parent)
     return &listings_.emplace(parent.internal_object(), std::move(made)).first->second;
 }
 
-std::optional<pugi::xml_node> KeyIndex::find(const pugi::xml_node& parent, const std::u16string& name)
+NodeLookup KeyIndex::find(const pugi::xml_node& parent, const std::u16string& name)
 {
     const SListing* known = listing(parent);
     if (!known)
-        return std::nullopt;
+        return NodeLookup::unreadable();
     const auto found = known->byName.find(foldName(name));
-    return found == known->byName.end() ? pugi::xml_node() : found->second;
+    return found == known->byName.end() ? NodeLookup::absent() : NodeLookup::found(found->second);
 }
 
 const std::vector<pugi::xml_node>* KeyIndex::subkeys(const pugi::xml_node& parent)

@@ -3,22 +3,22 @@
 // each parent's subkeys are listed and indexed by their folded names once,
 // so a call that walks every verb of a class costs in proportion to the verbs.
 
+#include "kestrane/linux/registry_tree.h"
+
 #include <pugixml.hpp>
 
-#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 namespace quarvel::shell::platform {
 
-// A parent with a subkey whose name is not UTF-8 gets no listing: none for
-// find and null for subkeys, whatever name is asked for.
+// A parent with a subkey whose name is not UTF-8 gets no listing: find
+// answers unreadable and subkeys null, whatever name is asked for.
 class KeyIndex {
 public:
-    // The first subkey of that name in the file's order, as findKey finds it;
-    // a null node when there is none.
-    std::optional<pugi::xml_node> find(const pugi::xml_node& parent, const std::u16string& name);
+    // The first subkey of that name in the file's order, as findKey finds it.
+    NodeLookup find(const pugi::xml_node& parent, const std::u16string& name);
     const std::vector<pugi::xml_node>* subkeys(const pugi::xml_node& parent);
 
     // `key` was just added below `parent` (by addKey, which names it so that

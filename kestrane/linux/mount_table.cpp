@@ -2,6 +2,7 @@
 
 #include "platform/fd.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -72,18 +73,17 @@ bool isBelow(const std::string& path, const std::string& base)
     return path != base && isAtOrBelow(path, base);
 }
 
-// The place within its file system of what `path` names as seen through
-// `mount`: the mount's root and the part of the path below its mount point;
-// false when the path does not lie on that mount point.
-bool placeInFileSystem(const MountEntry& mount, const std::string& path, std::string& place)
+// The overlay's own escaping of a path in its options: a backslash makes the
+// character after it count as it stands (a comma, say); one at the end goes.
+std::string withoutOverlayEscapes(const std::string& text)
 {
-    if (!isAtOrBelow(path, mount.mountPoint))
-        return false;
-    const std::string rest = path.substr(mount.mountPoint == "/" ? 0 : mount.mountPoint.size());
-    place = mount.root == "/" ? rest : mount.root + rest;
-    if (place.empty())
-        place = "/";
-    return true;
+    std::string path;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && ++i == text.size())
+            break;
+        path += text[i];
+    }
+    return path;
 }
 
 } // namespace
@@ -105,7 +105,76 @@ bool parseMountLine(const std::string& line, MountEntry& entry)
     entry.device = fields[2];
     entry.root = unescaped(fields[3]);
     entry.mountPoint = unescaped(fields[4]);
+    // After the mount's options and the optional fields: " - ", then the file
+    // system's type, its source and its super options, none with a blank.
+    std::string tail[3];
+    const std::size_t separator = line.find(" - ", start - 1);
+    std::size_t at = separator == std::string::npos ? line.size() : separator + 3;
+    for (std::string& field : tail) {
+        const std::size_t end = std::min(line.find_first_of(" \n", at), line.size());
+        field = line.substr(at, end - at);
+        if (end == line.size() || line[end] == '\n')
+            break;
+        at = end + 1;
+    }
+    entry.type = unescaped(tail[0]);
+    entry.superOptions = tail[2];
     return true;
+}
+
+int readMountTable(std::vector<MountEntry>& table)
+{
+    table.clear();
+    const CFile file(std::fopen("/proc/self/mountinfo", "re"));
+    if (!file)
+        return errno;
+    std::string line;
+    while (readLine(file.get(), line)) {
+        MountEntry entry;
+        if (parseMountLine(line, entry))
+            table.push_back(std::move(entry));
+    }
+    return std::ferror(file.get()) ? EIO : 0;
+}
+
+const MountEntry* findMount(const std::vector<MountEntry>& table, std::uint64_t id)
+{
+    for (const MountEntry& entry : table)
+        if (entry.id == id)
+            return &entry;
+    return nullptr;
+}
+
+bool placeInFileSystem(const MountEntry& mount, const std::string& path, std::string& place)
+{
+    if (!isAtOrBelow(path, mount.mountPoint))
+        return false;
+    const std::string rest = path.substr(mount.mountPoint == "/" ? 0 : mount.mountPoint.size());
+    place = mount.root == "/" ? rest : mount.root + rest;
+    if (place.empty())
+        place = "/";
+    return true;
+}
+
+bool overlayUpperLayer(const MountEntry& mount, std::string& path)
+{
+    if (mount.type != "overlay")
+        return false;
+    // The table writes a comma, a blank, a tab, a line end and a backslash in
+    // an option's value as octal escapes, so a comma as it stands parts two
+    // options.
+    int found = 0;
+    for (std::size_t start = 0; start <= mount.superOptions.size();) {
+        const std::size_t end = std::min(mount.superOptions.find(',', start), mount.superOptions.size());
+        const std::string option = mount.superOptions.substr(start, end - start);
+        const std::string key = "upperdir=";
+        if (option.compare(0, key.size(), key) == 0) {
+            path = withoutOverlayEscapes(unescaped(option.substr(key.size())));
+            ++found;
+        }
+        start = end + 1;
+    }
+    return found == 1 && !path.empty() && path[0] == '/';
 }
 
 bool hasMountBelow(const std::vector<MountEntry>& table, const std::string& folder, std::uint64_t mountId)
@@ -131,25 +200,6 @@ bool hasMountBelow(const std::vector<MountEntry>& table, const std::string& fold
             return true;
     }
     return false;
-}
-
-int findMountBelow(const std::string& folder, std::uint64_t mountId, bool& found)
-{
-    found = false;
-    const CFile file(std::fopen("/proc/self/mountinfo", "re"));
-    if (!file)
-        return errno;
-    std::vector<MountEntry> table;
-    std::string line;
-    while (readLine(file.get(), line)) {
-        MountEntry entry;
-        if (parseMountLine(line, entry))
-            table.push_back(std::move(entry));
-    }
-    if (std::ferror(file.get()))
-        return EIO;
-    found = hasMountBelow(table, folder, mountId);
-    return 0;
 }
 
 int pathOfFolder(int fd, std::string& path)

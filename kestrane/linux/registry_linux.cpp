@@ -126,12 +126,12 @@ std::uint32_t LinuxRegistry::resolve(Session& session, const RegistryKeyObject& 
 {
     pugi::xml_node found = session.root;
     for (const auto& name : handle.path) {
-        const std::optional<pugi::xml_node> next = session.keys.find(found, name);
-        if (!next)
+        const NodeLookup next = session.keys.find(found, name);
+        if (next.isUnreadable())
             return errorBadDatabase;
-        found = *next;
-        if (!found)
+        if (next.isAbsent())
             return RegKeyDeleted;
+        found = next.node();
     }
     if (!handle.isRoot && handle.id != found.attribute("id").value())
         return RegKeyDeleted;
@@ -218,19 +218,21 @@ std::uint32_t LinuxRegistry::createOrOpen(RegHandle parent, const Char* path, st
             return resolved;
         handle->path = parent->path;
         for (const auto& name : parts) {
-            std::optional<pugi::xml_node> next = session.keys.find(node, name);
-            if (!next)
+            const NodeLookup next = session.keys.find(node, name);
+            if (next.isUnreadable())
                 return errorBadDatabase;
-            if (!*next) {
+            if (next.isFound()) {
+                node = next.node();
+            } else {
                 if (!create)
                     return RegFileNotFound;
-                next = addKey(session.root, node, name);
-                if (!next)
+                const std::optional<pugi::xml_node> added = addKey(session.root, node, name);
+                if (!added)
                     return errorBadDatabase;
-                session.keys.added(node, *next);
-                session.changedBelow(*next);
+                session.keys.added(node, *added);
+                session.changedBelow(*added);
+                node = *added;
             }
-            node = *next;
             const std::optional<std::u16string> stored = nodeName(node);
             if (!stored)
                 return errorBadDatabase;
@@ -262,11 +264,11 @@ std::uint32_t LinuxRegistry::setValueT(RegHandle key, const Char* name, std::uin
         bytes.assign(static_cast<const unsigned char*>(data), static_cast<const unsigned char*>(data) + size);
     }
     return changeKey(key, keySetValue, [&](pugi::xml_node, pugi::xml_node node) -> std::uint32_t {
-        const std::optional<pugi::xml_node> found = findValue(node, valueName);
-        if (!found)
+        const NodeLookup found = findValue(node, valueName);
+        if (found.isUnreadable())
             return errorBadDatabase;
-        pugi::xml_node value = *found;
-        if (!value) {
+        pugi::xml_node value = found.node();
+        if (found.isAbsent()) {
             pugi::xml_node firstKey = node.child("key");
             value = firstKey ? node.insert_child_before("value", firstKey) : node.append_child("value");
             setNodeName(value, valueName);
@@ -286,16 +288,16 @@ std::uint32_t LinuxRegistry::queryValueT(RegHandle key, const Char* name, std::u
     if (!toWide(name, valueName) || (data && !size))
         return RegInvalidParameter;
     return readKey(key, keyQueryValue, [&](pugi::xml_node node) -> std::uint32_t {
-        const std::optional<pugi::xml_node> value = findValue(node, valueName);
-        if (!value)
+        const NodeLookup value = findValue(node, valueName);
+        if (value.isUnreadable())
             return errorBadDatabase;
-        if (!*value)
+        if (value.isAbsent())
             return RegFileNotFound;
-        const std::optional<std::vector<unsigned char>> bytes = dataFor(*value, sizeof(Char) == 1);
+        const std::optional<std::vector<unsigned char>> bytes = dataFor(value.node(), sizeof(Char) == 1);
         if (!bytes)
             return errorBadDatabase;
         if (type)
-            *type = valueType(*value);
+            *type = valueType(value.node());
         const auto needed = static_cast<std::uint32_t>(bytes->size());
         if (!size)
             return RegOk;
@@ -351,12 +353,12 @@ std::uint32_t LinuxRegistry::deleteKeyT(RegHandle key, const Char* name)
     // The rights of the handle do not matter: deleting needs its own on the subkey.
     return changeKey(key, 0, [&](pugi::xml_node root, pugi::xml_node node) -> std::uint32_t {
         for (const auto& part : parts) {
-            const std::optional<pugi::xml_node> next = session_->keys.find(node, part);
-            if (!next)
+            const NodeLookup next = session_->keys.find(node, part);
+            if (next.isUnreadable())
                 return errorBadDatabase;
-            node = *next;
-            if (!node)
+            if (next.isAbsent())
                 return RegFileNotFound;
+            node = next.node();
         }
         if (node == root || node.child("key"))
             return RegAccessDenied;

@@ -50,17 +50,17 @@ bool fitsAsText(const std::u16string& units)
     return true;
 }
 
-// The first child of that kind and name; see findKey.
-std::optional<pugi::xml_node> findChild(const pugi::xml_node& parent, const char* kind, const std::u16string& name)
+// The first child of that kind and name.
+NodeLookup findChild(const pugi::xml_node& parent, const char* kind, const std::u16string& name)
 {
     for (pugi::xml_node child : parent.children(kind)) {
         const std::optional<std::u16string> stored = nodeName(child);
         if (!stored)
-            return std::nullopt;
+            return NodeLookup::unreadable();
         if (sameName(*stored, name))
-            return child;
+            return NodeLookup::found(child);
     }
-    return pugi::xml_node();
+    return NodeLookup::absent();
 }
 
 } // namespace
@@ -138,7 +138,7 @@ void setNodeName(pugi::xml_node node, const std::u16string& name)
     node.append_attribute("hex-name") = hexOf(bytesOf(name)).c_str();
 }
 
-std::optional<pugi::xml_node> findKey(const pugi::xml_node& parent, const std::u16string& name)
+NodeLookup findKey(const pugi::xml_node& parent, const std::u16string& name)
 {
     return findChild(parent, "key", name);
 }
@@ -172,7 +172,7 @@ std::vector<pugi::xml_node> subkeys(const pugi::xml_node& key)
     return keys;
 }
 
-std::optional<pugi::xml_node> findValue(const pugi::xml_node& key, const std::u16string& name)
+NodeLookup findValue(const pugi::xml_node& key, const std::u16string& name)
 {
     return findChild(key, "value", name);
 }

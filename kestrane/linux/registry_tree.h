@@ -29,14 +29,43 @@ bool sameName(const std::u16string& a, const std::u16string& b);
 std::optional<std::u16string> nodeName(const pugi::xml_node& node);
 void setNodeName(pugi::xml_node node, const std::u16string& name);
 
-// The subkey of that name; a null node when there is none.
-std::optional<pugi::xml_node> findKey(const pugi::xml_node& parent, const std::u16string& name);
+// What a lookup by name answers: the node of that name (found), no node of
+// that name (absent), or no answer (unreadable), when a name met before the
+// node was found cannot be read.
+class NodeLookup {
+public:
+    enum class EResult { Found, Absent, Unreadable };
+
+    static NodeLookup found(pugi::xml_node node) { return NodeLookup(EResult::Found, node); }
+    static NodeLookup absent() { return NodeLookup(EResult::Absent, pugi::xml_node()); }
+    static NodeLookup unreadable() { return NodeLookup(EResult::Unreadable, pugi::xml_node()); }
+
+    EResult result() const { return result_; }
+    bool isFound() const { return result_ == EResult::Found; }
+    bool isAbsent() const { return result_ == EResult::Absent; }
+    bool isUnreadable() const { return result_ == EResult::Unreadable; }
+    // The node found; a null node for the other answers.
+    pugi::xml_node node() const { return node_; }
+
+private:
+    NodeLookup(EResult result, pugi::xml_node node)
+        : result_(result)
+        , node_(node)
+    {
+    }
+
+    EResult result_;
+    pugi::xml_node node_;
+};
+
+// The subkey of that name.
+NodeLookup findKey(const pugi::xml_node& parent, const std::u16string& name);
 // Adds a key in enumeration order with a fresh id from the root's counter.
 std::optional<pugi::xml_node> addKey(pugi::xml_node root, pugi::xml_node parent, const std::u16string& name);
 std::vector<pugi::xml_node> subkeys(const pugi::xml_node& key);
 
-// The value of that name; a null node when there is none.
-std::optional<pugi::xml_node> findValue(const pugi::xml_node& key, const std::u16string& name);
+// The value of that name.
+NodeLookup findValue(const pugi::xml_node& key, const std::u16string& name);
 std::optional<std::vector<unsigned char>> valueBytes(const pugi::xml_node& value);
 void setValueBytes(pugi::xml_node value, std::uint32_t type, const std::vector<unsigned char>& bytes);
 std::uint32_t valueType(const pugi::xml_node& value);

@@ -1,15 +1,20 @@
 #include "kestrane/linux/safe_delete.h"
 
+#include "foundation/text/hex.h"
 #include "kestrane/linux/mount_table.h"
 #include "platform/linux/fd_posix.h"
+#include "platform/random.h"
 #include "platform/utf8.h"
 
 #include <glib.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 #include <vector>
@@ -150,9 +155,9 @@ FileOpCode walkTree(const HeldItem& item, int heldFd, EWalk walk)
                 return fileOpCode(lastErrno());
             return {};
         }
-        Fd up(::openat(folder.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (up.get() < 0)
-            return fileOpCode(lastErrno());
+        Fd up;
+        if (const Errno err{openAt(folder.get(), "..", O_RDONLY | O_DIRECTORY, up)})
+            return fileOpCode(err);
         ItemStatus above;
         if (const Errno err = statusAt(up.get(), "", above))
             return fileOpCode(err);
@@ -164,16 +169,112 @@ FileOpCode walkTree(const HeldItem& item, int heldFd, EWalk walk)
     }
 }
 
+// An overlay keeps a copy of its folder in its upper layer wherever the
+// folder holds anything of its own, and a rename or a delete on the overlay
+// moves or empties that copy, with whatever is mounted below it there, which
+// the overlay does not show. 50 when the table shows a mount at or below the
+// place of `folder`, seen through `overlay`, in that layer, or when that place
+// cannot be told (no upper layer named, or nothing found under its name here):
+// then nothing is known of the mounts there.
+FileOpCode upperLayerRefusal(const std::vector<MountEntry>& table, const MountEntry& overlay, const std::string& folder)
+{
+    std::string upper, place, upperPath;
+    Fd layer;
+    ItemStatus layerStatus;
+    if (!overlayUpperLayer(overlay, upper) || !placeInFileSystem(overlay, folder, place)
+        || openAt(AT_FDCWD, upper.c_str(), O_PATH | O_DIRECTORY, layer) != 0 || statusAt(layer.get(), "", layerStatus)
+        || pathOfFolder(layer.get(), upperPath) != 0) {
+        g_log(logDomain, G_LOG_LEVEL_MESSAGE,
+            "%s lies on an overlay whose upper layer is not named or not found here, so what is mounted there "
+            "cannot be told",
+            folder.c_str());
+        return refusedOtherMount;
+    }
+    const std::string copy = place == "/" ? upperPath : upperPath == "/" ? place : upperPath + place;
+    return hasMountBelow(table, copy, layerStatus.mount) ? refusedOtherMount : FileOpCode();
+}
+
 // For the held folder, open as `heldFd`: 50 when the mount table shows a
 // mount below it, 0 when it shows none. The table also tells of a mount that
-// only another view of the folder's file system shows, which no walk of the
-// folder meets; `answered` is false when there is no table to ask.
+// only another view of the folder's file system shows, or only the upper
+// layer of the overlay it lies on, which no walk of the folder meets.
+// `answered` is false when there is no table to ask; a folder on an overlay
+// is refused then, as only the table names the upper layer.
 FileOpCode mountTableRefusal(const HeldItem& item, int heldFd, bool& answered)
 {
     std::string path;
-    bool found = false;
-    answered = pathOfFolder(heldFd, path) == 0 && findMountBelow(path, item.status.mount, found) == 0;
-    return found ? refusedOtherMount : FileOpCode();
+    std::vector<MountEntry> table;
+    answered = pathOfFolder(heldFd, path) == 0 && readMountTable(table) == 0;
+    if (!answered) {
+        struct statfs fileSystem {};
+        answered = ::fstatfs(heldFd, &fileSystem) == 0 && fileSystem.f_type == OVERLAYFS_SUPER_MAGIC;
+        return answered ? refusedOtherMount : FileOpCode();
+    }
+    if (hasMountBelow(table, path, item.status.mount))
+        return refusedOtherMount;
+    const MountEntry* own = findMount(table, item.status.mount);
+    return own && own->type == "overlay" ? upperLayerRefusal(table, *own, path) : FileOpCode();
+}
+
+// How many random names a put-back or a setting aside tries: two drawn alike
+// are as good as impossible, so more than one only guards against a folder
+// that refuses a name for some other reason.
+constexpr int randomNameAttempts = 4;
+
+// `name` with ".put-back." and 16 hexadecimal digits from the system's random
+// source, which no one can guess in advance; empty when the source gives
+// nothing.
+std::string randomPutBackName(const std::string& name)
+{
+    unsigned char bytes[8];
+    if (quarvel::platform::randomBytes(bytes, sizeof bytes))
+        return {};
+    return nameWithSuffix(name, ".put-back." + util::toHex(bytes, sizeof bytes), NAME_MAX);
+}
+
+// The name a put-back tries beside the item's after `attempt` names failed.
+std::string putBackName(const std::string& name, int attempt)
+{
+    if (attempt > sequentialPutBackNames)
+        return randomPutBackName(name);
+    return nameWithSuffix(name, attempt == 1 ? ".put-back" : ".put-back." + std::to_string(attempt), NAME_MAX);
+}
+
+// Renames `from` of `fromFd` to the names `nameAt(1)`, `nameAt(2)`, ... of
+// `toFd` until one is free, at most `attempts` times; `placedAs` gets the
+// last name tried.
+template <typename NameAt>
+Errno renameToFreeName(int fromFd, const std::string& from, int toFd, int attempts, NameAt&& nameAt,
+    std::string& placedAs)
+{
+    Errno err(EEXIST);
+    for (int attempt = 1; err == EEXIST && attempt <= attempts; ++attempt) {
+        placedAs = nameAt(attempt);
+        err = placedAs.empty() ? Errno(EIO) : renameNoReplace(fromFd, from, toFd, placedAs);
+    }
+    return err;
+}
+
+// Moves `from` of `fromFd` into the folder setAsideFolder of the Trash folder
+// `trashFd` under a random name: the Trash's owner alone writes there.
+// `placedPath` gets where it went.
+Errno setAside(int fromFd, const std::string& from, const std::string& name, int trashFd, std::string& placedPath)
+{
+    if (trashFd < 0)
+        return Errno(ENOENT);
+    if (::mkdirat(trashFd, setAsideFolder, 0700) != 0 && errno != EEXIST)
+        return lastErrno();
+    Fd aside;
+    if (const Errno err{openAt(trashFd, setAsideFolder, O_PATH | O_DIRECTORY | O_NOFOLLOW, aside)})
+        return err;
+    std::string placedAs;
+    if (const Errno err = renameToFreeName(fromFd, from, aside.get(), randomNameAttempts,
+            [&](int) { return randomPutBackName(name); }, placedAs))
+        return err;
+    if (pathOfFolder(aside.get(), placedPath) != 0)
+        placedPath = std::string("the Trash's folder ") + setAsideFolder;
+    placedPath += "/" + placedAs;
+    return {};
 }
 
 } // namespace
@@ -208,12 +309,11 @@ FileOpCode holdItem(const std::string& path, HeldItem& item)
 {
     if (const FileOpCode rc = openParent(path, item.parent, item.name, item.path))
         return rc;
-    ItemStatus folder;
-    if (const Errno err = statusAt(item.parent.get(), "", folder))
+    if (const Errno err = statusAt(item.parent.get(), "", item.parentStatus))
         return fileOpCode(err);
     if (const Errno err = statusAt(item.parent.get(), item.name.c_str(), item.status))
         return fileOpCode(err);
-    return sameMount(item.status, folder) ? FileOpCode() : refusedOtherMount;
+    return sameMount(item.status, item.parentStatus) ? FileOpCode() : refusedOtherMount;
 }
 
 FileOpCode refuseMountsBelow(const HeldItem& item)
@@ -257,27 +357,39 @@ std::string nameWithSuffix(const std::string& name, const std::string& suffix, s
     return name.substr(0, end) + suffix;
 }
 
-Errno putBack(int fromFd, const std::string& from, const HeldItem& item, std::string& placedAs)
+Errno putBack(int fromFd, const std::string& from, const HeldItem& item, int trashFd, std::string& placedAs)
 {
-    Errno err = renameNoReplace(fromFd, from, item.parent.get(), item.name);
     placedAs = item.name;
-    for (int attempt = 1; err == EEXIST && attempt <= maxNameAttempts; ++attempt) {
-        const std::string suffix = attempt == 1 ? ".put-back" : ".put-back." + std::to_string(attempt);
-        placedAs = nameWithSuffix(item.name, suffix, NAME_MAX);
-        err = renameNoReplace(fromFd, from, item.parent.get(), placedAs);
+    Errno err = renameNoReplace(fromFd, from, item.parent.get(), placedAs);
+    if (err == EEXIST)
+        err = renameToFreeName(fromFd, from, item.parent.get(), sequentialPutBackNames + randomNameAttempts,
+            [&](int attempt) { return putBackName(item.name, attempt); }, placedAs);
+    // The caller's answer names the item's path only, which holds another
+    // item now or none: where this one went must be said somewhere.
+    if (!err) {
+        if (placedAs != item.name)
+            g_log(logDomain, G_LOG_LEVEL_MESSAGE,
+                "%s could not go back to its name, which another item took meanwhile; it is now %s",
+                item.path.c_str(), (item.path.substr(0, item.path.rfind('/') + 1) + placedAs).c_str());
+        return err;
     }
-    if (!err && placedAs != item.name) {
-        // The caller's answer names the item's path only, which now holds
-        // another item: where this one went must be said somewhere.
-        const std::string placedPath = item.path.substr(0, item.path.rfind('/') + 1) + placedAs;
-        g_log(logDomain, G_LOG_LEVEL_MESSAGE,
-            "%s could not go back to its name, which another item took meanwhile; it is now %s",
-            item.path.c_str(), placedPath.c_str());
+    std::string asidePath;
+    if (const Errno aside = setAside(fromFd, from, item.name, trashFd, asidePath)) {
+        std::string fromPath;
+        if (pathOfFolder(fromFd, fromPath) != 0)
+            fromPath = "the folder it was moved to";
+        g_log(logDomain, G_LOG_LEVEL_WARNING,
+            "%s could not go back to its folder (%s) nor be set aside (%s); it is still %s/%s", item.path.c_str(),
+            std::strerror(err.value()), std::strerror(aside.value()), fromPath.c_str(), from.c_str());
+        return err;
     }
+    g_log(logDomain, G_LOG_LEVEL_WARNING,
+        "%s could not go back to its folder (%s); it is now %s, which the Trash neither lists nor empties",
+        item.path.c_str(), std::strerror(err.value()), asidePath.c_str());
     return err;
 }
 
-Errno moveHeldItem(const HeldItem& item, int toFd, const std::string& to)
+Errno moveHeldItem(const HeldItem& item, int toFd, const std::string& to, int trashFd)
 {
     if (const Errno err = renameNoReplace(item.parent.get(), item.name, toFd, to))
         return err;
@@ -285,7 +397,7 @@ Errno moveHeldItem(const HeldItem& item, int toFd, const std::string& to)
     if (!statusAt(toFd, to.c_str(), moved) && sameItem(moved, item.status))
         return {};
     std::string placedAs;
-    putBack(toFd, to, item, placedAs);
+    putBack(toFd, to, item, trashFd, placedAs);
     return Errno(ESTALE);
 }
 

@@ -13,12 +13,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace quarvel::shell::platform {
 
-// What the deletion needs to know of a file system object. Two objects on one
-// device may still sit on different mounts (a bind mount), so both count.
+// What the deletion needs to know of a file system object: its mount (the
+// mount id the kernel gives every file) and its device.
 struct ItemStatus {
     mode_t mode = 0;
     dev_t device = 0;
@@ -31,21 +32,32 @@ struct ItemStatus {
 // empty `name` gives the folder's own.
 Errno statusAt(int dirFd, const char* name, ItemStatus& status);
 
+// Whether `b` lies on the file system and mount of `a`. A mount is told by its
+// id: an overlay gives a non-directory the device of the layer that holds it
+// and a folder its own, so between a folder and what is not one the device
+// says nothing. Between folders it still counts: a nested file system that
+// shares its parent's mount (a btrfs subvolume) has a device of its own, and
+// what is not a folder is only reached through the folder that holds it. A
+// non-directory that is itself mounted somewhere has a mount id of its own.
 inline bool sameMount(const ItemStatus& a, const ItemStatus& b)
 {
-    return a.device == b.device && a.mount == b.mount;
+    return a.mount == b.mount && (!S_ISDIR(a.mode) || !S_ISDIR(b.mode) || a.device == b.device);
 }
 
+// One object: inode numbers are only unique on one device.
 inline bool sameItem(const ItemStatus& a, const ItemStatus& b)
 {
-    return sameMount(a, b) && a.inode == b.inode;
+    return a.mount == b.mount && a.device == b.device && a.inode == b.inode;
 }
 
 // The item a path names: the folder that holds it, opened without following
-// links, its name there and its status, and the path without doubled or
-// closing separators.
+// links, and that folder's status, the item's name there and its status, and
+// the path without doubled or closing separators. The folder places the item
+// on a file system, also where the item is no folder (on an overlay it reports
+// the device of a layer).
 struct HeldItem {
     quarvel::platform::Fd parent;
+    ItemStatus parentStatus;
     std::string name;
     ItemStatus status;
     std::string path;
@@ -63,9 +75,10 @@ constexpr FileOpCode refusedOtherMount(quarvel::platform::ErrorNotSupported);
 FileOpCode holdItem(const std::string& path, HeldItem& item);
 
 // For a held folder: 50 when a mount lies anywhere below it, also one that
-// only another view of its file system shows, 0 when none does, else why it
-// could not be checked (0x7C when its name holds another item now, 2 when it
-// holds none).
+// only another view of its file system shows, or, for a folder on an overlay,
+// one below its copy in the overlay's upper layer (also 50 when that layer
+// cannot be found), 0 when none does, else why it could not be checked (0x7C
+// when its name holds another item now, 2 when it holds none).
 FileOpCode refuseMountsBelow(const HeldItem& item);
 
 // Renames `from` of `fromFd` to `to` of `toFd`, never over an item already
@@ -77,26 +90,38 @@ Errno renameNoReplace(int fromFd, const std::string& from, int toFd, const std::
 // outside valid UTF-8 counting as a character of its own.
 std::string nameWithSuffix(const std::string& name, const std::string& suffix, std::size_t limit);
 
-// How often a fresh name is tried before the call gives up.
-constexpr int maxNameAttempts = 100000;
+// How many names of the form `NAME.put-back`, `NAME.put-back.2`, ... a
+// put-back tries before it turns to names with a random part, which no writer
+// of the folder can take in advance.
+constexpr int sequentialPutBackNames = 3;
+
+// The folder of a Trash folder (beside its files/ and info/, so the Trash
+// neither lists nor empties it) that takes what a move took into the Trash and
+// can go back neither to its name nor beside it.
+constexpr const char* setAsideFolder = "not-put-back";
 
 // Puts `from` of the folder `fromFd`, which a move took from the held item's
 // folder, back there under the item's name. When a writer of that folder has
 // given the name to another item meanwhile, it goes beside it under a fresh
-// name (the item's, with ".put-back" and from the second attempt on a number),
-// never over an item, and the log says where it went. 0 with `placedAs` set
-// to the name it got, or the error that kept it in `fromFd`.
-Errno putBack(int fromFd, const std::string& from, const HeldItem& item, std::string& placedAs);
+// name, never over an item: the item's name with ".put-back", then ".put-back.2"
+// up to sequentialPutBackNames, then ".put-back." and a random part. When no
+// name there can be had, it goes into the folder setAsideFolder of the Trash
+// folder `trashFd` (made when needed; none for -1). The log says where it went
+// whenever that is not its name. 0 with `placedAs` set to its name beside the
+// item's, or the error that kept it out of the item's folder: then it lies in
+// the set-aside folder, or, where that could not take it either, still in
+// `fromFd`.
+Errno putBack(int fromFd, const std::string& from, const HeldItem& item, int trashFd, std::string& placedAs);
 
 // Moves the held item to the name `to` in the folder `toFd`, never over an
 // item already there (EEXIST). The move goes by the item's name, which a
 // writer of its folder may have given to another item since the item was
 // held: what the move took is checked to be the held item, and anything else
-// is put back (putBack), with ESTALE.
-Errno moveHeldItem(const HeldItem& item, int toFd, const std::string& to);
+// is put back (putBack, with the Trash folder `trashFd`), with ESTALE.
+Errno moveHeldItem(const HeldItem& item, int toFd, const std::string& to, int trashFd);
 
 // Refuses a folder that holds a mount point (50), in any view of its file
-// system, before anything is deleted;
+// system or in the upper layer of its overlay, before anything is deleted;
 // a folder whose name was given to another item since its path was checked
 // gives 0x7C, as in refuseMountsBelow.
 FileOpCode deletePermanently(const std::string& path);

@@ -23,6 +23,7 @@ namespace quarvel::shell::platform {
 
 using quarvel::platform::Fd;
 using quarvel::platform::forEachEntry;
+using quarvel::platform::openAt;
 
 const char* const generatedMark = "X-Kestrane-Generated=true";
 
@@ -80,19 +81,17 @@ std::string menuFileName(const SMenuClass& menuClass, const std::u16string& verb
     return filePrefix + std::string(menuClass.tag) + "-" + name.text() + "-" + text.text() + fileSuffix;
 }
 
-// The key at `path` below `node`, a null node when one on the way is missing;
-// none when a name on the way cannot be read.
-std::optional<pugi::xml_node> keyAt(pugi::xml_node node, std::initializer_list<const char16_t*> path)
+// The key at `path` below `node`: absent when one on the way is missing,
+// unreadable when a name on the way cannot be read.
+NodeLookup keyAt(pugi::xml_node node, std::initializer_list<const char16_t*> path)
 {
     for (const char16_t* name : path) {
-        if (!node)
-            break;
-        const std::optional<pugi::xml_node> next = findKey(node, name);
-        if (!next)
-            return std::nullopt;
-        node = *next;
+        const NodeLookup next = findKey(node, name);
+        if (!next.isFound())
+            return next;
+        node = next.node();
     }
-    return node;
+    return NodeLookup::found(node);
 }
 
 // Control characters other than those the format escapes have no place in a
@@ -151,18 +150,18 @@ bool planVerb(const SMenuClass& menuClass, const pugi::xml_node& verbKey, SMenuP
         error = errorNoUnicodeTranslation;
         return false;
     };
-    const std::optional<pugi::xml_node> tag = findValue(verbKey, u"ApplicationId");
-    const std::optional<pugi::xml_node> commandKey = findKey(verbKey, u"command");
-    if (!tag || !commandKey)
+    const NodeLookup tag = findValue(verbKey, u"ApplicationId");
+    const NodeLookup commandKey = findKey(verbKey, u"command");
+    if (tag.isUnreadable() || commandKey.isUnreadable())
         return unreadable();
-    const std::optional<pugi::xml_node> command = *commandKey ? findValue(*commandKey, u"") : pugi::xml_node();
-    const std::optional<std::u16string> tagText = *tag ? valueText(*tag) : std::u16string();
-    if (!command || !tagText)
+    const NodeLookup command = commandKey.isFound() ? findValue(commandKey.node(), u"") : NodeLookup::absent();
+    const std::optional<std::u16string> tagText = tag.isFound() ? valueText(tag.node()) : std::u16string();
+    if (command.isUnreadable() || !tagText)
         return unreadable();
-    if (tagText->empty() || !*command)
+    if (tagText->empty() || command.isAbsent())
         return true;
     const std::optional<std::u16string> verb = nodeName(verbKey);
-    const std::optional<std::u16string> commandLine = valueText(*command);
+    const std::optional<std::u16string> commandLine = valueText(command.node());
     if (!verb || !commandLine)
         return unreadable();
     std::string commandText;
@@ -178,9 +177,10 @@ bool planVerb(const SMenuClass& menuClass, const pugi::xml_node& verbKey, SMenuP
 // when it is none or cannot be read.
 bool readSmallFile(int folderFd, const char* name, std::string& content)
 {
-    const Fd file(::openat(folderFd, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    Fd file;
     struct stat st {};
-    if (!file.valid() || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (openAt(folderFd, name, O_RDONLY | O_NONBLOCK | O_NOCTTY, file) != 0 || ::fstat(file.get(), &st) != 0
+        || !S_ISREG(st.st_mode))
         return false;
     content.clear();
     char chunk[4096];
@@ -273,15 +273,14 @@ SMenuPlan planServiceMenus(const pugi::xml_node& registryRoot)
 {
     SMenuPlan plan;
     for (const auto& menuClass : menuClasses) {
-        const std::optional<pugi::xml_node> shellKey =
-            keyAt(registryRoot, {u"Software", u"Classes", menuClass.registryClass, u"shell"});
-        if (!shellKey) {
+        const NodeLookup shellKey = keyAt(registryRoot, {u"Software", u"Classes", menuClass.registryClass, u"shell"});
+        if (shellKey.isUnreadable()) {
             // A key name on the way that is not UTF-8: the verbs below cannot be found.
             if (!plan.refusal)
                 plan.refusal = errorNoUnicodeTranslation;
             continue;
         }
-        for (const pugi::xml_node& verbKey : subkeys(*shellKey)) {
+        for (const pugi::xml_node& verbKey : subkeys(shellKey.node())) {
             std::uint32_t error = 0;
             if (planVerb(menuClass, verbKey, plan, error))
                 continue;
@@ -303,11 +302,11 @@ std::uint32_t writeServiceMenus(const SMenuPlan& plan, const std::string& folder
             result = error;
     };
     std::set<std::string> present;
-    const Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.valid())
+    Fd dir;
+    if (const int err = openAt(AT_FDCWD, folder.c_str(), O_RDONLY | O_DIRECTORY, dir); !err)
         fail(tidyMenuFolder(dir.get(), plan, present));
-    else if (errno != ENOENT)
-        fail(os::errnoToWin32(errno));
+    else if (err != ENOENT)
+        fail(os::errnoToWin32(err));
     if (plan.files.size() == present.size())
         return result;
     if (const int err = makeFolders(folder)) {

@@ -26,12 +26,15 @@ using quarvel::platform::openAt;
 namespace {
 
 constexpr FileOpCode noTrash(quarvel::platform::ErrorNotSupported);
+// How many names an item may try in the Trash.
+constexpr int maxNameAttempts = 100000;
 // Every name the item could take in the Trash is taken. Not 183 (already
 // exists), which the caller reads as the file operation's DE_ERROR_MAX (0xB7).
 constexpr FileOpCode noFreeName(quarvel::platform::ErrorFileExists);
 const std::string infoExtension = ".trashinfo";
 
 struct TrashFolders {
+    Fd folder; // the Trash folder that holds files/ and info/
     Fd files;
     Fd info;
     // The place the item is recorded under: its absolute path in the home
@@ -70,9 +73,11 @@ Errno openOwnFolder(int parentFd, const char* name, Fd& folder)
 }
 
 // files/ and info/ of the Trash folder `trashFd`; its files/ must lie on the
-// mount of `item`, where a rename can reach it.
-Errno openTrashParts(int trashFd, const ItemStatus& item, TrashFolders& trash)
+// mount and file system of the folder `place`, where a rename can reach it.
+Errno openTrashParts(int trashFd, const ItemStatus& place, TrashFolders& trash)
 {
+    if (const Errno err{openAt(trashFd, ".", O_PATH | O_DIRECTORY, trash.folder)})
+        return err;
     if (const Errno err = openSubfolder(trashFd, "files", trash.files))
         return err;
     if (const Errno err = openSubfolder(trashFd, "info", trash.info))
@@ -80,7 +85,7 @@ Errno openTrashParts(int trashFd, const ItemStatus& item, TrashFolders& trash)
     ItemStatus files;
     if (const Errno err = statusAt(trash.files.get(), "", files))
         return err;
-    return sameMount(files, item) ? Errno() : Errno(EXDEV);
+    return sameMount(files, place) ? Errno() : Errno(EXDEV);
 }
 
 // The home Trash folder. A user who keeps it elsewhere links it in: a link
@@ -103,20 +108,21 @@ Errno openHomeTrash(const std::string& data, const HeldItem& item, TrashFolders&
 {
     if (const Errno err{makeFolders(data)})
         return err;
-    const Fd dataFolder(::open(data.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (dataFolder.get() < 0)
-        return lastErrno();
+    Fd dataFolder;
+    if (const Errno err{openAt(AT_FDCWD, data.c_str(), O_PATH | O_DIRECTORY, dataFolder)})
+        return err;
     Fd home;
     if (const Errno err = openHomeTrashFolder(dataFolder.get(), home))
         return err;
     trash.recordedPath = item.path;
-    return openTrashParts(home.get(), item.status, trash);
+    return openTrashParts(home.get(), item.parentStatus, trash);
 }
 
-// The top folder of the mount `item` lies on: up from the item's folder for
-// as long as ".." stays on that mount (at the top it leads into the mount
-// below, or, at "/", to itself). `levels` counts the steps up.
-Errno openMountTop(int parentFd, const ItemStatus& item, Fd& top, std::size_t& levels)
+// The top folder of the mount the folder `place` (open as `parentFd`) lies
+// on: up from there for as long as ".." stays on that mount (at the top it
+// leads into the mount below, or, at "/", to itself). `levels` counts the
+// steps up.
+Errno openMountTop(int parentFd, const ItemStatus& place, Fd& top, std::size_t& levels)
 {
     levels = 0;
     ItemStatus here;
@@ -127,7 +133,7 @@ Errno openMountTop(int parentFd, const ItemStatus& item, Fd& top, std::size_t& l
         ItemStatus above;
         if (const Errno err = openWithStatus(top.get(), "..", O_PATH | O_DIRECTORY, up, above))
             return err;
-        if (!sameMount(above, item) || (above.device == here.device && above.inode == here.inode))
+        if (!sameMount(above, place) || sameItem(above, here))
             return {};
         top = std::move(up);
         here = above;
@@ -148,7 +154,7 @@ Errno openVolumeTrash(const HeldItem& item, TrashFolders& trash)
 {
     Fd top;
     std::size_t levels = 0;
-    if (const Errno err = openMountTop(item.parent.get(), item.status, top, levels))
+    if (const Errno err = openMountTop(item.parent.get(), item.parentStatus, top, levels))
         return err;
     // The item's folder is `levels` below the top, so the item's path from
     // the top is that many parts of its path and its name.
@@ -162,13 +168,13 @@ Errno openVolumeTrash(const HeldItem& item, TrashFolders& trash)
     if (!openWithStatus(top.get(), ".Trash", O_PATH | O_DIRECTORY | O_NOFOLLOW, shared, sharedStatus)
         && (sharedStatus.mode & S_ISVTX)) {
         Fd mine;
-        if (!openOwnFolder(shared.get(), uid.c_str(), mine) && !openTrashParts(mine.get(), item.status, trash))
+        if (!openOwnFolder(shared.get(), uid.c_str(), mine) && !openTrashParts(mine.get(), item.parentStatus, trash))
             return {};
     }
     Fd mine;
     if (const Errno err = openOwnFolder(top.get(), (".Trash-" + uid).c_str(), mine))
         return err;
-    return openTrashParts(mine.get(), item.status, trash);
+    return openTrashParts(mine.get(), item.parentStatus, trash);
 }
 
 // The status of what `path` names or, where it is missing, of the nearest
@@ -192,7 +198,8 @@ Errno nearestExisting(std::string path, ItemStatus& status)
 // freedesktop rules choose it: the home Trash for an item on the mount where
 // the home Trash is (or would be made), else the Trash at the top of the
 // item's own mount. An item on another mount is never refused because the
-// home Trash cannot be made (a read-only or full data folder).
+// home Trash cannot be made (a read-only or full data folder). The item's
+// folder tells its mount and file system: a rename takes the item from there.
 Errno openTrashFor(const HeldItem& item, TrashFolders& trash)
 {
     const std::string data = quarvel::platform::userDataDir();
@@ -201,7 +208,7 @@ Errno openTrashFor(const HeldItem& item, TrashFolders& trash)
     ItemStatus home;
     if (const Errno err = nearestExisting(data + "/Trash", home))
         return err;
-    if (!sameMount(home, item.status))
+    if (!sameMount(home, item.parentStatus))
         return openVolumeTrash(item, trash);
     // A home Trash whose parts lie on another mount than its folder cannot
     // take the item by a rename either.
@@ -234,7 +241,8 @@ std::string trashName(const std::string& name, int attempt)
 // once more: the check before the move read the folder's path, which a
 // writer of the folder it came from can change while the mount table is
 // read; in the Trash no one else can. A folder with a mount below goes back
-// where it came from (putBack).
+// where it came from, or, where no name can be had there, out of files/
+// (putBack).
 FileOpCode recheckInTrash(const TrashFolders& trash, const std::string& name, const HeldItem& item)
 {
     HeldItem moved;
@@ -245,7 +253,7 @@ FileOpCode recheckInTrash(const TrashFolders& trash, const std::string& name, co
         rc = refuseMountsBelow(moved);
     if (rc) {
         std::string placedAs;
-        putBack(trash.files.get(), name, item, placedAs);
+        putBack(trash.files.get(), name, item, trash.folder.get(), placedAs);
     }
     return rc;
 }
@@ -259,30 +267,30 @@ FileOpCode placeInTrash(const TrashFolders& trash, const HeldItem& item)
     for (int attempt = 1; attempt <= maxNameAttempts; ++attempt) {
         const std::string name = trashName(item.name, attempt);
         const std::string infoName = name + infoExtension;
-        Fd infoFile(::openat(trash.info.get(), infoName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-            0600));
-        if (infoFile.get() < 0) {
-            if (errno == EEXIST)
+        Fd infoFile;
+        if (const Errno err{
+                openAt(trash.info.get(), infoName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, infoFile, 0600)}) {
+            if (err == EEXIST)
                 continue;
-            return fileOpCode(lastErrno());
+            return fileOpCode(err);
         }
         // An item in the Trash without its whole record could not be restored.
-        FileOpCode written(static_cast<int>(quarvel::platform::writeFile(infoFile.get(), info.data(), info.size())));
+        FileOpCode written = fileOpCode(Errno(quarvel::platform::writeAll(infoFile.get(), info.data(), info.size())));
         if (const Errno closed(infoFile.close()); !written && closed)
             written = fileOpCode(closed);
         if (written) {
             ::unlinkat(trash.info.get(), infoName.c_str(), 0);
             return written;
         }
-        const Errno err = moveHeldItem(item, trash.files.get(), name);
+        const Errno err = moveHeldItem(item, trash.files.get(), name, trash.folder.get());
         FileOpCode rc = err == ESTALE ? refusedInvalid : err == EXDEV ? noTrash : fileOpCode(err);
         if (!err && S_ISDIR(item.status.mode))
             rc = recheckInTrash(trash, name, item);
         if (!rc)
             return {};
-        // What was moved in went back out beside its old name; only what
-        // could not leave at all stays in the Trash, with its information
-        // file, so that it can be restored.
+        // What was moved in went back out, beside its old name or out of
+        // files/; only what no rename could take out of files/ stays there,
+        // with its information file, so that it can be restored.
         ItemStatus left;
         if ((err && err != ESTALE) || statusAt(trash.files.get(), name.c_str(), left))
             ::unlinkat(trash.info.get(), infoName.c_str(), 0);

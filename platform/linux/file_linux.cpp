@@ -192,24 +192,29 @@ std::uint32_t readFile(int fd, void* buffer, std::uint32_t count, std::uint32_t*
     return ErrorSuccess;
 }
 
-std::uint32_t writeFile(int fd, const void* data, std::size_t size)
+int writeAll(int fd, const void* data, std::size_t size)
 {
     if (fd < 0)
-        return ErrorInvalidHandle;
+        return EBADF;
     const char* next = static_cast<const char*>(data);
     while (size > 0) {
         const ssize_t written = ::write(fd, next, size);
         if (written < 0) {
             if (errno == EINTR)
                 continue;
-            return errnoToWin32(errno);
+            return errno;
         }
         if (written == 0)
-            return ErrorDiskFull;
+            return ENOSPC;
         next += written;
         size -= static_cast<std::size_t>(written);
     }
-    return ErrorSuccess;
+    return 0;
+}
+
+std::uint32_t writeFile(int fd, const void* data, std::size_t size)
+{
+    return errnoToWin32(writeAll(fd, data, size));
 }
 
 std::uint32_t flushFile(int fd)

@@ -2,6 +2,7 @@
 // wildcard characters, mount points in a private mount namespace, and a folder
 // on the way swapped for a link while the call runs.
 #include "deletion_runs.h"
+#include "log_capture.h"
 #include "test_files.h"
 
 #include "support/repeating_thread.h"
@@ -375,19 +376,119 @@ TEST(DeleteDirLinux, AFolderSwappedForALinkOnTheWayNeverRedirects)
 
 namespace {
 
-// Where the decoy of the test below lies among `names` of `base` (empty when
-// it lies elsewhere), after every other folder of those names is removed:
-// they hold no mount.
-std::string keepOnlyDecoy(const std::string& base, const std::vector<std::string>& names)
+// The path a message of the log says an item was put at; empty when it says
+// of none.
+std::string placeInLog(const std::string& message)
 {
-    std::string decoyAt;
-    for (const std::string& name : names) {
-        if (readFile(base + "/" + name + "/marker") == "decoy")
-            decoyAt = name;
-        else if (fs::is_directory(base + "/" + name))
-            fs::remove_all(base + "/" + name);
+    const std::string mark = "it is now ";
+    const std::size_t at = message.find(mark);
+    if (at == std::string::npos)
+        return {};
+    const std::size_t start = at + mark.size();
+    return message.substr(start, message.find(", which", start) - start);
+}
+
+// The race of the tests below, run in a private user and mount namespace, in
+// the folder `work`: an item, a decoy folder with `outside` mounted below it,
+// and the data folder whose Trash takes the item; first `namesTaken` names
+// that a put-back once tried in turn are made beside the item. In each round
+// the item goes to the Trash while one thread keeps exchanging it with the
+// decoy and another gives the item's name to a fresh folder whenever it is
+// free. The decoy must then lie at its name, at the item's, or where the log
+// says it went (beside its name, which the call must answer with a failure),
+// and goes back to its name for the next round. The rounds end after
+// `maxRounds`, or once the decoy went beside its name `enoughBeside` times.
+// Then what the Trash holds is read through the markers: the item's, or none
+// (a folder of the filler's), each with its information file. One result a
+// line, then "beside " and how often the decoy went beside its name; or what
+// went wrong, or after "!" why the race cannot be run here.
+std::string raceADecoyIntoTheTrash(const std::string& work, const std::string& outside, int namesTaken, int maxRounds,
+    int enoughBeside)
+{
+    const std::string item = work + "/item", decoy = work + "/decoy", data = work + "/data";
+    fs::create_directories(decoy + "/mnt");
+    writeFile(decoy + "/marker", "decoy");
+    fs::create_directory(item);
+    writeFile(item + "/marker", "item");
+    fs::create_directory(data);
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    if (mount(outside.c_str(), (decoy + "/mnt").c_str(), nullptr, MS_BIND, nullptr) != 0)
+        return std::string("!bind mount not allowed here: ") + std::strerror(errno);
+    for (int n = 1; n <= namesTaken; ++n)
+        if (mkdir((item + ".put-back" + (n == 1 ? "" : "." + std::to_string(n))).c_str(), 0700) != 0)
+            return std::string("failed: a name could not be taken: ") + std::strerror(errno);
+    std::ostringstream results;
+    int beside = 0;
+    LogCapture log;
+    for (int round = 0; round < maxRounds && beside < enoughBeside; ++round) {
+        log.messages.clear();
+        SShellError result = untouched();
+        {
+            const brevinor::test::RepeatingThread swapper(
+                [&] { renameat2(AT_FDCWD, item.c_str(), AT_FDCWD, decoy.c_str(), RENAME_EXCHANGE); });
+            const brevinor::test::RepeatingThread filler([&] { mkdir(item.c_str(), 0700); });
+            kestrane().deleteDir(&result, item.c_str(), true, false);
+        }
+        results << result << "\n";
+        std::vector<std::string> places = {item, decoy};
+        for (const std::string& message : log.messages)
+            if (const std::string place = placeInLog(message); !place.empty())
+                places.push_back(place);
+        std::string decoyAt;
+        for (const std::string& place : places)
+            if (readFile(place + "/marker") == "decoy")
+                decoyAt = place;
+        if (decoyAt.empty())
+            return results.str() + "the decoy is lost\n";
+        if (decoyAt != item && decoyAt != decoy) {
+            ++beside;
+            if (result == SShellError({1, 0}))
+                return results.str() + "the call answered success and the decoy went beside its name\n";
+        }
+        // Every other folder there is the item or a folder of the filler's,
+        // without a mount.
+        for (const std::string& place : places)
+            if (place != decoyAt && fs::is_directory(place))
+                fs::remove_all(place);
+        fs::rename(decoyAt, decoy);
+        fs::create_directory(item);
+        writeFile(item + "/marker", "item");
     }
-    return decoyAt;
+    const std::string files = data + "/Trash/files", info = data + "/Trash/info";
+    std::set<std::string> expectedInfo;
+    for (const std::string& name : entriesOf(files)) {
+        if (readFile(files + "/" + name + "/marker") == "decoy")
+            return results.str() + "the decoy is in the Trash\n";
+        expectedInfo.insert(name + ".trashinfo");
+    }
+    if (entriesOf(info) != expectedInfo)
+        return results.str() + "an information file without its item, or an item without one\n";
+    return results.str() + "beside " + std::to_string(beside) + "\n";
+}
+
+// The results of raceADecoyIntoTheTrash, counted and printed: the item went
+// at least once, and besides the count of the decoy's put-backs beside its
+// name, there is none but these: the item went; the decoy was checked; the
+// decoy was swapped in; the name looked up while the exchange ran held
+// nothing for a moment (the kernel's look-up can meet it so, rarely), and
+// nothing moved. The line with the count comes back.
+std::string expectOnlyRaceResults(const std::string& answer)
+{
+    std::map<std::string, int> results;
+    std::istringstream lines(answer);
+    for (std::string line; std::getline(lines, line);)
+        ++results[line];
+    std::printf("results:");
+    for (const auto& [result, count] : results)
+        std::printf(" %s x%d", result.c_str(), count);
+    std::printf("\n");
+    EXPECT_GT(results["{1, 0}"], 0) << "the item went";
+    for (const char* result : {"{1, 0}", "{1, 50}", "{5, 1009}", "{1, 2}"})
+        results.erase(result);
+    EXPECT_EQ(results.size(), 1u) << "no other result";
+    const std::string last = results.empty() ? std::string() : results.rbegin()->first;
+    EXPECT_EQ(last.rfind("beside ", 0), 0u) << last;
+    return last;
 }
 
 } // namespace
@@ -400,85 +501,54 @@ std::string keepOnlyDecoy(const std::string& base, const std::vector<std::string
 // table is read (the check made again in the Trash finds it); when it takes
 // the item's place after the checks, the move finds it is not what was
 // checked. Either way it goes back out of the Trash: to its name, or, when
-// the filler took that meanwhile, beside it. Whatever lands in the Trash is
-// an item without the mount, with its information file; no information file
-// is left without its item.
+// the filler took that meanwhile, beside it, and the log says where. Whatever
+// lands in the Trash is an item without the mount, with its information file;
+// no information file is left without its item.
 TEST(DeleteDirLinux, AnItemSwappedAfterTheChecksNeverLandsInTheTrash)
 {
-    constexpr int rounds = 1000;
     const std::string base = makeTempFolder("trash-swap");
-    const std::string item = base + "/item", decoy = base + "/decoy", outside = base + "/outside";
-    fs::create_directories(decoy + "/mnt");
-    writeFile(decoy + "/marker", "decoy");
+    const std::string outside = base + "/outside";
     fs::create_directory(outside);
     writeFile(outside + "/keep", "outside");
-    fs::create_directory(base + "/data");
-    brevinor::test::ScopedEnvironment environment;
-    environment.set("XDG_DATA_HOME", base + "/data");
     kestrane(); // loaded before the child process starts
-
-    // One result a line, then how often the decoy went beside its name.
     const std::string answer = inPrivateMountNamespace([&] {
-        if (mount(outside.c_str(), (decoy + "/mnt").c_str(), nullptr, MS_BIND, nullptr) != 0)
-            return std::string("!bind mount not allowed here: ") + std::strerror(errno);
-        std::ostringstream results;
-        int beside = 0;
-        for (int round = 0; round < rounds; ++round) {
-            SShellError result = untouched();
-            {
-                const brevinor::test::RepeatingThread swapper(
-                    [&] { renameat2(AT_FDCWD, item.c_str(), AT_FDCWD, decoy.c_str(), RENAME_EXCHANGE); });
-                const brevinor::test::RepeatingThread filler([&] { mkdir(item.c_str(), 0700); });
-                kestrane().deleteDir(&result, item.c_str(), true, false);
-            }
-            results << result << "\n";
-            // The decoy back at its name and a fresh item at its own.
-            std::vector<std::string> names = {"item", "decoy"};
-            for (const std::string& name : entriesOf(base))
-                if (name.rfind("item.put-back", 0) == 0)
-                    names.push_back(name);
-            const std::string decoyAt = keepOnlyDecoy(base, names);
-            if (decoyAt.empty())
-                return results.str() + "the decoy is lost\n";
-            beside += decoyAt != "item" && decoyAt != "decoy";
-            fs::rename(base + "/" + decoyAt, decoy);
-            fs::create_directory(item);
-            writeFile(item + "/marker", "item");
-        }
-        return results.str() + "beside " + std::to_string(beside) + "\n";
+        fs::create_directory(base + "/work");
+        return raceADecoyIntoTheTrash(base + "/work", outside, 0, 1000, 1000);
     });
     if (answer.rfind("!", 0) == 0)
         GTEST_SKIP() << answer.substr(1);
     ASSERT_EQ(answer.rfind("failed", 0), std::string::npos) << answer;
-    std::map<std::string, int> results;
-    std::istringstream lines(answer);
-    for (std::string line; std::getline(lines, line);)
-        ++results[line];
-    std::printf("%d rounds, results:", rounds);
-    for (const auto& [result, count] : results)
-        std::printf(" %s x%d", result.c_str(), count);
-    std::printf("\n");
-    EXPECT_GT(results["{1, 0}"], 0) << "the item went";
-    // Besides the count of put-backs beside: the item went; the decoy was
-    // checked; the decoy was swapped in; the name looked up while the
-    // exchange ran held nothing for a moment (the kernel's look-up can meet
-    // it so, rarely), and nothing moved.
-    for (const char* result : {"{1, 0}", "{1, 50}", "{5, 1009}", "{1, 2}"})
-        results.erase(result);
-    ASSERT_EQ(results.size(), 1u) << "no other result";
-    EXPECT_EQ(results.begin()->first.rfind("beside ", 0), 0u) << results.begin()->first;
-
-    // The mount went with the namespace; what the Trash holds is still read
-    // through the markers: the item's, or none (a folder of the filler's).
-    const std::string files = base + "/data/Trash/files", info = base + "/data/Trash/info";
-    std::set<std::string> expectedInfo;
-    for (const std::string& name : entriesOf(files)) {
-        EXPECT_NE(readFile(files + "/" + name + "/marker"), "decoy") << name;
-        expectedInfo.insert(name + ".trashinfo");
-    }
-    EXPECT_EQ(entriesOf(info), expectedInfo);
+    expectOnlyRaceResults(answer);
     EXPECT_EQ(readFile(outside + "/keep"), "outside");
-    EXPECT_EQ(readFile(decoy + "/marker"), "decoy");
+    EXPECT_EQ(readFile(base + "/work/decoy/marker"), "decoy");
+}
+
+// Anyone who can write the item's folder can make every name that a put-back
+// once tried in turn, NAME.put-back to NAME.put-back.100000, in advance (in
+// about two seconds). With all of them taken, the race of the test above
+// once more: whenever the decoy must leave the Trash and the filler has taken
+// its name, it goes beside its name under one that nobody could take in
+// advance. It never stays in the Trash; the call answers failure, and the log
+// says where the decoy went.
+TEST(DeleteDirLinux, NamesTakenInAdvanceKeepNoMountInTheTrash)
+{
+    const std::string base = makeTempFolder("names-taken");
+    const std::string work = base + "/work", outside = base + "/outside";
+    fs::create_directory(work);
+    fs::create_directory(outside);
+    writeFile(outside + "/keep", "outside");
+    kestrane(); // loaded before the child process starts
+    const std::string answer = inPrivateMountNamespace([&] {
+        // A file system of its own makes the names fast and takes them away.
+        if (const std::string refusal = mountTmpfs(work, 0, "size=256m,nr_inodes=400000"); !refusal.empty())
+            return refusal;
+        return raceADecoyIntoTheTrash(work, outside, 100000, 1000, 20);
+    });
+    if (answer.rfind("!", 0) == 0)
+        GTEST_SKIP() << answer.substr(1);
+    ASSERT_EQ(answer.rfind("failed", 0), std::string::npos) << answer;
+    EXPECT_NE(expectOnlyRaceResults(answer), "beside 0") << "the decoy never had to go beside its name";
+    EXPECT_EQ(readFile(outside + "/keep"), "outside");
 }
 
 namespace {

@@ -123,6 +123,14 @@ std::string inPrivateMountNamespace(const std::function<std::string()>& body)
     return answer;
 }
 
+std::string mountTmpfs(const std::string& folder, unsigned long flags, const std::string& options)
+{
+    const std::string all = options.empty() ? "size=1m" : "size=1m," + options;
+    if (mount("tmpfs", folder.c_str(), "tmpfs", flags, all.c_str()) == 0)
+        return {};
+    return std::string("!tmpfs mount not allowed here: ") + std::strerror(errno);
+}
+
 std::string treeOf(const std::string& folder)
 {
     std::set<std::string> paths;

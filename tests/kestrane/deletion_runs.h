@@ -33,6 +33,10 @@ std::string namespaceRefusal();
 // that begins with "!" says why no such namespace can be had here.
 std::string inPrivateMountNamespace(const std::function<std::string()>& body);
 
+// In such a namespace: a fresh tmpfs of 1 MiB at `folder`, with `flags` and
+// more `options`; empty, or why it could not be mounted after "!".
+std::string mountTmpfs(const std::string& folder, unsigned long flags = 0, const std::string& options = {});
+
 // The paths below `folder`, one a line, in order; a mount met on the way is
 // entered.
 std::string treeOf(const std::string& folder);

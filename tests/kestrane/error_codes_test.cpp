@@ -30,5 +30,11 @@ static_assert(!std::is_convertible_v<FileOpCode, int>);
 static_assert(!std::is_convertible_v<Errno, int>);
 static_assert(!Comparable<Errno, FileOpCode>::value);
 static_assert(!Comparable<FileOpCode, Errno>::value);
+// `rc == EEXIST` where rc is a file operation's number: the errno names are
+// plain ints, so a file operation's number compares with its own kind only;
+// an errno value still compares with the errno names.
+static_assert(!Comparable<FileOpCode, int>::value);
+static_assert(Comparable<FileOpCode, FileOpCode>::value);
+static_assert(Comparable<Errno, int>::value);
 
 } // namespace

@@ -1,6 +1,7 @@
 // An item held by its path: the steps after the check work on exactly the
 // item that was checked, although a writer of its folder may give its name to
 // another item at any time.
+#include "log_capture.h"
 #include "test_files.h"
 
 #include "kestrane/linux/safe_delete.h"
@@ -13,12 +14,14 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <set>
 #include <vector>
 
 using namespace quarvel::shell;
 using namespace quarvel::shell::platform;
 using quarvel::platform::Fd;
+using kestrane_test::LogCapture;
 using kestrane_test::makeTempFolder;
 namespace fs = std::filesystem;
 
@@ -61,18 +64,18 @@ TEST(HeldItem, TheMountCheckRefusesANameGivenToAnotherItem)
         const std::string base = makeTempFolder("held-check");
         fs::create_directory(base + "/item");
         HeldItem held;
-        ASSERT_EQ(holdItem(base + "/item", held), 0);
+        ASSERT_EQ(holdItem(base + "/item", held), FileOpCode());
         replacement.make(base);
-        EXPECT_EQ(refuseMountsBelow(held), deleteRefusedInvalid);
+        EXPECT_EQ(refuseMountsBelow(held), refusedInvalid);
     }
     const std::string base = makeTempFolder("held-check");
     fs::create_directory(base + "/item");
     HeldItem held;
-    ASSERT_EQ(holdItem(base + "/item", held), 0);
+    ASSERT_EQ(holdItem(base + "/item", held), FileOpCode());
     fs::rename(base + "/item", base + "/kept");
-    EXPECT_EQ(refuseMountsBelow(held), deleteRefusedNoSuchFile) << "a name that holds nothing";
+    EXPECT_EQ(refuseMountsBelow(held), FileOpCode(deleteRefusedNoSuchFile)) << "a name that holds nothing";
     fs::rename(base + "/kept", base + "/item");
-    EXPECT_EQ(refuseMountsBelow(held), 0) << "the checked folder back at its name";
+    EXPECT_EQ(refuseMountsBelow(held), FileOpCode()) << "the checked folder back at its name";
 }
 
 // The move into the Trash goes by the item's name too: when the name holds
@@ -86,61 +89,41 @@ TEST(HeldItem, AMoveThatTookAnotherItemPutsItBack)
         fs::create_directories(base + "/item/inner");
         fs::create_directory(base + "/to");
         HeldItem held;
-        ASSERT_EQ(holdItem(base + "/item", held), 0);
+        ASSERT_EQ(holdItem(base + "/item", held), FileOpCode());
         replacement.make(base);
         const auto before = fs::symlink_status(base + "/item").type();
         const Fd to(::open((base + "/to").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-        EXPECT_EQ(moveHeldItem(held, to.get(), "moved"), ESTALE);
+        EXPECT_EQ(moveHeldItem(held, to.get(), "moved", -1), ESTALE);
         EXPECT_EQ(kestrane_test::entriesOf(base + "/to"), std::set<std::string>{});
         EXPECT_EQ(fs::symlink_status(base + "/item").type(), before);
         EXPECT_TRUE(fs::is_directory(base + "/kept/inner")) << "the checked folder stays where it was put";
     }
 }
 
-namespace {
-
-// The messages the library logs while it lives.
-class LogCapture {
-public:
-    LogCapture()
-        : handler_(g_log_set_handler("Kestrane", GLogLevelFlags(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL), &LogCapture::take,
-            this))
-    {
-    }
-    ~LogCapture() { g_log_remove_handler("Kestrane", handler_); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    std::vector<std::string> messages;
-
-private:
-    static void take(const gchar*, GLogLevelFlags, const gchar* message, gpointer self)
-    {
-        static_cast<LogCapture*>(self)->messages.emplace_back(message);
-    }
-    guint handler_;
-};
-
-} // namespace
-
 // What a move took from the item's folder goes back under the item's name;
 // when a writer of that folder gave the name to another item meanwhile, it
 // goes beside it under a fresh name, never over anything, and never stays
-// where the move put it. The log says where it went.
+// where the move put it. After the first few names in turn, which anyone who
+// can write the folder can take in advance, the name has a random part. The
+// log says where it went.
 TEST(HeldItem, APutBackWhoseNameWasTakenGoesBesideIt)
 {
     const std::string a245(245, 'a');
+    std::vector<std::string> inTurn;
+    for (int n = 1; n <= sequentialPutBackNames; ++n)
+        inTurn.push_back(n == 1 ? "item.put-back" : "item.put-back." + std::to_string(n));
     struct Case {
         const char* what;
         std::string name;
         std::vector<std::string> taken; // besides the name itself
-        std::string placedAs;
+        std::string placedAs; // a pattern
     };
     const Case cases[] = {
-        {"the name taken", "item", {}, "item.put-back"},
-        {"the first fresh name taken too", "item", {"item.put-back"}, "item.put-back.2"},
+        {"the name taken", "item", {}, R"(item\.put-back)"},
+        {"the first fresh name taken too", "item", {"item.put-back"}, R"(item\.put-back\.2)"},
+        {"every name in turn taken", "item", inTurn, R"(item\.put-back\.[0-9A-F]{16})"},
         {"a long name, cut before a character that does not fit whole", a245 + "\xC3\xA9zz", {},
-            a245 + ".put-back"},
+            a245 + R"(\.put-back)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -150,9 +133,9 @@ TEST(HeldItem, APutBackWhoseNameWasTakenGoesBesideIt)
         kestrane_test::writeFile(item + "/marker", "checked");
         fs::create_directory(base + "/trash");
         HeldItem held;
-        ASSERT_EQ(holdItem(item, held), 0);
+        ASSERT_EQ(holdItem(item, held), FileOpCode());
         fs::rename(item, base + "/trash/moved");
-        std::set<std::string> expected = {c.name, c.placedAs};
+        std::set<std::string> expected = {c.name, "trash"};
         for (const std::string& name : c.taken) {
             fs::create_directory(base + "/" + name);
             expected.insert(name);
@@ -163,15 +146,58 @@ TEST(HeldItem, APutBackWhoseNameWasTakenGoesBesideIt)
 
         const LogCapture log;
         std::string placedAs;
-        EXPECT_EQ(putBack(trash.get(), "moved", held, placedAs), 0);
-        EXPECT_EQ(placedAs, c.placedAs);
+        EXPECT_EQ(putBack(trash.get(), "moved", held, -1, placedAs), 0);
+        EXPECT_TRUE(std::regex_match(placedAs, std::regex(c.placedAs))) << placedAs;
         EXPECT_EQ(kestrane_test::entriesOf(base + "/trash"), std::set<std::string>{});
-        expected.insert("trash");
+        expected.insert(placedAs);
         EXPECT_EQ(kestrane_test::entriesOf(base), expected);
-        EXPECT_EQ(kestrane_test::readFile(base + "/" + c.placedAs + "/marker"), "checked");
+        EXPECT_EQ(kestrane_test::readFile(base + "/" + placedAs + "/marker"), "checked");
         EXPECT_EQ(kestrane_test::readFile(item + "/marker"), "other");
         ASSERT_EQ(log.messages.size(), 1u);
         EXPECT_NE(log.messages[0].find(item + " "), std::string::npos) << log.messages[0];
-        EXPECT_NE(log.messages[0].find(base + "/" + c.placedAs), std::string::npos) << log.messages[0];
+        EXPECT_NE(log.messages[0].find(base + "/" + placedAs), std::string::npos) << log.messages[0];
+    }
+}
+
+// When no name at all can be had in the item's folder (here it was removed
+// meanwhile), what the move took into the Trash still leaves its files/: it
+// goes into the folder "not-put-back" beside files/ and info/, which the Trash
+// neither lists nor empties. Without a Trash folder to go to, it stays. The
+// log says where it is either way.
+TEST(HeldItem, WhatCannotGoBackLeavesTheTrashsFiles)
+{
+    for (const bool trashFolderGiven : {true, false}) {
+        SCOPED_TRACE(trashFolderGiven ? "a Trash folder given" : "none given");
+        const std::string base = makeTempFolder("set-aside");
+        const std::string item = base + "/folder/item", trash = base + "/Trash";
+        fs::create_directories(item);
+        kestrane_test::writeFile(item + "/marker", "checked");
+        fs::create_directories(trash + "/files");
+        fs::create_directory(trash + "/info");
+        HeldItem held;
+        ASSERT_EQ(holdItem(item, held), FileOpCode());
+        fs::rename(item, trash + "/files/item");
+        fs::remove(base + "/folder");
+        const Fd trashFolder(::open(trash.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        const Fd files(::open((trash + "/files").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+
+        const LogCapture log;
+        std::string placedAs;
+        EXPECT_EQ(putBack(files.get(), "item", held, trashFolderGiven ? trashFolder.get() : -1, placedAs), ENOENT);
+        ASSERT_EQ(log.messages.size(), 1u);
+        EXPECT_NE(log.messages[0].find(item + " "), std::string::npos) << log.messages[0];
+        if (!trashFolderGiven) {
+            EXPECT_EQ(kestrane_test::entriesOf(trash + "/files"), std::set<std::string>{"item"});
+            EXPECT_NE(log.messages[0].find(trash + "/files/item"), std::string::npos) << log.messages[0];
+            continue;
+        }
+        EXPECT_EQ(kestrane_test::entriesOf(trash), (std::set<std::string>{"files", "info", "not-put-back"}));
+        EXPECT_EQ(kestrane_test::entriesOf(trash + "/files"), std::set<std::string>{});
+        const std::set<std::string> aside = kestrane_test::entriesOf(trash + "/not-put-back");
+        ASSERT_EQ(aside.size(), 1u);
+        const std::string name = *aside.begin();
+        EXPECT_TRUE(std::regex_match(name, std::regex(R"(item\.put-back\.[0-9A-F]{16})"))) << name;
+        EXPECT_EQ(kestrane_test::readFile(trash + "/not-put-back/" + name + "/marker"), "checked");
+        EXPECT_NE(log.messages[0].find(trash + "/not-put-back/" + name), std::string::npos) << log.messages[0];
     }
 }

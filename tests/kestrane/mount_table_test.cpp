@@ -59,3 +59,48 @@ TEST(MountTable, AMountCountsInEveryViewOfItsFileSystem)
     for (const auto& c : cases)
         EXPECT_EQ(hasMountBelow(entries, c.folder, c.mount), c.found) << c.what;
 }
+
+// The upper layer of an overlay as the kernel names it in the table: the path
+// given when it was mounted, the option's value escaped in octal where it holds
+// a comma, a blank, a tab, a line end or a backslash, and the path itself with
+// the overlay's own backslashes. The lines are as a kernel 6.18 wrote them.
+TEST(MountTable, TheUpperLayerOfAnOverlayIsTheOneItsOptionsName)
+{
+    struct Case {
+        const char* what;
+        const char* line;
+        const char* upper; // null for none
+    };
+    const Case cases[] = {
+        {"plain", "70 46 0:42 / /x/ov rw,relatime - overlay overlay "
+                  "rw,lowerdir=/x/A/lower,upperdir=/x/B/upper,workdir=/x/B/work,uuid=on",
+            "/x/B/upper"},
+        {"with optional fields", "70 46 0:42 / /x/ov rw,relatime shared:5 master:2 - overlay overlay "
+                                 "rw,lowerdir=/x/A/lower,upperdir=/x/B/upper,workdir=/x/B/work",
+            "/x/B/upper"},
+        // Mounted as upperdir=/x/B/up per\,x=y\\z for the folder "up per,x=y\z".
+        {"a blank, a comma, an equals sign and a backslash",
+            "70 46 0:42 / /x/ov rw,relatime - overlay overlay "
+            "rw,lowerdir=/x/A/lower,upperdir=/x/B/up\\040per\\134\\054x=y\\134\\134z,workdir=work,uuid=null",
+            "/x/B/up per,x=y\\z"},
+        {"a relative path, which the mounting process's folder resolved",
+            "70 46 0:42 / /x/ov rw,relatime - overlay overlay "
+            "rw,lowerdir=/x/A/lower,upperdir=link,workdir=work,uuid=null",
+            nullptr},
+        {"a read-only overlay, without an upper layer",
+            "74 46 0:45 / /x/ro rw,relatime - overlay overlay ro,lowerdir=/x/A/lower:/x/out", nullptr},
+        {"two upper layers named", "70 46 0:42 / /x/ov rw - overlay overlay rw,upperdir=/a,upperdir=/b", nullptr},
+        {"another file system", "40 1 0:50 / /base/fs rw,relatime - tmpfs tmpfs rw,upperdir=/a", nullptr},
+        {"a line without the file system's part", "70 46 0:42 / /x/ov rw,relatime", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MountEntry entry;
+        ASSERT_TRUE(parseMountLine(std::string(c.line) + "\n", entry));
+        std::string upper;
+        EXPECT_EQ(overlayUpperLayer(entry, upper), c.upper != nullptr);
+        if (c.upper) {
+            EXPECT_EQ(upper, c.upper);
+        }
+    }
+}

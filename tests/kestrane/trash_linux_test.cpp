@@ -21,18 +21,6 @@
 using namespace kestrane_test;
 namespace fs = std::filesystem;
 
-namespace {
-
-// A fresh tmpfs at `folder`; empty, or why it could not be mounted after "!".
-std::string mountTmpfs(const std::string& folder, unsigned long flags, const std::string& options)
-{
-    if (mount("tmpfs", folder.c_str(), "tmpfs", flags, ("size=1m," + options).c_str()) == 0)
-        return {};
-    return std::string("!tmpfs mount not allowed here: ") + std::strerror(errno);
-}
-
-} // namespace
-
 // The Trash is chosen by the file system before anything is made: an item on
 // another volume than the home Trash goes into that volume's Trash, also when
 // the home Trash could not be made (its data folder read-only or full).
