@@ -171,6 +171,12 @@ TEST_F(MainWindowActionsTest, CommandLineStartRefusesNamesItDoesNotKnow)
         {"two selected files and -start", {file, second, QStringLiteral("-start")}, {1, 11}, twoFiles, QString()},
         {"-ifile and a second file", {QStringLiteral("-ifile"), file, second, QStringLiteral("-start")}, {1, 11},
          twoFiles, file},
+        {"-ifile given twice", {QStringLiteral("-ifile"), file, QStringLiteral("-ifile"), second,
+                                QStringLiteral("-start")},
+         {1, 11}, twoFiles, second},
+        {"-ifile given twice and a third file",
+         {QStringLiteral("-ifile"), file, QStringLiteral("-ifile"), second, file, QStringLiteral("-start")}, {1, 11},
+         QStringLiteral("Only one file can be hashed at a time; 3 files were given."), second},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
