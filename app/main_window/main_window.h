@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 class CMsgDispatcher;
 class QSettings;
@@ -139,7 +140,9 @@ private:
     SHashAlgId initialAlgorithm();
 
     // The calculation road.
-    bool checkStart(SHashAlgId& id, QString& path);
+    // The algorithm, the path as the field names it and its name's bytes
+    // for the file layer; false, with the message shown, when a start cannot be.
+    bool checkStart(SHashAlgId& id, QString& path, std::string& name);
     // Makes every notification still queued an earlier run's; what that run
     // changed for its time is put back.
     void endCurrentRun();

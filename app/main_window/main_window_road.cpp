@@ -14,6 +14,7 @@
 #include "foundation/log/logger.h"
 #include "foundation/text/hex.h"
 #include "platform/errors.h"
+#include "platform/gui/file_names.h"
 #include "platform/gui/taskbar_progress.h"
 
 #include <QAction>
@@ -25,6 +26,11 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include <sys/stat.h>
 
 using quarvel::sync::ScopedLock;
 namespace err = quarvel::err;
@@ -58,7 +64,8 @@ void CMainWindow::onUiStartHashCalculation()
 
     SHashAlgId id;
     QString path;
-    if (!checkStart(id, path))
+    std::string name;
+    if (!checkStart(id, path, name))
         return;
 
     bool prepared = false;
@@ -75,9 +82,9 @@ void CMainWindow::onUiStartHashCalculation()
     {
         thisapp::SHashData job;
         job.id = id;
-        // The name's bytes, whatever their encoding, up to the first NUL, as
-        // the file layer takes the path.
-        job.path = std::string(QFile::encodeName(path).constData());
+        // The name's bytes, whatever their encoding; a relative one stays
+        // relative, so it is opened from the current folder at any depth.
+        job.path = name;
         ScopedLock guard(&hashData);
         hashData.value() = job;
     }
@@ -107,7 +114,7 @@ void CMainWindow::endCurrentRun()
     }
 }
 
-bool CMainWindow::checkStart(SHashAlgId& id, QString& path)
+bool CMainWindow::checkStart(SHashAlgId& id, QString& path, std::string& name)
 {
     id = selectAlgFrame->selectedAlgorithm();
     if (id.libraryType == 0) {
@@ -132,14 +139,24 @@ bool CMainWindow::checkStart(SHashAlgId& id, QString& path)
         return false;
     }
 
-    const QFileInfo info(thisapp::fileSystemPath(path));
-    if (!info.exists()) {
+    namespace platform = quarvel::platform;
+    const std::optional<std::string> bytes = platform::fileSystemName(path);
+    platform::FileStatus status;
+    const std::uint32_t error = bytes ? platform::pathStatus(*bytes, &status) : platform::ErrorFileNotFound;
+    if (error == platform::ErrorFileNotFound || error == platform::ErrorPathNotFound) {
         showErrorMessage([] { return tr("File to calculate hash is not found."); });
+        return false;
+    }
+    // A name too long to open, or a folder on the way that may not be
+    // searched: the file may well be there, and the reason is what helps.
+    if (error != platform::ErrorSuccess) {
+        const SError why{err::Win32, static_cast<std::int32_t>(error), 0, 0};
+        showErrorMessage([why] { return userMessage(tr("Failed to calculate hash."), why); });
         return false;
     }
     // A folder, a pipe or a device has no content to hash; reading one would
     // fail or never end.
-    if (!info.isFile()) {
+    if (!S_ISREG(status.mode)) {
         showErrorMessage([] { return tr("File to calculate hash is not a regular file."); });
         return false;
     }
@@ -147,6 +164,7 @@ bool CMainWindow::checkStart(SHashAlgId& id, QString& path)
     // that is hashed, and the caption and later edits compare with it.
     if (ui->lineEditInput->text() != path)
         ui->lineEditInput->setText(path);
+    name = *bytes;
     return true;
 }
 
