@@ -561,8 +561,13 @@ TEST_F(MainWindowActionsTest, DropsAndCtrlODuringARunChangeNothing)
         SCOPED_TRACE(shown ? "while the run is shown" : "right after the launch");
         if (shown)
             QTRY_VERIFY_WITH_TIMEOUT(message().contains(QStringLiteral("0.000% processed")), waitMs);
-        for (const char* target : {"frameInputFile", "lineEditInput"})
-            dragAndDrop(child<QWidget>(target), files);
+        // Still answered as a copy: a source told of a move would remove the file.
+        for (const char* target : {"frameInputFile", "lineEditInput"}) {
+            const DragAnswers answers =
+                dragAndDropAnswers(child<QWidget>(target), files, Qt::CopyAction | Qt::MoveAction, Qt::ShiftModifier);
+            EXPECT_EQ(answers.drag.action, Qt::CopyAction) << target;
+            EXPECT_EQ(answers.drop.action, Qt::CopyAction) << target;
+        }
         EXPECT_EQ(field()->text(), running);
         // The watch outlives this check: once disarmed it leaves later dialogs alone.
         auto opened = std::make_shared<bool>(false);
@@ -604,7 +609,11 @@ TEST_F(MainWindowActionsTest, DropsOnBothTargets)
 
         QMimeData files;
         files.setUrls({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)});
-        EXPECT_TRUE(dragAndDrop(widget, files));
+        // A source that proposes a move is told of a copy: it keeps its file.
+        const DragAnswers answers =
+            dragAndDropAnswers(widget, files, Qt::CopyAction | Qt::MoveAction, Qt::ShiftModifier);
+        EXPECT_TRUE(answers.drop.accepted);
+        EXPECT_EQ(answers.drop.action, Qt::CopyAction);
         EXPECT_EQ(field()->text(), first);
         EXPECT_TRUE(details()->toPlainText().contains(QStringLiteral("File size:")));
 
