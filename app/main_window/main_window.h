@@ -220,6 +220,9 @@ private:
     bool calculationActive = false;
     // The start's settings notices wait for the end of that run.
     bool noticesWaitForRun = false;
+    // A Calculate given while a stopped run was still ending: it starts once
+    // that run has ended. A later Stop or start takes it back.
+    bool startWhenStoppedRunEnds = false;
     // Worker thread only: the run it calculates, for the progress callback.
     quint64 workerRun = 0;
     CRemainingTimeEstimator remainingTime;

@@ -53,9 +53,16 @@ QString userMessage(const QString& defaultText, const SError& error)
 void CMainWindow::onUiStartHashCalculation()
 {
     if (hashThread.isRunning()) {
+        // The end of a stopped run follows at once and would write over a
+        // refusal: the start asked for waits for that end instead.
+        if (stopRequested.get() && calculationActive) {
+            startWhenStoppedRunEnds = true;
+            return;
+        }
         showRefusalWhileRunning([] { return tr("Hash calculation already running."); });
         return;
     }
+    startWhenStoppedRunEnds = false;
     // The worker has ended, yet its started and finished notifications may
     // still wait in the queue; this start is about to replace the calculator
     // and the job they would read.
@@ -290,9 +297,12 @@ void CMainWindow::onUiHashCalculationFinished(quint64 run)
     }
     setInputControlsEnabled(true);
 
+    // Only a run that the Stop did end leaves the start asked for to do.
+    const bool startNext = std::exchange(startWhenStoppedRunEnds, false) && job.canceled;
     if (job.canceled) {
         logger::logInformation(logTag) << "Hash calculation was canceled";
-        showErrorMessage([] { return tr("Hash calculation was canceled"); });
+        if (!startNext)
+            showErrorMessage([] { return tr("Hash calculation was canceled"); });
     } else if (succeeded) {
         showDigest(job);
     } else {
@@ -306,7 +316,13 @@ void CMainWindow::onUiHashCalculationFinished(quint64 run)
     // end); otherwise they are of what the path names now.
     updateFileDetails();
     updateResultCaption();
-    showNoticesAfterRun();
+    if (!startNext) {
+        showNoticesAfterRun();
+        return;
+    }
+    // The worker has told its end and only returns now.
+    hashThread.wait();
+    onUiStartHashCalculation();
 }
 
 void CMainWindow::showDigest(const thisapp::SHashData& job)
@@ -363,6 +379,7 @@ void CMainWindow::showDigestMessage(const thisapp::SHashData& job)
 
 void CMainWindow::onUiStopHashCalculation()
 {
+    startWhenStoppedRunEnds = false;
     stopRequested.set(true);
     remainingTime.clear();
     cancelCalculator();
