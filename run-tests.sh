@@ -14,9 +14,16 @@ cmake --build "$build" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 tests_tmp=$(mktemp -d "${TMPDIR:-/tmp}/brevinor-tests-XXXXXX")
 trap 'rm -rf "$tests_tmp"' EXIT
 chmod 755 "$tests_tmp"
-TMPDIR=$tests_tmp ctest --test-dir "$build" --output-on-failure --parallel "${CTEST_PARALLEL_LEVEL:-$(nproc)}"
+# A failing test is the likeliest to leave something behind: what is left is
+# named before the failure ends the script.
+status=0
+TMPDIR=$tests_tmp ctest --test-dir "$build" --output-on-failure --parallel "${CTEST_PARALLEL_LEVEL:-$(nproc)}" \
+  || status=$?
 left=$(find "$tests_tmp" -mindepth 1 -maxdepth 1 -printf '  %f\n')
 if [[ -n $left ]]; then
   printf 'FAIL: the tests left these in their temporary folder:\n%s\n' "$left" >&2
-  exit 1
+  if [[ $status -eq 0 ]]; then
+    status=1
+  fi
 fi
+exit "$status"

@@ -3,7 +3,8 @@
 // must keep every argument's bytes (encoding it again gives them back), and
 // the parser must take only what it says it takes: a path as given when it
 // names an existing item, else trimmed. The refusal text of a start is built
-// from the names the user typed, and says so when more than one file was named.
+// from the names the user typed, and says so when more than one file was
+// named, each "-ifile" counted.
 #include "app/main_window/command_line.h"
 #include "app/main_window/input_rules.h"
 #include "app/startup.h"
@@ -77,6 +78,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (parsed.fileCount < 0 || parsed.fileCount > arguments.size()
         || thisapp::fileCountText(parsed).isEmpty() != (parsed.fileCount < 2))
         std::abort();
+    // Every file named counts, whichever way it was named: each "-ifile"
+    // whose value was taken and is not blank, however often the switch is
+    // given; and nothing counts that is a switch.
+    if (arguments.size() >= 2) {
+        int byFileSwitch = 0;
+        int notSwitches = 0;
+        for (int i = 0; i < arguments.size(); ++i) {
+            if (!arguments[i].startsWith(QLatin1Char('-')))
+                ++notSwitches;
+            else if (thisapp::isSwitch(arguments[i].toUtf8().constData(), "ifile") && i + 1 < arguments.size()
+                     && !arguments[i + 1].startsWith(QLatin1Char('-'))
+                     && !thisapp::usedInputPath(arguments[i + 1]).isEmpty())
+                ++byFileSwitch;
+        }
+        if (parsed.fileCount < byFileSwitch || parsed.fileCount > notSwitches)
+            std::abort();
+    }
     const QString refusal = thisapp::refusalText(parsed);
     if (refusal.isEmpty() != (nothingUnknown && parsed.fileCount < 2))
         std::abort();

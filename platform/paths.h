@@ -18,7 +18,8 @@ bool isDirectory(const std::string& path);
 bool isRegularFile(const std::string& path);
 
 // Makes a path absolute against the current folder and folds "." and ".."
-// lexically, without touching the file system (as GetFullPathName does).
+// lexically, without touching the file system (as GetFullPathName does). The
+// current folder may lie deeper than PATH_MAX, and the answer be longer.
 // Returns an empty string and sets `win32Error` when the current folder
 // cannot be read; `win32Error` is 0 on success.
 std::string fullPath(const std::string& path, std::uint32_t* win32Error = nullptr);

@@ -1,15 +1,18 @@
 #pragma once
 // The file area and the file field of the main window: both accept any drag
 // that carries URLs and hand the whole list to their listener, tagged with
-// their source id. Neither inserts anything itself.
+// their source id. Neither inserts anything itself. A drag is answered as a
+// copy, whatever its source proposes, and refused when it offers none: the
+// program only reads the file, and a source told of a move removes what it
+// moved.
 
 #include "app/frames/files_drag_drop_event.h"
 
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QFrame>
 #include <QLineEdit>
-
-class QDragEnterEvent;
-class QDropEvent;
 
 // What the two targets share: their id, their listener and the handling.
 class CDropTargetLink {
@@ -19,7 +22,9 @@ public:
     void setDropListener(IFilesDragDropEvent* listener) { m_listener = listener; }
 
 protected:
-    static void acceptUrlDrag(QDragEnterEvent* event);
+    // Accepts a drag or drop that carries URLs and offers a copy, as a copy;
+    // ignores the rest. True when accepted.
+    static bool answerUrlDrag(QDropEvent* event);
     void passDroppedUrls(QDropEvent* event) const;
 
 private:
@@ -34,7 +39,8 @@ public:
     explicit CDragDropFrame(QWidget* parent = nullptr);
 
 protected:
-    void dragEnterEvent(QDragEnterEvent* event) override { acceptUrlDrag(event); }
+    void dragEnterEvent(QDragEnterEvent* event) override { answerUrlDrag(event); }
+    void dragMoveEvent(QDragMoveEvent* event) override { answerUrlDrag(event); }
     void dropEvent(QDropEvent* event) override { passDroppedUrls(event); }
 };
 
@@ -45,6 +51,7 @@ public:
     explicit CLineEditForFile(QWidget* parent = nullptr);
 
 protected:
-    void dragEnterEvent(QDragEnterEvent* event) override { acceptUrlDrag(event); }
+    void dragEnterEvent(QDragEnterEvent* event) override { answerUrlDrag(event); }
+    void dragMoveEvent(QDragMoveEvent* event) override { answerUrlDrag(event); }
     void dropEvent(QDropEvent* event) override { passDroppedUrls(event); }
 };

@@ -1,7 +1,10 @@
 #include "app/frames/file_details.h"
 
+#include "foundation/errors/app_error_messages.h"
+#include "platform/errors.h"
+#include "platform/gui/file_names.h"
+
 #include <QDateTime>
-#include <QFileInfo>
 #include <QObject>
 
 #include <optional>
@@ -53,25 +56,20 @@ QDateTime localTime(const quarvel::platform::FileTime& time)
 
 } // namespace
 
-QString fileDetailsText(const QString& path)
+QString fileDetailsText(const QString& path, bool* found)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
+    namespace platform = quarvel::platform;
+    const std::optional<std::string> name = platform::fileSystemName(path);
+    platform::FileStatus status;
+    const std::uint32_t error = name ? platform::pathStatus(*name, &status) : platform::ErrorFileNotFound;
+    if (found)
+        *found = error == platform::ErrorSuccess;
+    if (error == platform::ErrorSuccess)
+        return fileDetailsText(status);
+    if (error == platform::ErrorFileNotFound || error == platform::ErrorPathNotFound)
         return QObject::tr("File not found");
-
-    SDetails details;
-    if (info.isFile())
-        details.size = info.size();
-    details.owner = info.owner();
-    details.created = info.birthTime();
-    details.modified = info.lastModified();
-    details.read = info.lastRead();
-    const QFile::Permissions p = info.permissions();
-    details.permissions =
-        permissionsText(p & QFile::ReadOwner, p & QFile::WriteOwner, p & QFile::ExeOwner, p & QFile::ReadGroup,
-                        p & QFile::WriteGroup, p & QFile::ExeGroup, p & QFile::ReadOther, p & QFile::WriteOther,
-                        p & QFile::ExeOther);
-    return detailsText(details);
+    const SErrorCode why{quarvel::err::Win32, static_cast<std::int32_t>(error)};
+    return QString::fromStdString(thisapp::CErrMsg().message(std::string(), why));
 }
 
 QString fileDetailsText(const quarvel::platform::FileStatus& status)

@@ -9,8 +9,12 @@
 #include <cstdint>
 #include <string>
 
-// The translated "File not found" when nothing exists at the path.
-QString fileDetailsText(const QString& path);
+// The details of what the path names now, links followed; relative paths
+// are taken from the current folder, at any depth. When the system cannot
+// tell, why: the translated "File not found" when nothing is there, else the
+// system's text of its error (a name too long, a folder that may not be
+// searched), and `found` is set false.
+QString fileDetailsText(const QString& path, bool* found = nullptr);
 
 // The same lines for a file known by its status (taken from an open handle),
 // whatever its path names now.

@@ -73,7 +73,11 @@ SCommandLine parseCommandLine(const QStringList& arguments)
         if ((takesFile || takesAlgorithm) && !isValue(arguments, i + 1)) {
             result.switchesWithoutValue.append(arguments[i]);
         } else if (takesFile) {
+            // A later one replaces the file in the field, but each is one
+            // more file the user asked for.
             result.inputFile = usedInputPath(arguments[++i]);
+            if (!result.inputFile.isEmpty())
+                ++namedItems;
         } else if (takesAlgorithm) {
             const QString name = arguments[++i];
             if (!findAlgorithmId(algorithmId, name))
@@ -86,7 +90,7 @@ SCommandLine parseCommandLine(const QStringList& arguments)
             ++namedItems;
         }
     }
-    result.fileCount = namedItems + (result.inputFile.isEmpty() ? 0 : 1);
+    result.fileCount = namedItems;
     if (algorithmId != 0) {
         for (const SHashAlgId& row : quarvel::crypto::hashAlgorithmTable) {
             if (row.algorithmId == algorithmId) {

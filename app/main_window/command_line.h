@@ -19,9 +19,10 @@ struct SCommandLine {
     QStringList unknownAlgorithms;     // values of "-alg" and its forms that name no algorithm
     QStringList unknownSwitches;       // arguments in a switch's place that begin with "-" and are none
     QStringList switchesWithoutValue;  // "-ifile" and "-alg" forms, as typed, that no value follows
-    // The files named: the one of "-ifile" and every argument in a switch's
-    // place that names an existing item (a file manager hands over each
-    // selected file so). The window hashes one at a time.
+    // The files named: each value of "-ifile" (not only the last, which is
+    // inputFile) and every argument in a switch's place that names an
+    // existing item (a file manager hands over each selected file so). The
+    // window hashes one at a time.
     int fileCount = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "app/main_window/input_rules.h"
 
+#include "platform/paths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -56,10 +58,7 @@ QString fileSystemPath(const QString& path)
 {
     if (path.isEmpty() || path.startsWith(QLatin1Char('/')))
         return path;
-    QString folder = QDir::currentPath();
-    if (!folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    return folder + path;
+    return QStringLiteral("./") + path;
 }
 
 QString usedInputPath(const QString& text)
@@ -77,10 +76,15 @@ QUrl inputFolderUrl(const QString& fieldText)
     const QString path = usedInputPath(fieldText);
     if (path.isEmpty())
         return QUrl();
-    const QString folder = QFileInfo(fileSystemPath(path)).absolutePath();
-    if (!QDir(folder).exists())
+    // Asked from the current folder, as the system can at any depth; only the
+    // URL needs the full path.
+    if (!QFileInfo(fileSystemPath(path)).dir().exists())
         return QUrl();
-    return QUrl::fromLocalFile(folder);
+    std::uint32_t error = 0;
+    const std::string full = quarvel::platform::fullPath(QFile::encodeName(path).toStdString(), &error);
+    if (error != 0 || full.empty())
+        return QUrl();
+    return QUrl::fromLocalFile(QFileInfo(QFile::decodeName(QByteArray::fromStdString(full))).path());
 }
 
 } // namespace thisapp

@@ -35,9 +35,10 @@ QString localFilePath(const QUrl& url);
 QString droppedInputPath(std::uint32_t sourceId, const QList<QUrl>& urls);
 
 // The form of an input path that QFileInfo and QFile must see: a path that
-// does not begin with "/" is taken from the current folder. Qt reads a path
-// beginning with ":" as a compiled-in resource, and an input never names one.
-// Empty stays empty.
+// does not begin with "/" is taken from the current folder, as "./" and the
+// path, without the folder's full path, which may be longer than the system
+// takes whole. Qt reads a path beginning with ":" as a compiled-in resource,
+// and an input never names one. Empty stays empty.
 QString fileSystemPath(const QString& path);
 
 // The file a path text given by the user names. A Linux file name may begin or
@@ -49,8 +50,9 @@ QString fileSystemPath(const QString& path);
 QString usedInputPath(const QString& text);
 
 // The folder that holds the input path (usedInputPath of the field), relative
-// names taken from the current folder, as a file URL; an empty URL when the
-// field is empty or the folder does not exist.
+// names taken from the current folder, as a file URL of its full path (also
+// one longer than the system takes whole); an empty URL when the field is
+// empty, the folder does not exist or its full path cannot be told.
 QUrl inputFolderUrl(const QString& fieldText);
 
 } // namespace thisapp

@@ -189,6 +189,7 @@ void CMainWindow::setUpTaskbar()
 void CMainWindow::closeEvent(QCloseEvent* event)
 {
     logger::logDebug(logTag) << "Finish ...";
+    startWhenStoppedRunEnds = false;
     QMainWindow::closeEvent(event);
 }
 

@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 class CMsgDispatcher;
 class QSettings;
@@ -139,7 +140,9 @@ private:
     SHashAlgId initialAlgorithm();
 
     // The calculation road.
-    bool checkStart(SHashAlgId& id, QString& path);
+    // The algorithm, the path as the field names it and its name's bytes
+    // for the file layer; false, with the message shown, when a start cannot be.
+    bool checkStart(SHashAlgId& id, QString& path, std::string& name);
     // Makes every notification still queued an earlier run's; what that run
     // changed for its time is put back.
     void endCurrentRun();
@@ -217,6 +220,9 @@ private:
     bool calculationActive = false;
     // The start's settings notices wait for the end of that run.
     bool noticesWaitForRun = false;
+    // A Calculate given while a stopped run was still ending: it starts once
+    // that run has ended. A later Stop or start takes it back.
+    bool startWhenStoppedRunEnds = false;
     // Worker thread only: the run it calculates, for the progress callback.
     quint64 workerRun = 0;
     CRemainingTimeEstimator remainingTime;

@@ -10,7 +10,6 @@
 
 #include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QTextEdit>
 
@@ -66,12 +65,11 @@ void CMainWindow::updateFileDetails()
         box->setPlainText(fileDetailsText(*hashed));
     } else if (path.isEmpty()) {
         box->clear();
-    } else if (QFileInfo::exists(path)) {
-        box->setTextColor(colorBlack);
-        box->setPlainText(fileDetailsText(path));
     } else {
-        box->setTextColor(colorRed);
-        box->setPlainText(tr("File not found"));
+        bool found = false;
+        const QString text = fileDetailsText(path, &found);
+        box->setTextColor(found ? colorBlack : colorRed);
+        box->setPlainText(text);
     }
 }
 

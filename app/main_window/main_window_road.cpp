@@ -14,6 +14,7 @@
 #include "foundation/log/logger.h"
 #include "foundation/text/hex.h"
 #include "platform/errors.h"
+#include "platform/gui/file_names.h"
 #include "platform/gui/taskbar_progress.h"
 
 #include <QAction>
@@ -25,6 +26,11 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include <sys/stat.h>
 
 using quarvel::sync::ScopedLock;
 namespace err = quarvel::err;
@@ -47,9 +53,16 @@ QString userMessage(const QString& defaultText, const SError& error)
 void CMainWindow::onUiStartHashCalculation()
 {
     if (hashThread.isRunning()) {
+        // The end of a stopped run follows at once and would write over a
+        // refusal: the start asked for waits for that end instead.
+        if (stopRequested.get() && calculationActive) {
+            startWhenStoppedRunEnds = true;
+            return;
+        }
         showRefusalWhileRunning([] { return tr("Hash calculation already running."); });
         return;
     }
+    startWhenStoppedRunEnds = false;
     // The worker has ended, yet its started and finished notifications may
     // still wait in the queue; this start is about to replace the calculator
     // and the job they would read.
@@ -58,7 +71,8 @@ void CMainWindow::onUiStartHashCalculation()
 
     SHashAlgId id;
     QString path;
-    if (!checkStart(id, path))
+    std::string name;
+    if (!checkStart(id, path, name))
         return;
 
     bool prepared = false;
@@ -75,9 +89,9 @@ void CMainWindow::onUiStartHashCalculation()
     {
         thisapp::SHashData job;
         job.id = id;
-        // The name's bytes, whatever their encoding, up to the first NUL, as
-        // the file layer takes the path.
-        job.path = std::string(QFile::encodeName(path).constData());
+        // The name's bytes, whatever their encoding; a relative one stays
+        // relative, so it is opened from the current folder at any depth.
+        job.path = name;
         ScopedLock guard(&hashData);
         hashData.value() = job;
     }
@@ -107,7 +121,7 @@ void CMainWindow::endCurrentRun()
     }
 }
 
-bool CMainWindow::checkStart(SHashAlgId& id, QString& path)
+bool CMainWindow::checkStart(SHashAlgId& id, QString& path, std::string& name)
 {
     id = selectAlgFrame->selectedAlgorithm();
     if (id.libraryType == 0) {
@@ -132,14 +146,24 @@ bool CMainWindow::checkStart(SHashAlgId& id, QString& path)
         return false;
     }
 
-    const QFileInfo info(thisapp::fileSystemPath(path));
-    if (!info.exists()) {
+    namespace platform = quarvel::platform;
+    const std::optional<std::string> bytes = platform::fileSystemName(path);
+    platform::FileStatus status;
+    const std::uint32_t error = bytes ? platform::pathStatus(*bytes, &status) : platform::ErrorFileNotFound;
+    if (error == platform::ErrorFileNotFound || error == platform::ErrorPathNotFound) {
         showErrorMessage([] { return tr("File to calculate hash is not found."); });
+        return false;
+    }
+    // A name too long to open, or a folder on the way that may not be
+    // searched: the file may well be there, and the reason is what helps.
+    if (error != platform::ErrorSuccess) {
+        const SError why{err::Win32, static_cast<std::int32_t>(error), 0, 0};
+        showErrorMessage([why] { return userMessage(tr("Failed to calculate hash."), why); });
         return false;
     }
     // A folder, a pipe or a device has no content to hash; reading one would
     // fail or never end.
-    if (!info.isFile()) {
+    if (!S_ISREG(status.mode)) {
         showErrorMessage([] { return tr("File to calculate hash is not a regular file."); });
         return false;
     }
@@ -147,6 +171,7 @@ bool CMainWindow::checkStart(SHashAlgId& id, QString& path)
     // that is hashed, and the caption and later edits compare with it.
     if (ui->lineEditInput->text() != path)
         ui->lineEditInput->setText(path);
+    name = *bytes;
     return true;
 }
 
@@ -272,9 +297,12 @@ void CMainWindow::onUiHashCalculationFinished(quint64 run)
     }
     setInputControlsEnabled(true);
 
+    // Only a run that the Stop did end leaves the start asked for to do.
+    const bool startNext = std::exchange(startWhenStoppedRunEnds, false) && job.canceled;
     if (job.canceled) {
         logger::logInformation(logTag) << "Hash calculation was canceled";
-        showErrorMessage([] { return tr("Hash calculation was canceled"); });
+        if (!startNext)
+            showErrorMessage([] { return tr("Hash calculation was canceled"); });
     } else if (succeeded) {
         showDigest(job);
     } else {
@@ -288,7 +316,13 @@ void CMainWindow::onUiHashCalculationFinished(quint64 run)
     // end); otherwise they are of what the path names now.
     updateFileDetails();
     updateResultCaption();
-    showNoticesAfterRun();
+    if (!startNext) {
+        showNoticesAfterRun();
+        return;
+    }
+    // The worker has told its end and only returns now.
+    hashThread.wait();
+    onUiStartHashCalculation();
 }
 
 void CMainWindow::showDigest(const thisapp::SHashData& job)
@@ -345,6 +379,7 @@ void CMainWindow::showDigestMessage(const thisapp::SHashData& job)
 
 void CMainWindow::onUiStopHashCalculation()
 {
+    startWhenStoppedRunEnds = false;
     stopRequested.set(true);
     remainingTime.clear();
     cancelCalculator();

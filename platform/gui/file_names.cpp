@@ -2,6 +2,7 @@
 
 #include "platform/utf8.h"
 
+#include <QFile>
 #include <QTextCodec>
 
 namespace quarvel::platform {
@@ -138,6 +139,14 @@ bool useLosslessFileNames()
         return false;
     QTextCodec::setCodecForLocale(losslessFileNameCodec());
     return true;
+}
+
+std::optional<std::string> fileSystemName(const QString& name)
+{
+    const QByteArray bytes = QFile::encodeName(name);
+    if (bytes.contains('\0'))
+        return std::nullopt;
+    return bytes.toStdString();
 }
 
 } // namespace quarvel::platform

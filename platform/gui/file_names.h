@@ -12,6 +12,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+#include <string>
+
 class QTextCodec;
 
 namespace quarvel::platform {
@@ -25,5 +28,10 @@ bool useLosslessFileNames();
 
 // The codec; owned by Qt, never deleted.
 QTextCodec* losslessFileNameCodec();
+
+// The bytes the file layer is given for `name`: QFile's encoding of it, a
+// relative name left relative. None when it holds a NUL, which no file name
+// can: the system would read the name cut short there, another one.
+std::optional<std::string> fileSystemName(const QString& name);
 
 } // namespace quarvel::platform

@@ -3,12 +3,21 @@
 #include "platform/errors.h"
 
 #include <cerrno>
-#include <climits>
+#include <cstdlib>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 namespace quarvel::platform {
+
+namespace {
+
+struct FreeMalloced {
+    void operator()(char* text) const noexcept { std::free(text); }
+};
+
+} // namespace
 
 bool pathExists(const std::string& path)
 {
@@ -41,13 +50,15 @@ std::string fullPath(const std::string& path, std::uint32_t* win32Error)
     if (isAbsolutePath(path)) {
         joined = path;
     } else {
-        char cwd[PATH_MAX];
-        if (!::getcwd(cwd, sizeof cwd)) {
+        // No buffer of PATH_MAX: the current folder may lie deeper, and the C
+        // library then finds its name walking up from it.
+        const std::unique_ptr<char, FreeMalloced> cwd(::getcwd(nullptr, 0));
+        if (!cwd) {
             if (win32Error)
                 *win32Error = errnoToWin32(errno);
             return {};
         }
-        joined = cwd;
+        joined = cwd.get();
         joined += '/';
         joined += path;
     }

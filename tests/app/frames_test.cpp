@@ -22,6 +22,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -85,6 +86,62 @@ TEST(DropTargets, UrlDragsArePassedOnWholeWithTheSourceIdAndTextIsRefused)
         EXPECT_EQ(listener.calls, 1);
     }
     EXPECT_TRUE(edit.text().isEmpty()); // the field never inserts dropped text itself
+}
+
+// The program only reads a dropped file: a source told of a move would
+// remove what it moved. Whatever the source proposes, the answer is a copy,
+// while dragging and at the drop; a source that offers no copy is refused,
+// as is what carries no URL.
+TEST(DropTargets, ADropIsAnsweredAsACopy)
+{
+    const QList<QUrl> files = {QUrl::fromLocalFile(QStringLiteral("/tmp/a.txt"))};
+    const struct {
+        const char* what;
+        Qt::DropActions offered;
+        Qt::KeyboardModifiers modifiers;
+        bool withText; // as many file managers add, which the field's own handlers take
+        bool taken;
+    } rows[] = {
+        {"a copy offered", Qt::CopyAction, Qt::NoModifier, false, true},
+        {"a move asked for with Shift", Qt::CopyAction | Qt::MoveAction, Qt::ShiftModifier, false, true},
+        {"a link asked for with Alt", Qt::CopyAction | Qt::LinkAction, Qt::AltModifier, false, true},
+        {"URLs and text, a move asked for", Qt::CopyAction | Qt::MoveAction, Qt::ShiftModifier, true, true},
+        {"only a move offered", Qt::MoveAction, Qt::NoModifier, false, false},
+        {"URLs and text, only a move offered", Qt::MoveAction, Qt::NoModifier, true, false},
+        {"a move or a link offered", Qt::MoveAction | Qt::LinkAction, Qt::NoModifier, false, false},
+    };
+    CDragDropFrame frame;
+    CLineEditForFile edit;
+    RecordingDropListener listener;
+    frame.setDropListener(&listener);
+    edit.setDropListener(&listener);
+    int drops = 0;
+    for (const auto& row : rows) {
+        const std::unique_ptr<QMimeData> data = urlData(files);
+        if (row.withText)
+            data->setText(QStringLiteral("/tmp/a.txt"));
+        for (QWidget* target : {static_cast<QWidget*>(&frame), static_cast<QWidget*>(&edit)}) {
+            SCOPED_TRACE(std::string(row.what) + " on " + target->metaObject()->className());
+            const DragAnswers answers = dragAndDropAnswers(target, *data, row.offered, row.modifiers);
+            EXPECT_EQ(answers.drag.accepted, row.taken);
+            EXPECT_EQ(answers.drop.accepted, row.taken);
+            if (row.taken) {
+                EXPECT_EQ(answers.drag.action, Qt::CopyAction);
+                EXPECT_EQ(answers.drop.action, Qt::CopyAction);
+                ++drops;
+            }
+            EXPECT_EQ(listener.calls, drops);
+        }
+    }
+    for (QWidget* target : {static_cast<QWidget*>(&frame), static_cast<QWidget*>(&edit)}) {
+        SCOPED_TRACE(target->metaObject()->className());
+        const DragAnswers text = dragAndDropAnswers(target, *textData(QStringLiteral("/tmp/a.txt")),
+                                                    Qt::CopyAction | Qt::MoveAction);
+        EXPECT_FALSE(text.drag.accepted);
+        EXPECT_FALSE(text.drop.accepted);
+    }
+    EXPECT_EQ(listener.calls, drops);
+    EXPECT_TRUE(edit.text().isEmpty());
 }
 
 TEST(ProgressBarFrame, SetProgressTable)

@@ -1,6 +1,7 @@
 // Keys, drops and the input folder as the main window reads them.
 #include "app/main_window/input_rules.h"
 #include "support/lossless_file_names_scope.h"
+#include "support/deep_current_folder.h"
 #include "support/scoped_environment.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <climits>
+#include <cstddef>
+#include <string>
 
 using brevinor::test::ScopedCurrentDir;
 using thisapp::EWindowKeyAction;
@@ -125,7 +130,7 @@ TEST(DroppedInput, NamesThatAreNotUtf8KeepTheirBytes)
             << row.url;
 }
 
-TEST(InputPaths, FileSystemFormIsAbsoluteAndNeverAResource)
+TEST(InputPaths, FileSystemFormStaysRelativeAndIsNeverAResource)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -139,16 +144,38 @@ TEST(InputPaths, FileSystemFormIsAbsoluteAndNeverAResource)
     } rows[] = {
         {"empty", here, QString(), QString()},
         {"absolute", here, QStringLiteral("/etc/hosts"), QStringLiteral("/etc/hosts")},
-        {"relative", here, QStringLiteral("a/b.txt"), here + QStringLiteral("/a/b.txt")},
-        {"colon name", here, QStringLiteral(":abc"), here + QStringLiteral("/:abc")},
-        {"resource form", here, QStringLiteral(":/brevinor/main.ico"), here + QStringLiteral("/:/brevinor/main.ico")},
-        {"dot names stay", here, QStringLiteral("../x"), here + QStringLiteral("/../x")},
-        {"from the root", QStringLiteral("/"), QStringLiteral(":abc"), QStringLiteral("/:abc")},
+        {"relative", here, QStringLiteral("a/b.txt"), QStringLiteral("./a/b.txt")},
+        {"colon name", here, QStringLiteral(":abc"), QStringLiteral("./:abc")},
+        {"resource form", here, QStringLiteral(":/brevinor/main.ico"), QStringLiteral("./:/brevinor/main.ico")},
+        {"dot names stay", here, QStringLiteral("../x"), QStringLiteral("./../x")},
+        {"from the root", QStringLiteral("/"), QStringLiteral(":abc"), QStringLiteral("./:abc")},
     };
     for (const auto& row : rows) {
         ASSERT_TRUE(current.enter(QFile::encodeName(row.current).toStdString())) << row.what;
         EXPECT_EQ(thisapp::fileSystemPath(row.path), row.expected) << row.what;
     }
+}
+
+// The current folder may lie deeper than the longest path the system takes
+// whole (21 folders of 200-byte names): a relative name is still asked about
+// from it, and the URL of its folder names the full path.
+TEST(InputPaths, RelativeNamesHoldInACurrentFolderDeeperThanTheLongestPath)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string base = QFile::encodeName(QDir(folder.path()).canonicalPath()).toStdString();
+    const testsupport::DeepCurrentFolder deep(base, 21, 200);
+    ASSERT_TRUE(deep.entered());
+    ASSERT_GT(deep.path().size(), std::size_t{PATH_MAX});
+    QFile file(QStringLiteral("./x "));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    EXPECT_EQ(thisapp::usedInputPath(QStringLiteral("x ")), QStringLiteral("x "));
+    const QUrl url = thisapp::inputFolderUrl(QStringLiteral("x "));
+    EXPECT_TRUE(url.isLocalFile());
+    EXPECT_EQ(QFile::encodeName(url.toLocalFile()).toStdString(), deep.path());
+    EXPECT_TRUE(thisapp::inputFolderUrl(QStringLiteral("nowhere/x")).isEmpty());
 }
 
 // A Linux name may begin or end with blanks, tabs, line feeds or U+00A0: a

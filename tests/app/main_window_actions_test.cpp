@@ -12,6 +12,7 @@
 #include "main_window_fixture.h"
 #include "modal_watch.h"
 #include "qt_printers.h"
+#include "support/deep_current_folder.h"
 #include "support/lossless_file_names_scope.h"
 #include "support/scoped_environment.h"
 #include "support/tool_digest.h"
@@ -27,6 +28,7 @@
 #include <QFileDialog>
 #include <QListWidget>
 #include <QMimeData>
+#include <QProcess>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QToolBar>
@@ -36,6 +38,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <climits>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -171,6 +175,12 @@ TEST_F(MainWindowActionsTest, CommandLineStartRefusesNamesItDoesNotKnow)
         {"two selected files and -start", {file, second, QStringLiteral("-start")}, {1, 11}, twoFiles, QString()},
         {"-ifile and a second file", {QStringLiteral("-ifile"), file, second, QStringLiteral("-start")}, {1, 11},
          twoFiles, file},
+        {"-ifile given twice", {QStringLiteral("-ifile"), file, QStringLiteral("-ifile"), second,
+                                QStringLiteral("-start")},
+         {1, 11}, twoFiles, second},
+        {"-ifile given twice and a third file",
+         {QStringLiteral("-ifile"), file, QStringLiteral("-ifile"), second, file, QStringLiteral("-start")}, {1, 11},
+         QStringLiteral("Only one file can be hashed at a time; 3 files were given."), second},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -275,6 +285,49 @@ TEST_F(MainWindowActionsTest, CommandLineNamesThatAreNotUtf8ReachTheirFile)
         window.reset();
         ::unlink(path.constData());
     }
+}
+
+// The current folder lies deeper than the longest path the system takes
+// whole (21 folders of 200-byte names), where sha256sum still hashes a file
+// by its relative name: so does the window, with the file's details, the
+// success text (the check for a file replaced while hashing finds the same
+// file) and the caption. A name that is really too long to open says so.
+TEST_F(MainWindowActionsTest, ARelativeNameWorksInACurrentFolderDeeperThanTheLongestPath)
+{
+    const testsupport::DeepCurrentFolder deep(QFile::encodeName(dir.path()).toStdString(), 21, 200);
+    ASSERT_TRUE(deep.entered());
+    ASSERT_GT(deep.path().size(), std::size_t{PATH_MAX});
+    const int fd = ::open("f", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "deep down", 9), 9);
+    ::close(fd);
+    // As the user would check it there: the tool reads the name from the
+    // current folder it inherits.
+    QProcess tool;
+    tool.start(QStringLiteral("sha256sum"), {QStringLiteral("f")});
+    ASSERT_TRUE(tool.waitForFinished(waitMs));
+    const QString expected =
+        QString::fromLatin1(tool.readAllStandardOutput()).section(QLatin1Char(' '), 0, 0).toUpper();
+    ASSERT_EQ(expected.size(), 64);
+
+    openWindowWith({QStringLiteral("-ifile"), QStringLiteral("f"), QStringLiteral("-alg"), QStringLiteral("SHA-256"),
+                    QStringLiteral("-start")});
+    QTRY_COMPARE_WITH_TIMEOUT(hexField(), expected, waitMs);
+    EXPECT_EQ(message(), QStringLiteral("Hash was calculated successfully"));
+    EXPECT_EQ(caption(), QStringLiteral("Calculated hash for the file (SHA-256)"));
+    EXPECT_TRUE(details()->toPlainText().startsWith(QStringLiteral("File size: 9B")))
+        << details()->toPlainText().toStdString();
+    window.reset();
+
+    // One name longer than a folder entry can be.
+    const QString tooLong = QString(NAME_MAX + 1, QLatin1Char('n'));
+    const QString tooLongText = QStringLiteral("The filename or extension is too long. (error: 1/206)");
+    openWindowWith({QStringLiteral("-ifile"), tooLong, QStringLiteral("-start")});
+    EXPECT_EQ(message(), tooLongText);
+    EXPECT_EQ(details()->toPlainText(), tooLongText);
+    EXPECT_EQ(detailsColor(), colorRed);
+    EXPECT_TRUE(hexField().isEmpty());
+    window.reset();
 }
 
 // Qt reads a path beginning with ":" as a compiled-in resource; an input
@@ -508,8 +561,13 @@ TEST_F(MainWindowActionsTest, DropsAndCtrlODuringARunChangeNothing)
         SCOPED_TRACE(shown ? "while the run is shown" : "right after the launch");
         if (shown)
             QTRY_VERIFY_WITH_TIMEOUT(message().contains(QStringLiteral("0.000% processed")), waitMs);
-        for (const char* target : {"frameInputFile", "lineEditInput"})
-            dragAndDrop(child<QWidget>(target), files);
+        // Still answered as a copy: a source told of a move would remove the file.
+        for (const char* target : {"frameInputFile", "lineEditInput"}) {
+            const DragAnswers answers =
+                dragAndDropAnswers(child<QWidget>(target), files, Qt::CopyAction | Qt::MoveAction, Qt::ShiftModifier);
+            EXPECT_EQ(answers.drag.action, Qt::CopyAction) << target;
+            EXPECT_EQ(answers.drop.action, Qt::CopyAction) << target;
+        }
         EXPECT_EQ(field()->text(), running);
         // The watch outlives this check: once disarmed it leaves later dialogs alone.
         auto opened = std::make_shared<bool>(false);
@@ -551,7 +609,11 @@ TEST_F(MainWindowActionsTest, DropsOnBothTargets)
 
         QMimeData files;
         files.setUrls({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)});
-        EXPECT_TRUE(dragAndDrop(widget, files));
+        // A source that proposes a move is told of a copy: it keeps its file.
+        const DragAnswers answers =
+            dragAndDropAnswers(widget, files, Qt::CopyAction | Qt::MoveAction, Qt::ShiftModifier);
+        EXPECT_TRUE(answers.drop.accepted);
+        EXPECT_EQ(answers.drop.action, Qt::CopyAction);
         EXPECT_EQ(field()->text(), first);
         EXPECT_TRUE(details()->toPlainText().contains(QStringLiteral("File size:")));
 

@@ -2,6 +2,7 @@
 // clipboard, Stop and closing during a run.
 #include "app/algorithms/algorithm_lists.h"
 #include "app/frames/colors.h"
+#include "app/main_window/msg_dispatcher.h"
 #include "app/settings/settings_keys.h"
 #include "main_window_fixture.h"
 #include "modal_watch.h"
@@ -25,6 +26,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <vector>
 
 using testsupport::toolDigest;
 
@@ -355,6 +357,48 @@ TEST_F(MainWindowRoadTest, StopBeforeTheCalculatorHasBegunIsNotLost)
     hold.release();
     QTRY_COMPARE_WITH_TIMEOUT(message(), canceledText, waitMs);
     EXPECT_TRUE(action("actionHash_Calculate")->isEnabled());
+}
+
+// A Calculate given while a stopped run is still ending (its worker held at
+// its start here) starts once that run has ended, instead of a refusal that
+// the run's end would write over at once; a later Stop takes it back.
+TEST_F(MainWindowRoadTest, ACalculateWhileAStoppedRunEndsStartsOnceItHasEnded)
+{
+    // Expected: the SHA-256 digest of "abc" published in FIPS 180-2.
+    const QString abcDigest = QStringLiteral("BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD");
+    const struct {
+        const char* keys;
+        std::vector<int> presses;
+        QString message;
+        QString digest;
+    } rows[] = {
+        {"F5 F8 F5", {Qt::Key_F5, Qt::Key_F8, Qt::Key_F5}, successText, abcDigest},
+        {"F5 F8 F5 F8 F5", {Qt::Key_F5, Qt::Key_F8, Qt::Key_F5, Qt::Key_F8, Qt::Key_F5}, successText, abcDigest},
+        {"F5 F8 F5 F8", {Qt::Key_F5, Qt::Key_F8, Qt::Key_F5, Qt::Key_F8}, canceledText, QString()},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.keys);
+        openWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        selectComboAlgId(algorithms(), {1, 11});
+        setInput(writeFile(QStringLiteral("abc.bin"), QByteArray("abc")));
+        std::atomic<int> runs{0};
+        QObject::connect(window->findChild<CMsgDispatcher*>(), &CMsgDispatcher::notifyHashCalculationStarted,
+                         window.get(), [&runs](quint64) { ++runs; }, Qt::DirectConnection);
+        {
+            WorkerHold hold(*window);
+            for (const int key : row.presses)
+                QTest::keyClick(window.get(), static_cast<Qt::Key>(key));
+            EXPECT_NE(message(), runningText);
+            hold.release(); // the stopped run
+            hold.release(); // the one started after it, if any
+            QTRY_COMPARE_WITH_TIMEOUT(message(), row.message, waitMs);
+        }
+        EXPECT_EQ(hexField(), row.digest);
+        EXPECT_EQ(runs.load(), row.digest.isEmpty() ? 1 : 2);
+        EXPECT_TRUE(action("actionHash_Calculate")->isEnabled());
+        window.reset();
+    }
 }
 
 // The first run's worker has ended, but news of it still waits in the queue

@@ -1,11 +1,14 @@
 #include "platform/errors.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "support/deep_current_folder.h"
 #include "support/special_files.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -118,5 +121,23 @@ TEST(PlatformPaths, FullPath)
     const std::string cwd = std::filesystem::current_path().string();
     std::uint32_t err = 99;
     EXPECT_EQ(p::fullPath("x/y", &err), cwd + "/x/y");
+    EXPECT_EQ(err, 0u);
+}
+
+// A current folder deeper than PATH_MAX (21 folders of 200-byte names) still
+// has a full path, longer than the system takes whole.
+TEST(PlatformPaths, FullPathBelowACurrentFolderDeeperThanPathMax)
+{
+    struct EmptyFolder {
+        std::string path = std::filesystem::canonical(std::filesystem::temp_directory_path()) / "deep-XXXXXX";
+        bool made = ::mkdtemp(path.data()) != nullptr;
+        ~EmptyFolder() { ::rmdir(path.c_str()); }
+    } base;
+    ASSERT_TRUE(base.made);
+    const testsupport::DeepCurrentFolder deep(base.path, 21, 200);
+    ASSERT_TRUE(deep.entered());
+    ASSERT_GT(deep.path().size(), std::size_t{PATH_MAX});
+    std::uint32_t err = 99;
+    EXPECT_EQ(p::fullPath("x/../y", &err), deep.path() + "/y");
     EXPECT_EQ(err, 0u);
 }
