@@ -137,8 +137,8 @@ public:
     static QString checkSucceededText();
 
     // Test seams: the libcurl file (default curlLibraryPath()), the system
-    // query (default querySystemProxy and systemProxyServesHttps for the
-    // checker's address), and the request's address and time limits.
+    // query (default askSystemProxy for the checker's address), and the
+    // request's address and time limits.
     void setCurlLibraryPath(const std::string& path);
     void setSystemProxyQuery(const ProxyQuery& query);
     CConnectionChecker& checker() { return *m_checker; }

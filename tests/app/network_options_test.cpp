@@ -1,4 +1,5 @@
 #include "app/network/network_options.h"
+#include "app/network/system_proxy_query.h"
 
 #include "foundation/logger_doubles.h"
 #include "loopback_http_server.h"
@@ -13,6 +14,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <memory>
@@ -683,5 +685,41 @@ TEST_F(NetworkTabGuarded, FailedSystemQueryShowsRedLeavesTheFieldsAndChecksNothi
     EXPECT_EQ(check().toStdString(), failed);
     EXPECT_EQ(resultColour(), red);
     EXPECT_EQ(site.connections(), 0) << "the check went direct";
+    EXPECT_EQ(never.reached(), "");
+}
+
+// With only no_proxy set, and covering the test address, the desktop is not
+// asked: its proxy (a listener here) hears nothing, and the check goes direct.
+TEST_F(NetworkTabGuarded, SystemModeWithOnlyNoProxyGoesDirectWithoutAskingTheDesktop)
+{
+    LoopbackHttpServer desktopProxy(LoopbackHttpServer::Answer, 200);
+    auto asked = std::make_shared<std::atomic<int>>(0);
+    const thisapp::UserProxyQuery desktop = [asked, port = desktopProxy.port()](thisapp::NetProxyA& proxy,
+                                                                             const std::string&) {
+        ++*asked;
+        proxy = {1, "127.0.0.1", port, "", ""};
+        return SErrorCode();
+    };
+    options.setSystemProxyQuery([desktop, url = site.url()](thisapp::SSystemProxy& answer) {
+        return thisapp::askSystemProxy(answer, url, desktop);
+    });
+    for (const char* name : {"no_proxy", "NO_PROXY"}) {
+        env.set(name, std::string("127.0.0.1"));
+        selectSystemMode();
+        EXPECT_EQ(address->text(), "") << name;
+        EXPECT_EQ(check(), "Internet connection was checked successfully") << name;
+        env.set(name, std::nullopt);
+    }
+    EXPECT_EQ(asked->load(), 0);
+    EXPECT_EQ(desktopProxy.connections(), 0);
+    EXPECT_EQ(site.requests().size(), 2u);
+
+    // Not covered: the desktop is asked, and its proxy is used.
+    env.set("no_proxy", std::string("other.test"));
+    selectSystemMode();
+    EXPECT_EQ(address->text(), "127.0.0.1");
+    EXPECT_EQ(check(), "Internet connection was checked successfully");
+    EXPECT_GT(asked->load(), 0);
+    EXPECT_EQ(desktopProxy.requests().size(), 1u);
     EXPECT_EQ(never.reached(), "");
 }

@@ -253,6 +253,40 @@ TEST(SystemProxyQuery, HttpsRedirectionOnlyThroughTheProxyTheSystemNamesForIt)
     }
 }
 
+// The desktop's settings are asked only when the environment leaves the
+// address to them: no_proxy alone keeps them out, for the http address and
+// for the https one a redirection may lead to.
+TEST(SystemProxyQuery, NoProxyCoveringTheAddressAsksNoDesktop)
+{
+    struct Case {
+        const char* noProxy;
+        int asked;
+        const char* host;
+    };
+    const Case cases[] = {
+        {"example.com", 0, ""},
+        {"*", 0, ""},
+        {".EXAMPLE.com", 0, ""},
+        {"other.test", 2, "10.9.8.7"},
+    };
+    for (const auto& c : cases) {
+        ScopedEnvironment env;
+        env.proxyFromEnvironmentOnly();
+        env.set("no_proxy", std::string(c.noProxy));
+        int asked = 0;
+        const thisapp::UserProxyQuery desktop = [&asked](thisapp::NetProxyA& proxy, const std::string&) {
+            ++asked;
+            proxy = {1, "10.9.8.7", 3128, "", ""};
+            return SErrorCode();
+        };
+        thisapp::SSystemProxy answer;
+        EXPECT_EQ(thisapp::askSystemProxy(answer, "http://example.com/", desktop), SErrorCode()) << c.noProxy;
+        EXPECT_EQ(answer.proxy.host, c.host) << c.noProxy;
+        EXPECT_TRUE(answer.servesHttps) << c.noProxy;
+        EXPECT_EQ(asked, c.asked) << c.noProxy;
+    }
+}
+
 TEST(SystemProxyQuery, HostOfTheTestAddress)
 {
     const std::pair<const char*, const char*> cases[] = {
