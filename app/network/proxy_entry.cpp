@@ -115,9 +115,12 @@ bool parseProxyEntry(std::string& host, std::uint32_t& port, const std::string& 
 
 void splitProxyEntry(std::string& host, std::uint32_t& port, const std::string& entry)
 {
+    // An entry that names no port gets none: the connection test then
+    // refuses it with the port message, as it refuses a missing port on every
+    // other road, instead of sending to a port of its choosing.
     if (!parseProxyEntry(host, port, entry)) {
         host = entry;
-        port = 80;
+        port = 0;
     }
 }
 

@@ -24,7 +24,8 @@ inline constexpr const char* connectionTestUrl = "http://example.com/";
 // one without "]:".
 bool parseProxyEntry(std::string& host, std::uint32_t& port, const std::string& entry);
 
-// parseProxyEntry, with port 80 and the whole entry as host when it gives false.
+// parseProxyEntry, with the whole entry as host and port 0 (none) when it
+// gives false.
 void splitProxyEntry(std::string& host, std::uint32_t& port, const std::string& entry);
 
 // A proxy as the connection test reaches it.

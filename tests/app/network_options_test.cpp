@@ -637,11 +637,15 @@ TEST_F(NetworkTabGuarded, SystemModeTakesTheProxyLibcurlWouldTakeForEachScheme)
     EXPECT_EQ(never.reached(), "");
 }
 
-// A system proxy whose port is a number with text after it names no port:
-// the check refuses it, and neither the digits' port nor the site is asked.
+// A system proxy whose port is a number with text after it, or that has no
+// port, names no port: the check refuses it, and neither the digits' port,
+// nor a default one, nor the site is asked.
 TEST_F(NetworkTabGuarded, SystemModeWithAPortThatIsNoPortSendsNothing)
 {
-    for (const char* value : {"http://127.0.0.1:80abc", "http://127.0.0.1:1080x/", "127.0.0.1:80 1"}) {
+    // libcurl sends an entry without a port to 1080; the check, as on every
+    // other road, sends it nowhere.
+    for (const char* value : {"http://127.0.0.1:80abc", "http://127.0.0.1:1080x/", "127.0.0.1:80 1", "http://127.0.0.1",
+                              "127.0.0.1", "http://127.0.0.1/"}) {
         env.set("http_proxy", value);
         selectSystemMode();
         EXPECT_EQ(check().toStdString(), portText) << value;

@@ -19,8 +19,9 @@ TEST(ProxyEntry, SplitsAtTheFirstColonOrAfterTheIPv6Bracket)
     };
     const Case cases[] = {
         {"proxy:8080", true, "proxy", 8080},
-        {"proxy", false, "proxy", 80},
-        {"", false, "", 80},
+        // No port, and none made up: the connection test refuses port 0.
+        {"proxy", false, "proxy", 0},
+        {"", false, "", 0},
         {"http=a:81;https=b:82", true, "http=a", 0},
         {"proxy:", true, "proxy", 0},
         {"proxy:abc", true, "proxy", 0},
@@ -31,9 +32,9 @@ TEST(ProxyEntry, SplitsAtTheFirstColonOrAfterTheIPv6Bracket)
         {":3128", true, "", 3128},
         {"[::1]:3128", true, "[::1]", 3128},
         {"[2001:db8::1]:8080", true, "[2001:db8::1]", 8080},
-        {"[::1]", false, "[::1]", 80},
-        {"[::1]8080", false, "[::1]8080", 80},
-        {"[::1:3128", false, "[::1:3128", 80},
+        {"[::1]", false, "[::1]", 0},
+        {"[::1]8080", false, "[::1]8080", 0},
+        {"[::1:3128", false, "[::1:3128", 0},
     };
     for (const auto& c : cases) {
         std::string host = "untouched";
@@ -138,7 +139,9 @@ TEST(SystemProxyQuery, MachineWideSettingThenTheUsers)
         // Nothing set anywhere: success without a proxy.
         {std::nullopt, 0, "", 0},
         {std::string("http://user:secret@10.1.2.3:8080/"), 1, "10.1.2.3", 8080},
-        {std::string("proxy.test"), 1, "proxy.test", 80},
+        // libcurl would go to 1080 here: the check refuses the missing port.
+        {std::string("proxy.test"), 1, "proxy.test", 0},
+        {std::string("http://proxy.test/"), 1, "proxy.test", 0},
         {std::string("http://[::1]:3128"), 1, "[::1]", 3128},
     };
     for (const auto& c : cases) {
