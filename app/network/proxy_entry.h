@@ -39,10 +39,12 @@ struct SProxyAddress {
 // by ':' and a port, which then counts instead of `proxy.port`; whichever
 // port counts must be one by the port rule (quarvel::web::readPort, portOf).
 // Anything else is refused, so nothing is sent to a proxy the user did not
-// name: {5, 3003} when the address holds user information ('@'), {5, 3002}
-// for any other text that is no such address (a scheme, a path, blanks,
-// control characters, NUL, a host name that only an old resolver reads as a
-// number), {5, 3001} for the port. `address` is written only on success.
+// name: {5, 3003} when the address holds user information ('@'), {5, 3001}
+// for a port that is none (whatever follows the ':' after the host: a sign,
+// blanks, other digits than ASCII's), {5, 3002} for any other text that is
+// no such address (a scheme, a path, a second ':', blanks, control
+// characters, NUL, a host name that only an old resolver reads as a number,
+// an IPv6 address with a zone). `address` is written only on success.
 SErrorCode readProxyAddress(const quarvel::web::internal::NetProxy<char>& proxy, SProxyAddress& address);
 
 // "http://host:port": the scheme and the port spelled out, so that libcurl

@@ -454,6 +454,9 @@ TEST_F(NetworkTabGuarded, AnAddressThatIsNoProxyAddressSendsNothing)
     LoopbackHttpServer proxy(LoopbackHttpServer::Answer, 200);
     const QString port = QString::number(proxy.port());
     const QString portSuffix = ":" + port;
+    QString fullwidth; // the port in fullwidth digits
+    for (const QChar digit : port)
+        fullwidth += QChar(0xFF10 + digit.digitValue());
     struct Case {
         QString address;
         const char* text;
@@ -476,6 +479,10 @@ TEST_F(NetworkTabGuarded, AnAddressThatIsNoProxyAddressSendsNothing)
         {"127.0.0.1:0", portText},
         {"127.0.0.1:99999", portText},
         {"127.0.0.1:", portText},
+        {"127.0.0.1:+" + port, portText},
+        {"127.0.0.1: " + port, portText},
+        {"127.0.0.1:" + fullwidth, portText},
+        {"[::1]:+" + port, portText},
     };
     combo->setCurrentIndex(2);
     for (const auto& c : cases) {

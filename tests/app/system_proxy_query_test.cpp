@@ -98,6 +98,15 @@ TEST(ProxyEntry, FieldsAddressReadsAsTyped)
         {"proxy:65536", 80, {5, 3001}, "", 0},
         {"proxy:80x", 80, {5, 3001}, "", 0},
         {"[::1]:", 80, {5, 3001}, "", 0},
+        // Whatever follows the ':' is a port, read by the port rule as on
+        // every other road: a sign, blanks, other digits than ASCII's.
+        {"127.0.0.1:+3128", 80, {5, 3001}, "", 0},
+        {"127.0.0.1: 3128", 80, {5, 3001}, "", 0},
+        {"127.0.0.1:3128 ", 80, {5, 3001}, "", 0},
+        {"127.0.0.1:\t3128", 80, {5, 3001}, "", 0},
+        {"127.0.0.1:\xef\xbc\x93\xef\xbc\x91\xef\xbc\x92\xef\xbc\x98", 80, {5, 3001}, "", 0}, // fullwidth 3128
+        {"127.0.0.1:\xd9\xa3\xd9\xa1\xd9\xa2\xd9\xa8", 80, {5, 3001}, "", 0}, // Arabic-Indic 3128
+        {"[::1]:+3128", 80, {5, 3001}, "", 0},
         {"proxy", 0, {5, 3001}, "", 0},
         {"proxy", 65536, {5, 3001}, "", 0},
     };
