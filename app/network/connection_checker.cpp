@@ -301,7 +301,7 @@ SErrorCode setCurlProxyOptions(const CurlApi& api, CURL* handle, const NetProxyA
     if (isProxyEmpty(proxy))
         return {};
     SProxyAddress address;
-    const SErrorCode refused = readProxyAddress(proxy, address);
+    const SErrorCode refused = readProxy(proxy, address);
     if (refused.code != 0)
         return refused;
     const auto set = [&](CURLoption option, const std::string& value) {

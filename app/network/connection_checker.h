@@ -127,11 +127,11 @@ SErrorCode setCurlProtocols(const CurlApi& api, CURL* handle, long protocols = C
 // so no one spelling of them would serve every library the program may load.
 std::string proxyCredentials(const std::string& login, const std::string& password);
 
-// The proxy options of a request: the address read by readProxyAddress as
+// The proxy options of a request: the address read by readProxy as
 // proxyUrl spells it, and the credentials (proxyCredentials) when a user name
 // is given. {5, 6}
 // without a handle, {5, 90} when `api` is not bound, {0, 0} with nothing set
-// for a proxy without a host, readProxyAddress's refusal with nothing set,
+// for a proxy without a host, readProxy's refusal with nothing set,
 // {50, n} for the first option libcurl refuses.
 SErrorCode setCurlProxyOptions(const CurlApi& api, CURL* handle, const NetProxyA& proxy);
 

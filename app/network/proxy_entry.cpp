@@ -1,5 +1,6 @@
 #include "app/network/proxy_entry.h"
 
+#include "app/settings/proxy_password.h"
 #include "app/settings/proxy_port.h"
 #include "platform/ip_literal.h"
 
@@ -169,6 +170,20 @@ SErrorCode readProxyAddress(const quarvel::web::internal::NetProxy<char>& proxy,
     return {};
 }
 
+SErrorCode readProxy(const quarvel::web::internal::NetProxy<char>& proxy, SProxyAddress& address)
+{
+    SProxyAddress read;
+    const SErrorCode refused = readProxyAddress(proxy, read);
+    if (refused.code != 0)
+        return refused;
+    // A pasted line break or tab would go out in the credentials, and OK
+    // and Apply refuse to store such a password.
+    if (!quarvel::settings::isStorablePassword(proxy.password))
+        return libError(quarvel::err::ProxyPasswordHasControlCharacter);
+    address = read;
+    return {};
+}
+
 std::string proxyUrl(const SProxyAddress& address)
 {
     return "http://" + address.host + ":" + std::to_string(address.port);
@@ -182,7 +197,7 @@ bool isProxyEmpty(const quarvel::web::internal::NetProxy<char>& proxy)
 SErrorCode proxyRefusal(const quarvel::web::internal::NetProxy<char>& proxy)
 {
     SProxyAddress address;
-    return isProxyEmpty(proxy) ? SErrorCode() : readProxyAddress(proxy, address);
+    return isProxyEmpty(proxy) ? SErrorCode() : readProxy(proxy, address);
 }
 
 } // namespace thisapp

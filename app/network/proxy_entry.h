@@ -47,6 +47,11 @@ struct SProxyAddress {
 // an IPv6 address with a zone). `address` is written only on success.
 SErrorCode readProxyAddress(const quarvel::web::internal::NetProxy<char>& proxy, SProxyAddress& address);
 
+// readProxyAddress, then the password: one that OK and Apply would not store
+// (a line break, a tab or another control character) is refused with
+// {5, 3005} instead of being sent. `address` is written only on success.
+SErrorCode readProxy(const quarvel::web::internal::NetProxy<char>& proxy, SProxyAddress& address);
+
 // "http://host:port": the scheme and the port spelled out, so that libcurl
 // picks a default for neither.
 std::string proxyUrl(const SProxyAddress& address);
@@ -54,8 +59,8 @@ std::string proxyUrl(const SProxyAddress& address);
 // True when the proxy names no host: the request then goes direct.
 bool isProxyEmpty(const quarvel::web::internal::NetProxy<char>& proxy);
 
-// {0, 0} for a proxy without a host or one readProxyAddress reads; its
-// refusal otherwise.
+// {0, 0} for a proxy without a host or one readProxy reads; its refusal
+// otherwise.
 SErrorCode proxyRefusal(const quarvel::web::internal::NetProxy<char>& proxy);
 
 } // namespace thisapp

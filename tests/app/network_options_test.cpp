@@ -734,3 +734,24 @@ TEST_F(NetworkTabGuarded, SystemModeWithOnlyNoProxyGoesDirectWithoutAskingTheDes
     EXPECT_EQ(desktopProxy.requests().size(), 1u);
     EXPECT_EQ(never.reached(), "");
 }
+
+// The check refuses a password OK and Apply would refuse, with the same
+// message, and sends nothing.
+TEST_F(NetworkTabGuarded, APasswordWithAControlCharacterIsRefusedByTheCheckAsByOk)
+{
+    LoopbackHttpServer proxy(LoopbackHttpServer::Answer, 200);
+    combo->setCurrentIndex(2);
+    for (const QString& typed : {QString("ab\ncd"), QString("ab\tcd"), QString("ab") + QChar(0x85) + "cd"}) {
+        fillFields("127.0.0.1", QString::number(proxy.port()));
+        password->setText(typed);
+        const SErrorCode refused = options.storedProxyRefusal();
+        EXPECT_EQ(refused, (SErrorCode{5, 3005}));
+        const QString shown = check();
+        EXPECT_EQ(shown, CNetworkOptions::checkFailureText({refused, {}, {}}));
+        EXPECT_EQ(shown.toStdString(), "The password cannot hold control characters such as a line break or a tab.");
+        EXPECT_EQ(resultColour(), red);
+    }
+    EXPECT_EQ(proxy.connections(), 0);
+    EXPECT_EQ(site.connections(), 0);
+    EXPECT_EQ(never.reached(), "");
+}
