@@ -206,17 +206,21 @@ TEST_F(NetworkTab, ProxyFailuresShowTheirOwnTextAndLogTheStatus)
     combo->setCurrentIndex(2);
     struct Case {
         int status;
+        const char* login;
         const char* text;
     };
     const Case cases[] = {
-        {407, "The proxy did not accept the user name and password (HTTP 407)."},
-        {502, "The proxy could not reach the site (HTTP 502)."},
-        {504, "The proxy got no answer from the site in time (HTTP 504)."},
+        {407, "u0", "The proxy did not accept the user name and password (HTTP 407)."},
+        // None were sent, so none were refused.
+        {407, "", "The proxy asks for a user name and password (HTTP 407)."},
+        {502, "u0", "The proxy could not reach the site (HTTP 502)."},
+        {504, "", "The proxy got no answer from the site in time (HTTP 504)."},
     };
     for (const auto& c : cases) {
         recorder.clear();
         LoopbackHttpServer proxy(LoopbackHttpServer::Answer, c.status);
         fillFields("127.0.0.1", QString::number(proxy.port()));
+        login->setText(c.login);
         logs->clear();
         QTest::mouseClick(check, Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&] { return check->isEnabled() && !logs->text().isEmpty(); }, 10000));
