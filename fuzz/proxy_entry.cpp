@@ -58,6 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     quarvel::web::internal::NetProxy<char> proxy;
     thisapp::splitProxyEntry(proxy.host, proxy.port, entry);
     require(entry.compare(0, proxy.host.size(), proxy.host) == 0); // the host is where the entry starts
+    // An entry that names no port gets none, which the check refuses.
+    require(thisapp::parseProxyEntry(proxy.host, proxy.port, entry) || proxy.port == 0);
 
     portRule(input);
     fieldsRule(input, 3128);

@@ -44,6 +44,18 @@ inline SErrorCode checkProxyRule(const quarvel::web::internal::NetProxy<char>& p
         require(error.type == 5 && error.code >= 3001 && error.code <= 3003);
         require(address.host == "untouched" && address.port == 7);
         require(text.find('@') == std::string::npos || error.code == 3003);
+        // After a host the rule takes, what follows the ':' is a port (unless
+        // a second ':' or a URL's path, query or fragment makes the text no
+        // address): refused, it is the port's refusal, as on the other roads.
+        const std::size_t colon = !text.empty() && text[0] == '[' ? text.find("]:") + 1 : text.find(':');
+        if (colon != 0 && colon != std::string::npos
+            && text.find_first_of(":/?#@", colon + 1) == std::string::npos) {
+            quarvel::web::internal::NetProxy<char> host = proxy;
+            host.host = text.substr(0, colon);
+            host.port = 1;
+            thisapp::SProxyAddress ignored;
+            require(thisapp::readProxyAddress(host, ignored).code != 0 || error.code == 3001);
+        }
         return error;
     }
     require(!address.host.empty() && address.port >= 1);

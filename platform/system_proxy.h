@@ -12,15 +12,16 @@ namespace quarvel::platform {
 enum class EEnvironmentProxy {
     None,     // no variable for the address's scheme is set to a non-empty value
     Http,     // an HTTP proxy (scheme http or none), in `entry` as host and port
-    Bypassed, // no_proxy (else NO_PROXY) names the host: it is reached directly
+    Bypassed, // no_proxy (else NO_PROXY) names the host: it is reached directly,
+              // whether or not a proxy variable is set
     NotHttp,  // a proxy of another kind (socks5://, https://); `entry` is its scheme
 };
 
 // The machine-wide setting for an address of `scheme` ("http", "https") on
 // `host` (a URL's host, "[...]" for IPv6), read as libcurl reads the
-// environment: <scheme>_proxy, else <SCHEME>_PROXY, else all_proxy, else
-// ALL_PROXY, unless no_proxy (else NO_PROXY) covers the host by libcurl's
-// rules (isNoProxyHost); a variable set to nothing counts as unset. One
+// environment: unless no_proxy (else NO_PROXY) covers the host by libcurl's
+// rules (isNoProxyHost), <scheme>_proxy, else <SCHEME>_PROXY, else all_proxy,
+// else ALL_PROXY; a variable set to nothing counts as unset. One
 // difference: libcurl never reads HTTP_PROXY, and this does. `entry` is
 // emptied unless the answer is Http or NotHttp.
 EEnvironmentProxy environmentProxy(const std::string& scheme, const std::string& host, std::string& entry);

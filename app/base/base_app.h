@@ -86,7 +86,8 @@ public:
     web::EProxySelectType proxySelectType();
     void setProxySelectType(web::EProxySelectType type);
     // A stored password that the hook does not decrypt loads as none, and
-    // is logged (without it).
+    // is logged (without it) once, not again at each later load of the same
+    // stored value.
     void loadProxySettings();
     // A password that the hook does not encrypt is never stored in clear:
     // an empty one is stored empty, any other leaves the stored value as it
@@ -102,6 +103,8 @@ private:
     sync::internal::SafeData<sync::Locker, Locale> currentLocale;
     sync::internal::SafeData<sync::Locker, NetProxy> proxy;
     sync::internal::SafeData<sync::Locker, web::EProxySelectType> proxyMode;
+    // The stored password last logged as one that does not decrypt.
+    sync::internal::SafeData<sync::Locker, QString> unreadablePassword;
 };
 
 // The name of the first catalogue row with this id; "" when none has it.

@@ -34,13 +34,17 @@ void CBaseApp::loadProxySettings()
     NetProxy record = stored.proxy;
     const QVariant storedPassword = settings.value(settings::keyNetProxyPassword, QString());
     QVariant decrypted;
+    const QString storedText = storedPassword.toString();
     if (afterReadSetting(settings::keyNetProxyPassword, storedPassword, decrypted)) {
         // Blanks can be part of a password: it is kept exactly as it was typed.
         record.password = decrypted.toString().toStdString();
-    } else if (!storedPassword.toString().isEmpty()) {
+        unreadablePassword.set(QString());
+    } else if (!storedText.isEmpty() && storedText != unreadablePassword.get()) {
         // Cipher text, or text that is none, is never a password: sent to the
-        // proxy it would give the stored text away.
+        // proxy it would give the stored text away. The settings are read
+        // again whenever the options are shown; the log says it once.
         logger::logError("baseapp") << "The stored proxy password cannot be decrypted; no password is used";
+        unreadablePassword.set(storedText);
     }
     proxy.set(record);
     if (stored.selectType)

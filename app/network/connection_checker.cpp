@@ -7,6 +7,7 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 
 namespace thisapp {
@@ -46,21 +47,65 @@ void CConnectionChecker::check(SErrorChain& result, std::uint32_t* httpCode, con
     m_header.set({});
     m_body.set({});
 
-    SErrorChain chain;
-    const std::unique_ptr<CURL, decltype(api->curl_easy_cleanup)> handle(api->curl_easy_init(),
-                                                                          api->curl_easy_cleanup);
-    if (!handle) {
-        chain.first = libError(quarvel::err::NoHttpRequest);
-    } else {
-        // An option libcurl refuses would leave the request other than it
-        // must be (a proxy, a limit), and a proxy that cannot be read exactly
-        // is never replaced by a neighbour of it nor by a direct connection:
-        // either way it is not sent.
-        chain.first = setOptions(*api, handle.get(), *proxy, followOtherScheme);
-        if (quarvel::err::isOk(chain))
-            perform(chain, status, *api, handle.get(), !isProxyEmpty(*proxy));
+    result = followRedirections(status, *api, *proxy, followOtherScheme);
+}
+
+SErrorChain CConnectionChecker::followRedirections(std::uint32_t& status, const CurlApi& api, const NetProxyA& proxy,
+                                                   bool followOtherScheme)
+{
+    // libcurl 7.88 decodes the proxy's credentials once more for every new
+    // connection of one transfer: after a redirection that closes the
+    // connection, or for the tunnel to an https address it leads to, "ab%41c"
+    // went out as "abAc". Each request of the check is therefore a transfer
+    // of its own, on a handle of its own, whose one connection gets them
+    // decoded once.
+    std::string url = m_url.get();
+    long protocols = CURLPROTO_HTTP | CURLPROTO_HTTPS;
+    if (!followOtherScheme)
+        protocols = quarvel::platform::proxyScheme(url) == "https" ? CURLPROTO_HTTPS : CURLPROTO_HTTP;
+    SRequest request{url, true, protocols, m_totalTimeoutMs.get()};
+    const auto start = std::chrono::steady_clock::now();
+    for (long followed = 0;; ++followed) {
+        std::string next;
+        const SErrorChain chain = send(status, next, api, proxy, request);
+        if (!quarvel::err::isOk(chain) || next.empty())
+            return chain;
+        if (followed == maxRedirects)
+            return {{quarvel::err::Curl, CURLE_TOO_MANY_REDIRECTS}, {}, {}};
+        // As libcurl follows them: 301, 302 and 303 turn the POST into a GET.
+        request.url = next;
+        request.post = request.post && status != 301 && status != 302 && status != 303;
+        // One time limit for the whole check, as for one transfer.
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        request.totalTimeoutMs = m_totalTimeoutMs.get()
+            - static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+        if (request.totalTimeoutMs <= 0)
+            return {{quarvel::err::Curl, CURLE_OPERATION_TIMEDOUT}, {}, {}};
     }
-    result = chain;
+}
+
+SErrorChain CConnectionChecker::send(std::uint32_t& status, std::string& redirection, const CurlApi& api,
+                                     const NetProxyA& proxy, const SRequest& request)
+{
+    status = 0;
+    const std::unique_ptr<CURL, decltype(api.curl_easy_cleanup)> handle(api.curl_easy_init(), api.curl_easy_cleanup);
+    if (!handle)
+        return {libError(quarvel::err::NoHttpRequest), {}, {}};
+    // An option libcurl refuses would leave the request other than it must
+    // be (a proxy, a limit), and a proxy that cannot be read exactly is never
+    // replaced by a neighbour of it nor by a direct connection: either way it
+    // is not sent.
+    SErrorChain chain{setOptions(api, handle.get(), proxy, request), {}, {}};
+    if (!quarvel::err::isOk(chain))
+        return chain;
+    perform(chain, status, api, handle.get(), !isProxyEmpty(proxy));
+    // Where a redirection leads, as libcurl would have followed it: the
+    // address resolved against the request's.
+    char* location = nullptr;
+    if (quarvel::err::isOk(chain) && api.curl_easy_getinfo(handle.get(), CURLINFO_REDIRECT_URL, &location) == CURLE_OK
+        && location)
+        redirection = location;
+    return chain;
 }
 
 void CConnectionChecker::perform(SErrorChain& chain, std::uint32_t& status, const CurlApi& api, CURL* handle,
@@ -92,10 +137,9 @@ void CConnectionChecker::perform(SErrorChain& chain, std::uint32_t& status, cons
 }
 
 SErrorCode CConnectionChecker::setOptions(const CurlApi& api, CURL* handle, const NetProxyA& proxy,
-                                          bool followOtherScheme)
+                                          const SRequest& request)
 {
     const std::string agent = userAgent();
-    const std::string url = m_url.get();
     CURLcode code = CURLE_OK;
     // Each call runs only while every earlier one was taken.
     const auto set = [&](CURLoption option, auto value) {
@@ -104,23 +148,25 @@ SErrorCode CConnectionChecker::setOptions(const CurlApi& api, CURL* handle, cons
     };
     set(CURLOPT_VERBOSE, 0L);
     set(CURLOPT_USERAGENT, agent.c_str());
-    set(CURLOPT_URL, url.c_str());
-    set(CURLOPT_FOLLOWLOCATION, 1L);
-    set(CURLOPT_POST, 1L);
-    set(CURLOPT_POSTFIELDSIZE, 0L);
+    set(CURLOPT_URL, request.url.c_str());
+    // The check follows redirections itself (followRedirections).
+    set(CURLOPT_FOLLOWLOCATION, 0L);
+    if (request.post) {
+        set(CURLOPT_POST, 1L);
+        set(CURLOPT_POSTFIELDSIZE, 0L);
+    } else {
+        set(CURLOPT_HTTPGET, 1L);
+    }
     // The worker thread must never get a signal, and no wait may be endless.
     set(CURLOPT_NOSIGNAL, 1L);
     set(CURLOPT_CONNECTTIMEOUT_MS, m_connectTimeoutMs.get());
-    set(CURLOPT_TIMEOUT_MS, m_totalTimeoutMs.get());
+    set(CURLOPT_TIMEOUT_MS, request.totalTimeoutMs);
     set(CURLOPT_NOPROGRESS, 0L);
     set(CURLOPT_XFERINFOFUNCTION, &curlProgressCallback);
     set(CURLOPT_XFERINFODATA, this);
     if (code != CURLE_OK)
         return {quarvel::err::Curl, static_cast<std::int32_t>(code)};
-    long protocols = CURLPROTO_HTTP | CURLPROTO_HTTPS;
-    if (!followOtherScheme)
-        protocols = quarvel::platform::proxyScheme(url) == "https" ? CURLPROTO_HTTPS : CURLPROTO_HTTP;
-    SErrorCode result = setCurlRedirectLimits(api, handle, protocols);
+    SErrorCode result = setCurlProtocols(api, handle, request.protocols);
     if (result.code != 0)
         return result;
     if (!isProxyEmpty(proxy)) {
@@ -217,7 +263,7 @@ void appendDecimal(std::string& text, std::uint32_t value)
     text += std::to_string(static_cast<std::int32_t>(value));
 }
 
-SErrorCode setCurlRedirectLimits(const CurlApi& api, CURL* handle, long protocols)
+SErrorCode setCurlProtocols(const CurlApi& api, CURL* handle, long protocols)
 {
     if (!handle)
         return libError(quarvel::err::NullPointer);
@@ -228,14 +274,11 @@ SErrorCode setCurlRedirectLimits(const CurlApi& api, CURL* handle, long protocol
         if (protocols & bit)
             names += (names.empty() ? "" : ",") + std::string(name);
     }
-    CURLcode code = api.curl_easy_setopt(handle, CURLOPT_MAXREDIRS, CConnectionChecker::maxRedirects);
-    if (code == CURLE_OK) {
-        code = api.curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, names.c_str());
-        // The text form came with libcurl 7.85; the library found at run time
-        // may be older and know only the bit mask.
-        if (code == CURLE_UNKNOWN_OPTION)
-            code = api.curl_easy_setopt(handle, redirectProtocolsMask, protocols);
-    }
+    CURLcode code = api.curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, names.c_str());
+    // The text form came with libcurl 7.85; the library found at run time
+    // may be older and know only the bit mask.
+    if (code == CURLE_UNKNOWN_OPTION)
+        code = api.curl_easy_setopt(handle, protocolsMask, protocols);
     if (code != CURLE_OK)
         return {quarvel::err::Curl, static_cast<std::int32_t>(code)};
     return {};
@@ -258,7 +301,7 @@ SErrorCode setCurlProxyOptions(const CurlApi& api, CURL* handle, const NetProxyA
     if (isProxyEmpty(proxy))
         return {};
     SProxyAddress address;
-    const SErrorCode refused = readProxyAddress(proxy, address);
+    const SErrorCode refused = readProxy(proxy, address);
     if (refused.code != 0)
         return refused;
     const auto set = [&](CURLoption option, const std::string& value) {

@@ -32,7 +32,8 @@ public:
     CConnectionChecker(const CConnectionChecker&) = delete;
     CConnectionChecker& operator=(const CConnectionChecker&) = delete;
 
-    // Redirections followed, at most; each may carry the proxy's credentials.
+    // Redirections followed, at most; each request carries the proxy's
+    // credentials.
     static constexpr long maxRedirects = 5;
 
     // Sends the request through `api` with the proxy of `proxy` (directly when
@@ -42,10 +43,15 @@ public:
     // of this checker runs, {5, 3000} without a request handle; the refusal
     // of setCurlProxyOptions when the proxy cannot be read, and {50, n} when
     // libcurl refuses an option: nothing is sent then; {50, n} when libcurl
-    // fails (42 after a cancel, 47 past the redirection limit), {51, status}
-    // when a proxy answers a request or a tunnel with one of its failures
-    // (isProxyFailureStatus). Without `followOtherScheme` a redirection keeps
-    // to the scheme of the request's address ({50, 1} for one that leaves it).
+    // fails (42 after a cancel, 47 past the redirection limit, 28 when the
+    // redirections together take longer than the total time limit), {51,
+    // status} when a proxy answers a request or a tunnel with one of its
+    // failures (isProxyFailureStatus). Redirections are followed as libcurl
+    // follows them (301, 302 and 303 turn the POST into a GET), each by a
+    // request of its own that sets every option again: the last request's
+    // status and outcome are the check's. Only http and https addresses are
+    // requested ({50, 1} for another); without `followOtherScheme` only
+    // those of the scheme of the checker's address.
     void check(SErrorChain& result, std::uint32_t* httpCode, const CurlApi* api, const NetProxyA* proxy,
                bool followOtherScheme = true);
 
@@ -67,8 +73,22 @@ public:
     static std::string userAgent();
 
 private:
+    // One request of a check, and what may differ between its redirections.
+    struct SRequest {
+        std::string url;
+        bool post = true;
+        long protocols = 0;     // CURLPROTO_HTTP, CURLPROTO_HTTPS or both
+        long totalTimeoutMs = 0; // what is left of the check's total time limit
+    };
+
     bool append(quarvel::sync::internal::SafeData<std::vector<char>>& buffer, const char* data, std::size_t length);
-    SErrorCode setOptions(const CurlApi& api, CURL* handle, const NetProxyA& proxy, bool followOtherScheme);
+    SErrorChain followRedirections(std::uint32_t& status, const CurlApi& api, const NetProxyA& proxy,
+                                   bool followOtherScheme);
+    // Sends `request` on a handle of its own; `redirection` gets the address
+    // an answer redirects to, when it does.
+    SErrorChain send(std::uint32_t& status, std::string& redirection, const CurlApi& api, const NetProxyA& proxy,
+                     const SRequest& request);
+    SErrorCode setOptions(const CurlApi& api, CURL* handle, const NetProxyA& proxy, const SRequest& request);
     void perform(SErrorChain& chain, std::uint32_t& status, const CurlApi& api, CURL* handle, bool throughProxy);
 
     quarvel::sync::LockedFlag m_cancel{false};
@@ -88,28 +108,30 @@ bool isProxyFailureStatus(std::uint32_t status);
 // Appends `value` read as a signed 32-bit number, in decimal.
 void appendDecimal(std::string& text, std::uint32_t value);
 
-// The older, numeric form of CURLOPT_REDIR_PROTOCOLS_STR, for a libcurl
-// before 7.85 (the name itself is marked as deprecated in newer headers).
-inline constexpr CURLoption redirectProtocolsMask = static_cast<CURLoption>(CURLOPTTYPE_LONG + 182);
+// The older, numeric form of CURLOPT_PROTOCOLS_STR, for a libcurl before
+// 7.85 (the name itself is marked as deprecated in newer headers).
+inline constexpr CURLoption protocolsMask = static_cast<CURLoption>(CURLOPTTYPE_LONG + 181);
 
-// At most CConnectionChecker::maxRedirects redirections, and only to
-// addresses of `protocols` (CURLPROTO_HTTP, CURLPROTO_HTTPS or both). {5, 6}
-// without a handle, {5, 90} when `api` is not bound, {50, n} when libcurl
-// refuses the limit or both forms of the protocol list.
-SErrorCode setCurlRedirectLimits(const CurlApi& api, CURL* handle, long protocols = CURLPROTO_HTTP | CURLPROTO_HTTPS);
+// Only addresses of `protocols` (CURLPROTO_HTTP, CURLPROTO_HTTPS or both) are
+// requested: libcurl refuses any other with CURLE_UNSUPPORTED_PROTOCOL before
+// it connects. {5, 6} without a handle, {5, 90} when `api` is not bound,
+// {50, n} when libcurl refuses both forms of the protocol list.
+SErrorCode setCurlProtocols(const CurlApi& api, CURL* handle, long protocols = CURLPROTO_HTTP | CURLPROTO_HTTPS);
 
 // The user name and password as CURLOPT_PROXYUSERPWD takes them: each
-// percent-encoded, joined by ':'. libcurl decodes both once, whatever its
-// version, so every byte arrives as typed; the separate name and password
+// percent-encoded, joined by ':'. libcurl decodes both once for the first
+// connection of a transfer, whatever its version, so every byte arrives as
+// typed (7.88 decodes them again for each later connection of the same
+// transfer, which the check never makes); the separate name and password
 // options are decoded by libcurl before 8.8 and taken as they are after,
 // so no one spelling of them would serve every library the program may load.
 std::string proxyCredentials(const std::string& login, const std::string& password);
 
-// The proxy options of a request: the address read by readProxyAddress as
+// The proxy options of a request: the address read by readProxy as
 // proxyUrl spells it, and the credentials (proxyCredentials) when a user name
 // is given. {5, 6}
 // without a handle, {5, 90} when `api` is not bound, {0, 0} with nothing set
-// for a proxy without a host, readProxyAddress's refusal with nothing set,
+// for a proxy without a host, readProxy's refusal with nothing set,
 // {50, n} for the first option libcurl refuses.
 SErrorCode setCurlProxyOptions(const CurlApi& api, CURL* handle, const NetProxyA& proxy);
 

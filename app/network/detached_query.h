@@ -5,19 +5,12 @@
 // before it lets a cancelled request go: closing the dialog must wait for
 // neither.
 
-#include "app/settings/net_proxy.h"
+#include "app/network/system_proxy_query.h"
 #include "foundation/errors/error_records.h"
 
 #include <functional>
 
 namespace thisapp {
-
-// What the system names for the test address: its proxy, and whether a
-// redirection to https may go through the same one.
-struct SSystemProxy {
-    quarvel::web::internal::NetProxy<char> proxy;
-    bool servesHttps = false;
-};
 
 using ProxyQuery = std::function<SErrorCode(SSystemProxy&)>;
 

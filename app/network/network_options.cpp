@@ -16,12 +16,7 @@ CNetworkOptions::CNetworkOptions(QObject* parent) : QObject(parent)
 {
     m_curlPath.set(curlLibraryPath());
     // The system is asked for the proxy of the address the test requests.
-    m_query.set([checker = m_checker](SSystemProxy& answer) {
-        const std::string url = checker->url();
-        const SErrorCode error = querySystemProxy(answer.proxy, url);
-        answer.servesHttps = error.code == 0 && systemProxyServesHttps(answer.proxy, url);
-        return error;
-    });
+    m_query.set([checker = m_checker](SSystemProxy& answer) { return askSystemProxy(answer, checker->url()); });
     const QBrush black(QColor(0, 0, 0), Qt::SolidPattern);
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
         m_resultPalette.setBrush(group, QPalette::Text, black);

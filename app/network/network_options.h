@@ -118,8 +118,9 @@ public:
     // (isStorablePassword), {5, 3005}.
     SErrorCode storedProxyRefusal() const;
     void showCheckSucceeded(const QString& text);
-    // The result line as a check that failed with `error` leaves it.
-    void showCheckFailed(const SErrorChain& error);
+    // The result line as a check that failed with `error` leaves it;
+    // `credentialsSent` says whether the request carried a user name.
+    void showCheckFailed(const SErrorChain& error, bool credentialsSent = true);
     // The result line with why OK or Apply refused the fields
     // (storedProxyRefusal), until anything else is shown or the refusal is
     // cleared: clearRefusal empties the line when it still shows one.
@@ -127,18 +128,20 @@ public:
     void clearRefusal();
 
     // The result texts, translated in the dialog's context; a proxy's own
-    // failure ({51, 407 / 502 / 504}) and each refusal of the proxy before a
+    // failure ({51, 407 / 502 / 504}; a 407 says that the proxy asks for
+    // credentials when the request carried none, that it refused them
+    // otherwise) and each refusal of the proxy before a
     // request or a store ({5, 3001} port, {5, 3002} address, {5, 3003}
     // credentials in the address, {5, 3004} a system proxy that is no HTTP
     // proxy, {5, 3005} control characters in the password) have a text of
     // their own.
     static QString systemProxyFailureText(const SErrorCode& error);
-    static QString checkFailureText(const SErrorChain& error);
+    static QString checkFailureText(const SErrorChain& error, bool credentialsSent = true);
     static QString checkSucceededText();
 
     // Test seams: the libcurl file (default curlLibraryPath()), the system
-    // query (default querySystemProxy and systemProxyServesHttps for the
-    // checker's address), and the request's address and time limits.
+    // query (default askSystemProxy for the checker's address), and the
+    // request's address and time limits.
     void setCurlLibraryPath(const std::string& path);
     void setSystemProxyQuery(const ProxyQuery& query);
     CConnectionChecker& checker() { return *m_checker; }

@@ -222,9 +222,9 @@ void CNetworkOptions::showCheckSucceeded(const QString& text)
     setResultText(QColor(0, 95, 0), text);
 }
 
-void CNetworkOptions::showCheckFailed(const SErrorChain& error)
+void CNetworkOptions::showCheckFailed(const SErrorChain& error, bool credentialsSent)
 {
-    setResultText(QColor(255, 0, 0), checkFailureText(error));
+    setResultText(QColor(255, 0, 0), checkFailureText(error, credentialsSent));
 }
 
 void CNetworkOptions::showRefusal(const SErrorCode& refusal)
@@ -248,7 +248,7 @@ QString CNetworkOptions::systemProxyFailureText(const SErrorCode& error)
                        quarvel::err::errorText(error));
 }
 
-QString CNetworkOptions::checkFailureText(const SErrorChain& error)
+QString CNetworkOptions::checkFailureText(const SErrorChain& error, bool credentialsSent)
 {
     const QString refusal = refusalText(error.first);
     if (!refusal.isEmpty())
@@ -256,6 +256,10 @@ QString CNetworkOptions::checkFailureText(const SErrorChain& error)
     if (error.first.type == quarvel::err::Http) {
         switch (error.first.code) {
         case 407:
+            // Without a user name none were sent, so none were refused.
+            if (!credentialsSent)
+                return QCoreApplication::translate("COptionsDialog",
+                                                   "The proxy asks for a user name and password (HTTP 407).");
             return QCoreApplication::translate("COptionsDialog",
                                                "The proxy did not accept the user name and password (HTTP 407).");
         case 502:
@@ -358,7 +362,7 @@ void CNetworkOptions::onUiCheckNetworkConnectionFinished()
     if (quarvel::err::isOk(result.error))
         showCheckSucceeded(checkSucceededText());
     else
-        showCheckFailed(result.error);
+        showCheckFailed(result.error, !result.proxy.login.empty());
     setEnabled(m_widgets.buttonCheckConnection, true);
 }
 

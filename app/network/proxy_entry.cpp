@@ -1,5 +1,6 @@
 #include "app/network/proxy_entry.h"
 
+#include "app/settings/proxy_password.h"
 #include "app/settings/proxy_port.h"
 #include "platform/ip_literal.h"
 
@@ -115,9 +116,12 @@ bool parseProxyEntry(std::string& host, std::uint32_t& port, const std::string& 
 
 void splitProxyEntry(std::string& host, std::uint32_t& port, const std::string& entry)
 {
+    // An entry that names no port gets none: the connection test then
+    // refuses it with the port message, as it refuses a missing port on every
+    // other road, instead of sending to a port of its choosing.
     if (!parseProxyEntry(host, port, entry)) {
         host = entry;
-        port = 80;
+        port = 0;
     }
 }
 
@@ -128,34 +132,34 @@ SErrorCode readProxyAddress(const quarvel::web::internal::NetProxy<char>& proxy,
     // and stored encrypted; in the address they would override those.
     if (text.find('@') != std::string::npos)
         return libError(quarvel::err::ProxyAddressHasCredentials);
-    for (char c : text) {
-        if (!isAddressCharacter(c))
-            return libError(quarvel::err::ProxyAddressInvalid);
-    }
     std::string host;
     std::string rest;
     if (!text.empty() && text.front() == '[') {
         const std::size_t close = text.find(']');
-        std::array<std::uint8_t, 16> ipv6{};
-        if (close == std::string::npos || !quarvel::platform::parseIPv6(text.substr(1, close - 1), ipv6))
+        if (close == std::string::npos)
             return libError(quarvel::err::ProxyAddressInvalid);
         host = text.substr(0, close + 1);
         rest = text.substr(close + 1);
-        // As with a host name: a second ':' makes no port, and no address.
-        if (rest.find(':', 1) != std::string::npos)
-            return libError(quarvel::err::ProxyAddressInvalid);
     } else {
-        // A second ':' would make an IPv6 address without brackets, which
-        // cannot be told from a host and a port.
         const std::size_t colon = text.find(':');
-        if (colon != std::string::npos && text.find(':', colon + 1) != std::string::npos)
-            return libError(quarvel::err::ProxyAddressInvalid);
         host = text.substr(0, colon);
         rest = colon == std::string::npos ? std::string() : text.substr(colon);
-        if (!isHost(host))
-            return libError(quarvel::err::ProxyAddressInvalid);
     }
     if (!rest.empty() && rest.front() != ':')
+        return libError(quarvel::err::ProxyAddressInvalid);
+    // A second ':' would make an IPv6 address without brackets, which cannot
+    // be told from a host and a port, and a path, query or fragment makes a
+    // URL: neither is an address. Whatever else follows the ':' is read by the
+    // port rule, as a port is on every other road.
+    if (!rest.empty() && rest.find_first_of(":/?#", 1) != std::string::npos)
+        return libError(quarvel::err::ProxyAddressInvalid);
+    for (char c : host) {
+        if (!isAddressCharacter(c))
+            return libError(quarvel::err::ProxyAddressInvalid);
+    }
+    std::array<std::uint8_t, 16> ipv6{};
+    const bool bracketed = !host.empty() && host.front() == '[';
+    if (bracketed ? !quarvel::platform::parseIPv6(host.substr(1, host.size() - 2), ipv6) : !isHost(host))
         return libError(quarvel::err::ProxyAddressInvalid);
     const std::optional<std::uint16_t> port =
         rest.empty() ? quarvel::web::portOf(proxy.port) : quarvel::web::readPort(std::string_view(rest).substr(1));
@@ -163,6 +167,20 @@ SErrorCode readProxyAddress(const quarvel::web::internal::NetProxy<char>& proxy,
         return libError(quarvel::err::ProxyPortInvalid);
     address.host = host;
     address.port = *port;
+    return {};
+}
+
+SErrorCode readProxy(const quarvel::web::internal::NetProxy<char>& proxy, SProxyAddress& address)
+{
+    SProxyAddress read;
+    const SErrorCode refused = readProxyAddress(proxy, read);
+    if (refused.code != 0)
+        return refused;
+    // A pasted line break or tab would go out in the credentials, and OK
+    // and Apply refuse to store such a password.
+    if (!quarvel::settings::isStorablePassword(proxy.password))
+        return libError(quarvel::err::ProxyPasswordHasControlCharacter);
+    address = read;
     return {};
 }
 
@@ -179,7 +197,7 @@ bool isProxyEmpty(const quarvel::web::internal::NetProxy<char>& proxy)
 SErrorCode proxyRefusal(const quarvel::web::internal::NetProxy<char>& proxy)
 {
     SProxyAddress address;
-    return isProxyEmpty(proxy) ? SErrorCode() : readProxyAddress(proxy, address);
+    return isProxyEmpty(proxy) ? SErrorCode() : readProxy(proxy, address);
 }
 
 } // namespace thisapp

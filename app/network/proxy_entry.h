@@ -24,7 +24,8 @@ inline constexpr const char* connectionTestUrl = "http://example.com/";
 // one without "]:".
 bool parseProxyEntry(std::string& host, std::uint32_t& port, const std::string& entry);
 
-// parseProxyEntry, with port 80 and the whole entry as host when it gives false.
+// parseProxyEntry, with the whole entry as host and port 0 (none) when it
+// gives false.
 void splitProxyEntry(std::string& host, std::uint32_t& port, const std::string& entry);
 
 // A proxy as the connection test reaches it.
@@ -38,11 +39,18 @@ struct SProxyAddress {
 // by ':' and a port, which then counts instead of `proxy.port`; whichever
 // port counts must be one by the port rule (quarvel::web::readPort, portOf).
 // Anything else is refused, so nothing is sent to a proxy the user did not
-// name: {5, 3003} when the address holds user information ('@'), {5, 3002}
-// for any other text that is no such address (a scheme, a path, blanks,
-// control characters, NUL, a host name that only an old resolver reads as a
-// number), {5, 3001} for the port. `address` is written only on success.
+// name: {5, 3003} when the address holds user information ('@'), {5, 3001}
+// for a port that is none (whatever follows the ':' after the host: a sign,
+// blanks, other digits than ASCII's), {5, 3002} for any other text that is
+// no such address (a scheme, a path, a second ':', blanks, control
+// characters, NUL, a host name that only an old resolver reads as a number,
+// an IPv6 address with a zone). `address` is written only on success.
 SErrorCode readProxyAddress(const quarvel::web::internal::NetProxy<char>& proxy, SProxyAddress& address);
+
+// readProxyAddress, then the password: one that OK and Apply would not store
+// (a line break, a tab or another control character) is refused with
+// {5, 3005} instead of being sent. `address` is written only on success.
+SErrorCode readProxy(const quarvel::web::internal::NetProxy<char>& proxy, SProxyAddress& address);
 
 // "http://host:port": the scheme and the port spelled out, so that libcurl
 // picks a default for neither.
@@ -51,8 +59,8 @@ std::string proxyUrl(const SProxyAddress& address);
 // True when the proxy names no host: the request then goes direct.
 bool isProxyEmpty(const quarvel::web::internal::NetProxy<char>& proxy);
 
-// {0, 0} for a proxy without a host or one readProxyAddress reads; its
-// refusal otherwise.
+// {0, 0} for a proxy without a host or one readProxy reads; its refusal
+// otherwise.
 SErrorCode proxyRefusal(const quarvel::web::internal::NetProxy<char>& proxy);
 
 } // namespace thisapp

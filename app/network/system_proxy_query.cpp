@@ -55,7 +55,7 @@ SErrorCode getIeProxyForCurrentUser(NetProxyA& proxy, const std::string& url)
     return {};
 }
 
-SErrorCode querySystemProxy(NetProxyA& proxy, const std::string& url)
+SErrorCode querySystemProxy(NetProxyA& proxy, const std::string& url, const UserProxyQuery& user)
 {
     NetProxyA found;
     bool bypassed = false;
@@ -66,14 +66,14 @@ SErrorCode querySystemProxy(NetProxyA& proxy, const std::string& url)
     // to refuse: asking the desktop's settings instead could go direct.
     if (!bypassed && (error.code != 0 || found.host.empty())) {
         found = NetProxyA();
-        error = getIeProxyForCurrentUser(found, url);
+        error = user(found, url);
     }
     if (error.code == 0)
         proxy = found;
     return error;
 }
 
-bool systemProxyServesHttps(const NetProxyA& proxy, const std::string& url)
+bool systemProxyServesHttps(const NetProxyA& proxy, const std::string& url, const UserProxyQuery& user)
 {
     using quarvel::platform::EEnvironmentProxy;
     if (quarvel::platform::proxyScheme(url) != "http")
@@ -87,8 +87,15 @@ bool systemProxyServesHttps(const NetProxyA& proxy, const std::string& url)
         || quarvel::platform::environmentProxy("https", host, entry) != EEnvironmentProxy::None;
     NetProxyA https;
     const SErrorCode error =
-        fromEnvironment ? getWinHttpDefaultProxy(https, httpsUrl) : getIeProxyForCurrentUser(https, httpsUrl);
+        fromEnvironment ? getWinHttpDefaultProxy(https, httpsUrl) : user(https, httpsUrl);
     return error.code == 0 && https.host == proxy.host && https.port == proxy.port;
+}
+
+SErrorCode askSystemProxy(SSystemProxy& answer, const std::string& url, const UserProxyQuery& user)
+{
+    const SErrorCode error = querySystemProxy(answer.proxy, url, user);
+    answer.servesHttps = error.code == 0 && systemProxyServesHttps(answer.proxy, url, user);
+    return error;
 }
 
 } // namespace thisapp

@@ -7,11 +7,19 @@
 #include "app/settings/net_proxy.h"
 #include "foundation/errors/error_records.h"
 
+#include <functional>
 #include <string>
 
 namespace thisapp {
 
 using NetProxyA = quarvel::web::internal::NetProxy<char>;
+
+// What the system names for the test address: its proxy, and whether a
+// redirection to https may go through the same one.
+struct SSystemProxy {
+    NetProxyA proxy;
+    bool servesHttps = false;
+};
 
 // The machine-wide proxy for `url`: the environment's variables for its
 // scheme (http when it names none), read by environmentProxy. Success with an
@@ -29,21 +37,34 @@ SErrorCode getWinHttpDefaultProxy(NetProxyA& proxy, const std::string& url = con
 // when the query fails, and then `proxy` is untouched.
 SErrorCode getIeProxyForCurrentUser(NetProxyA& proxy, const std::string& url = connectionTestUrl);
 
-// The machine-wide proxy, or, when that names no host or port, the current
-// user's, whose outcome then stands alone. The environment's answer stands
-// without the user's when its no_proxy covers `url` (direct) or it names a
-// proxy that is not an HTTP proxy ({5, 3004}): the user's settings would be
-// read from the same variables by other rules.
-SErrorCode querySystemProxy(NetProxyA& proxy, const std::string& url = connectionTestUrl);
+// Asks for the current user's proxy for an address: getIeProxyForCurrentUser,
+// or a test's stand-in for the desktop.
+using UserProxyQuery = std::function<SErrorCode(NetProxyA& proxy, const std::string& url)>;
+
+// The machine-wide proxy, or, when that names no host, the current user's
+// (asked through `user`), whose outcome then stands alone. The environment's
+// answer stands without the user's when its no_proxy covers `url` (direct,
+// also with no proxy variable set) or it names a proxy that is not an HTTP
+// proxy ({5, 3004}): the user's settings would be read from the same
+// variables by other rules.
+SErrorCode querySystemProxy(NetProxyA& proxy, const std::string& url = connectionTestUrl,
+                            const UserProxyQuery& user = getIeProxyForCurrentUser);
 
 // Whether a redirection from `url`, an http address, to https may go through
 // `proxy`, the system's proxy for `url` (querySystemProxy): the system must
 // name the same proxy, or a direct connection for both, for the address in
-// https. It is read where libcurl would read it when the environment names a
-// proxy for either scheme (getWinHttpDefaultProxy for the https address),
-// else from the current user's settings. False for an address that is not
-// http, and when asking fails.
-bool systemProxyServesHttps(const NetProxyA& proxy, const std::string& url = connectionTestUrl);
+// https. It is read where libcurl would read it when the environment decides
+// for either scheme, by a proxy or by a no_proxy that covers the host
+// (getWinHttpDefaultProxy for the https address), else from the current
+// user's settings (asked through `user`). False for an
+// address that is not http, and when asking fails.
+bool systemProxyServesHttps(const NetProxyA& proxy, const std::string& url = connectionTestUrl,
+                            const UserProxyQuery& user = getIeProxyForCurrentUser);
+
+// What the system names for `url`: querySystemProxy, and when that succeeds
+// systemProxyServesHttps, both asking `user` for the current user's settings.
+SErrorCode askSystemProxy(SSystemProxy& answer, const std::string& url,
+                          const UserProxyQuery& user = getIeProxyForCurrentUser);
 
 // The host of a URL as no_proxy matches it: "example.com", "[::1]".
 std::string urlHost(const std::string& url);

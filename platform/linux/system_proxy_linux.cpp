@@ -82,6 +82,11 @@ const char* firstSetVariable(std::initializer_list<std::string> names)
 EEnvironmentProxy environmentProxy(const std::string& scheme, const std::string& host, std::string& entry)
 {
     entry.clear();
+    // An address no_proxy covers is reached directly whatever else is set:
+    // read first, it also keeps the desktop's settings from being asked.
+    const char* noProxy = firstSetVariable({"no_proxy", "NO_PROXY"});
+    if (noProxy && isNoProxyHost(noProxy, host))
+        return EEnvironmentProxy::Bypassed;
     std::string upper = scheme;
     std::transform(upper.begin(), upper.end(), upper.begin(), asciiUpper);
     // The scheme's own proxy before the one for every scheme, and the
@@ -90,9 +95,6 @@ EEnvironmentProxy environmentProxy(const std::string& scheme, const std::string&
     const char* value = firstSetVariable({scheme + "_proxy", upper + "_PROXY", "all_proxy", "ALL_PROXY"});
     if (!value)
         return EEnvironmentProxy::None;
-    const char* noProxy = firstSetVariable({"no_proxy", "NO_PROXY"});
-    if (noProxy && isNoProxyHost(noProxy, host))
-        return EEnvironmentProxy::Bypassed;
     const std::string proxyKind = proxyScheme(value);
     if (!proxyKind.empty() && proxyKind != "http") {
         entry = proxyKind;

@@ -196,3 +196,25 @@ TEST_F(ProxyLoadLog, APasswordThatDoesNotDecryptLoadsAsNoneAndIsLoggedWithoutIt)
         EXPECT_EQ(lines[0].text.find(text.substr(1, 6)), std::string::npos) << lines[0].text;
     }
 }
+
+// The settings are read again each time the options are shown: a stored
+// password that does not decrypt is logged once, not at every reading, and
+// again only once the stored value has changed.
+TEST_F(ProxyLoadLog, AnUnreadablePasswordIsLoggedOnceForEachStoredValue)
+{
+    TestApp app(20, nullptr, true);
+    Sender::setMaxLevel(quarvel::logger::Trace);
+    ASSERT_TRUE(quarvel::err::isOk(Sender::instance()->appenders.add(&recorder)));
+    const std::pair<std::string, std::size_t> loads[] = {
+        {"0011AABB", 1}, {"0011AABB", 0}, {"0011AABB", 0},
+        {" pass word ", 1}, {" pass word ", 0},
+        {cipherText("good", "Qv7"), 0}, {" pass word ", 1},
+    };
+    for (const auto& [text, logged] : loads) {
+        store({{keyNetProxyPassword, QString::fromStdString(text)}});
+        recorder.clear();
+        app.loadProxySettings();
+        EXPECT_EQ(recorder.lines().size(), logged) << text;
+    }
+    Sender::instance()->appenders.clear();
+}

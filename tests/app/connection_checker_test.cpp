@@ -104,41 +104,76 @@ TEST_F(ConnectionCheck, ThroughALoopbackProxyItsOwnFailuresFailAndEveryOtherStat
     }
 }
 
-// libcurl percent-decodes the proxy credentials it is given; what reaches the
-// proxy must still be what was typed, byte for byte. The header's Base64 is
-// read back with Qt's decoder, and Basic joins name and password with ':'.
-TEST_F(ConnectionCheck, CredentialsReachTheProxyExactlyAsTyped)
+// libcurl percent-decodes the proxy credentials it is given, and 7.88 does
+// so once more for each new connection of one transfer; what reaches the
+// proxy must still be what was typed, byte for byte, in every request of a
+// check: the first, each after a redirection that closed the connection, and
+// the tunnel (CONNECT) to the https address a redirection leads to. The
+// header's Base64 is read back with Qt's decoder, and Basic joins name and
+// password with ':'.
+TEST_F(ConnectionCheck, CredentialsReachTheProxyExactlyAsTypedInEveryRequest)
 {
-    struct Case {
+    struct Credentials {
         const char* login;
         const char* password;
     };
-    const Case cases[] = {
+    const Credentials typed[] = {
         {"bob", "ab%41c"},
         {"bob", "p%00x"},
         {"bob", "%25"},
+        {"al%40ice", "%2525"},
         {"bob", "100%"},
         {"bob", "a:b@c"},
         {"al%40ice", "pw"},
         {"bob", "\xd0\xbf\xd0\xb0\xd1\x80\xd0\xbe\xd0\xbb\xd1\x8c"}, // "пароль"
         {"us er+", " p;w=x?#/ "},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.login) + " / " + c.password);
-        LoopbackHttpServer proxyServer(LoopbackHttpServer::Answer, 200);
-        CConnectionChecker checker;
-        const NetProxyA proxy = loopbackProxy(proxyServer, c.login, c.password);
-        SErrorChain result{{9, 9}, {}, {}};
-        checker.check(result, nullptr, &curl, &proxy);
-        EXPECT_EQ(result, SErrorChain());
-        const auto requests = proxyServer.requests();
-        EXPECT_EQ(requests.size(), 1u);
-        if (requests.empty())
-            continue;
-        const std::string header = headerValue(requests.front(), "Proxy-Authorization");
-        ASSERT_EQ(header.rfind("Basic ", 0), 0u) << header;
-        const QByteArray sent = QByteArray::fromBase64(QByteArray::fromStdString(header.substr(6)));
-        EXPECT_EQ(sent.toStdString(), std::string(c.login) + ":" + c.password);
+    // Each answer ends its connection (Connection: close), so every request
+    // is a new connection.
+    struct Road {
+        const char* what;
+        std::vector<int> statuses;
+        const char* location;
+        SErrorChain expected;
+        std::vector<std::string> requestLines;
+    };
+    const Road roads[] = {
+        {"one request", {200}, nullptr, {}, {"POST http://example.com/ HTTP/1.1"}},
+        {"three redirections",
+         {302, 302, 302, 200},
+         "http://example.com/",
+         {},
+         {"POST http://example.com/ HTTP/1.1", "GET http://example.com/ HTTP/1.1", "GET http://example.com/ HTTP/1.1",
+          "GET http://example.com/ HTTP/1.1"}},
+        {"a redirection to https",
+         {302, 502},
+         "https://example.com/",
+         {{51, 502}, {}, {}},
+         {"POST http://example.com/ HTTP/1.1", "CONNECT example.com:443 HTTP/1.1"}},
+    };
+    for (const auto& road : roads) {
+        for (const auto& c : typed) {
+            SCOPED_TRACE(std::string(road.what) + ": " + c.login + " / " + c.password);
+            LoopbackHttpServer proxyServer(LoopbackHttpServer::Answer);
+            proxyServer.setStatuses(road.statuses);
+            if (road.location)
+                proxyServer.setLocation(road.location);
+            CConnectionChecker checker;
+            const NetProxyA proxy = loopbackProxy(proxyServer, c.login, c.password);
+            SErrorChain result{{9, 9}, {}, {}};
+            checker.check(result, nullptr, &curl, &proxy);
+            EXPECT_EQ(result, road.expected);
+            const auto requests = proxyServer.requests();
+            std::vector<std::string> lines;
+            for (const auto& head : requests) {
+                lines.push_back(requestLine(head));
+                const std::string header = headerValue(head, "Proxy-Authorization");
+                ASSERT_EQ(header.rfind("Basic ", 0), 0u) << requestLine(head) << ": " << header;
+                const QByteArray sent = QByteArray::fromBase64(QByteArray::fromStdString(header.substr(6)));
+                EXPECT_EQ(sent.toStdString(), std::string(c.login) + ":" + c.password) << requestLine(head);
+            }
+            EXPECT_EQ(lines, road.requestLines);
+        }
     }
 }
 
@@ -248,6 +283,32 @@ TEST_F(GuardedCheck, RedirectionsEndAfterTheLimitAndOnlyGoToHttp)
         EXPECT_EQ(site.requests().size(), 1u) << scheme;
     }
     EXPECT_EQ(other.connections(), 0);
+}
+
+// The check follows redirections itself, the way libcurl documents that it
+// follows them (CURLOPT_POSTREDIR): 301, 302 and 303 turn the POST into a
+// GET, 307 and 308 keep it.
+TEST_F(GuardedCheck, RedirectionsKeepOrDropThePostAsLibcurlDoes)
+{
+    const std::pair<int, const char*> cases[] = {
+        {301, "GET"}, {302, "GET"}, {303, "GET"}, {307, "POST"}, {308, "POST"},
+    };
+    for (const auto& [status, method] : cases) {
+        LoopbackHttpServer proxyServer(LoopbackHttpServer::Answer);
+        proxyServer.setStatuses({status, 200});
+        proxyServer.setLocation("http://example.com/next");
+        CConnectionChecker checker;
+        const NetProxyA proxy = loopbackProxy(proxyServer);
+        SErrorChain result{{9, 9}, {}, {}};
+        std::uint32_t httpCode = 0;
+        checker.check(result, &httpCode, &curl, &proxy);
+        EXPECT_EQ(result, SErrorChain()) << status;
+        EXPECT_EQ(httpCode, 200u) << status;
+        const auto requests = proxyServer.requests();
+        ASSERT_EQ(requests.size(), 2u) << status;
+        EXPECT_EQ(requestLine(requests[1]), method + std::string(" http://example.com/next HTTP/1.1")) << status;
+        EXPECT_EQ(hasHeader(requests[1], "Content-Length"), std::string(method) == "POST") << status;
+    }
 }
 
 namespace {
@@ -487,12 +548,12 @@ TEST_F(RecordingCurl, FirstRefusedOptionEndsTheSequence)
     EXPECT_EQ(thisapp::setCurlProxyOptions(unbound, handle, proxy), (SErrorCode{5, 90}));
 }
 
-TEST_F(RecordingCurl, RedirectionsAreLimitedToFiveAndToHttpWithAnOlderLibcurlToo)
+TEST_F(RecordingCurl, OnlyHttpAndHttpsAreRequestedWithAnOlderLibcurlToo)
 {
     using Options = std::vector<std::pair<CURLoption, std::string>>;
     const long both = CURLPROTO_HTTP | CURLPROTO_HTTPS;
     const std::string httpAndHttps = std::to_string(both);
-    const CURLoption mask = thisapp::redirectProtocolsMask;
+    const CURLoption mask = thisapp::protocolsMask;
     struct Case {
         const char* what;
         long protocols;
@@ -501,34 +562,29 @@ TEST_F(RecordingCurl, RedirectionsAreLimitedToFiveAndToHttpWithAnOlderLibcurlToo
         Options options;
     };
     const Case cases[] = {
-        {"libcurl 7.85 or later",
-         both,
-         {},
-         {},
-         {{CURLOPT_MAXREDIRS, "5"}, {CURLOPT_REDIR_PROTOCOLS_STR, "http,https"}}},
+        {"libcurl 7.85 or later", both, {}, {}, {{CURLOPT_PROTOCOLS_STR, "http,https"}}},
         {"an older libcurl",
          both,
-         {CURLOPT_REDIR_PROTOCOLS_STR},
+         {CURLOPT_PROTOCOLS_STR},
          {},
-         {{CURLOPT_MAXREDIRS, "5"}, {CURLOPT_REDIR_PROTOCOLS_STR, "http,https"}, {mask, httpAndHttps}}},
+         {{CURLOPT_PROTOCOLS_STR, "http,https"}, {mask, httpAndHttps}}},
         {"no protocol list at all",
          both,
-         {CURLOPT_REDIR_PROTOCOLS_STR, mask},
+         {CURLOPT_PROTOCOLS_STR, mask},
          {50, CURLE_UNKNOWN_OPTION},
-         {{CURLOPT_MAXREDIRS, "5"}, {CURLOPT_REDIR_PROTOCOLS_STR, "http,https"}, {mask, httpAndHttps}}},
-        {"no limit", both, {CURLOPT_MAXREDIRS}, {50, CURLE_UNKNOWN_OPTION}, {{CURLOPT_MAXREDIRS, "5"}}},
-        {"http only", CURLPROTO_HTTP, {}, {}, {{CURLOPT_MAXREDIRS, "5"}, {CURLOPT_REDIR_PROTOCOLS_STR, "http"}}},
+         {{CURLOPT_PROTOCOLS_STR, "http,https"}, {mask, httpAndHttps}}},
+        {"http only", CURLPROTO_HTTP, {}, {}, {{CURLOPT_PROTOCOLS_STR, "http"}}},
         {"https only, older libcurl",
          CURLPROTO_HTTPS,
-         {CURLOPT_REDIR_PROTOCOLS_STR},
+         {CURLOPT_PROTOCOLS_STR},
          {},
-         {{CURLOPT_MAXREDIRS, "5"}, {CURLOPT_REDIR_PROTOCOLS_STR, "https"}, {mask, std::to_string(CURLPROTO_HTTPS)}}},
+         {{CURLOPT_PROTOCOLS_STR, "https"}, {mask, std::to_string(CURLPROTO_HTTPS)}}},
     };
     for (const auto& c : cases) {
         recordedOptions.clear();
         refusedOptions = c.refused;
-        EXPECT_EQ(thisapp::setCurlRedirectLimits(api, handle, c.protocols), c.expected) << c.what;
-        EXPECT_EQ(recordedFrom(CURLOPT_MAXREDIRS), c.options) << c.what;
+        EXPECT_EQ(thisapp::setCurlProtocols(api, handle, c.protocols), c.expected) << c.what;
+        EXPECT_EQ(recordedFrom(CURLOPT_PROTOCOLS_STR), c.options) << c.what;
     }
 }
 
@@ -562,7 +618,7 @@ TEST_F(RecordingCurl, ARefusedOptionSendsNothing)
     NetProxyA proxy;
     proxy.host = "proxy";
     proxy.port = 3128;
-    for (CURLoption option : {CURLOPT_MAXREDIRS, CURLOPT_PROXY, CURLOPT_TIMEOUT_MS, CURLOPT_HEADERDATA}) {
+    for (CURLoption option : {CURLOPT_FOLLOWLOCATION, CURLOPT_PROXY, CURLOPT_TIMEOUT_MS, CURLOPT_HEADERDATA}) {
         refusedOptions = {option};
         SErrorChain result;
         checker.check(result, nullptr, &api, &proxy);

@@ -75,7 +75,7 @@ private:
             return;
         }
         const std::string location = m_owner->location();
-        const QByteArray reply = "HTTP/1.1 " + QByteArray::number(m_owner->m_status) + " Loopback\r\n"
+        const QByteArray reply = "HTTP/1.1 " + QByteArray::number(m_owner->nextStatus()) + " Loopback\r\n"
             + (location.empty() ? QByteArray() : "Location: " + QByteArray::fromStdString(location) + "\r\n")
             + "Content-Length: 2\r\nConnection: close\r\n\r\nok";
         socket->write(reply);
@@ -169,6 +169,21 @@ void LoopbackHttpServer::setLocation(const std::string& location)
 {
     std::lock_guard<std::mutex> guard(m_mutex);
     m_location = location;
+}
+
+void LoopbackHttpServer::setStatuses(const std::vector<int>& statuses)
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_statuses = statuses;
+    m_answered = 0;
+}
+
+int LoopbackHttpServer::nextStatus()
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    if (m_statuses.empty())
+        return m_status;
+    return m_statuses[std::min(m_answered++, m_statuses.size() - 1)];
 }
 
 std::string LoopbackHttpServer::location()

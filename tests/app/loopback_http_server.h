@@ -50,6 +50,9 @@ public:
     void release();
     // Every answer from now on carries this Location header (a redirection).
     void setLocation(const std::string& location);
+    // The next answers have these statuses in turn, and every one after them
+    // the last of them (instead of the fixed status).
+    void setStatuses(const std::vector<int>& statuses);
     // The connections accepted so far, those still waiting in the queue of
     // the listening socket included.
     int connections();
@@ -58,6 +61,7 @@ private:
     friend class ServerCore;
     void record(const std::string& head);
     std::string location();
+    int nextStatus();
 
     EMode m_mode;
     int m_status;
@@ -66,6 +70,8 @@ private:
     quint16 m_fixedPort;
     quint16 m_port = 0;
     std::string m_location;
+    std::vector<int> m_statuses;
+    std::size_t m_answered = 0;
     QThread m_thread;
     class ServerCore* m_core = nullptr;
     std::mutex m_mutex;

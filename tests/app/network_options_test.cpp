@@ -1,4 +1,5 @@
 #include "app/network/network_options.h"
+#include "app/network/system_proxy_query.h"
 
 #include "foundation/logger_doubles.h"
 #include "loopback_http_server.h"
@@ -13,6 +14,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <memory>
@@ -204,17 +206,21 @@ TEST_F(NetworkTab, ProxyFailuresShowTheirOwnTextAndLogTheStatus)
     combo->setCurrentIndex(2);
     struct Case {
         int status;
+        const char* login;
         const char* text;
     };
     const Case cases[] = {
-        {407, "The proxy did not accept the user name and password (HTTP 407)."},
-        {502, "The proxy could not reach the site (HTTP 502)."},
-        {504, "The proxy got no answer from the site in time (HTTP 504)."},
+        {407, "u0", "The proxy did not accept the user name and password (HTTP 407)."},
+        // None were sent, so none were refused.
+        {407, "", "The proxy asks for a user name and password (HTTP 407)."},
+        {502, "u0", "The proxy could not reach the site (HTTP 502)."},
+        {504, "", "The proxy got no answer from the site in time (HTTP 504)."},
     };
     for (const auto& c : cases) {
         recorder.clear();
         LoopbackHttpServer proxy(LoopbackHttpServer::Answer, c.status);
         fillFields("127.0.0.1", QString::number(proxy.port()));
+        login->setText(c.login);
         logs->clear();
         QTest::mouseClick(check, Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&] { return check->isEnabled() && !logs->text().isEmpty(); }, 10000));
@@ -452,6 +458,9 @@ TEST_F(NetworkTabGuarded, AnAddressThatIsNoProxyAddressSendsNothing)
     LoopbackHttpServer proxy(LoopbackHttpServer::Answer, 200);
     const QString port = QString::number(proxy.port());
     const QString portSuffix = ":" + port;
+    QString fullwidth; // the port in fullwidth digits
+    for (const QChar digit : port)
+        fullwidth += QChar(0xFF10 + digit.digitValue());
     struct Case {
         QString address;
         const char* text;
@@ -474,6 +483,10 @@ TEST_F(NetworkTabGuarded, AnAddressThatIsNoProxyAddressSendsNothing)
         {"127.0.0.1:0", portText},
         {"127.0.0.1:99999", portText},
         {"127.0.0.1:", portText},
+        {"127.0.0.1:+" + port, portText},
+        {"127.0.0.1: " + port, portText},
+        {"127.0.0.1:" + fullwidth, portText},
+        {"[::1]:+" + port, portText},
     };
     combo->setCurrentIndex(2);
     for (const auto& c : cases) {
@@ -635,11 +648,15 @@ TEST_F(NetworkTabGuarded, SystemModeTakesTheProxyLibcurlWouldTakeForEachScheme)
     EXPECT_EQ(never.reached(), "");
 }
 
-// A system proxy whose port is a number with text after it names no port:
-// the check refuses it, and neither the digits' port nor the site is asked.
+// A system proxy whose port is a number with text after it, or that has no
+// port, names no port: the check refuses it, and neither the digits' port,
+// nor a default one, nor the site is asked.
 TEST_F(NetworkTabGuarded, SystemModeWithAPortThatIsNoPortSendsNothing)
 {
-    for (const char* value : {"http://127.0.0.1:80abc", "http://127.0.0.1:1080x/", "127.0.0.1:80 1"}) {
+    // libcurl sends an entry without a port to 1080; the check, as on every
+    // other road, sends it nowhere.
+    for (const char* value : {"http://127.0.0.1:80abc", "http://127.0.0.1:1080x/", "127.0.0.1:80 1", "http://127.0.0.1",
+                              "127.0.0.1", "http://127.0.0.1/"}) {
         env.set("http_proxy", value);
         selectSystemMode();
         EXPECT_EQ(check().toStdString(), portText) << value;
@@ -683,5 +700,62 @@ TEST_F(NetworkTabGuarded, FailedSystemQueryShowsRedLeavesTheFieldsAndChecksNothi
     EXPECT_EQ(check().toStdString(), failed);
     EXPECT_EQ(resultColour(), red);
     EXPECT_EQ(site.connections(), 0) << "the check went direct";
+    EXPECT_EQ(never.reached(), "");
+}
+
+// With only no_proxy set, and covering the test address, the desktop is not
+// asked: its proxy (a listener here) hears nothing, and the check goes direct.
+TEST_F(NetworkTabGuarded, SystemModeWithOnlyNoProxyGoesDirectWithoutAskingTheDesktop)
+{
+    LoopbackHttpServer desktopProxy(LoopbackHttpServer::Answer, 200);
+    auto asked = std::make_shared<std::atomic<int>>(0);
+    const thisapp::UserProxyQuery desktop = [asked, port = desktopProxy.port()](thisapp::NetProxyA& proxy,
+                                                                             const std::string&) {
+        ++*asked;
+        proxy = {1, "127.0.0.1", port, "", ""};
+        return SErrorCode();
+    };
+    options.setSystemProxyQuery([desktop, url = site.url()](thisapp::SSystemProxy& answer) {
+        return thisapp::askSystemProxy(answer, url, desktop);
+    });
+    for (const char* name : {"no_proxy", "NO_PROXY"}) {
+        env.set(name, std::string("127.0.0.1"));
+        selectSystemMode();
+        EXPECT_EQ(address->text(), "") << name;
+        EXPECT_EQ(check(), "Internet connection was checked successfully") << name;
+        env.set(name, std::nullopt);
+    }
+    EXPECT_EQ(asked->load(), 0);
+    EXPECT_EQ(desktopProxy.connections(), 0);
+    EXPECT_EQ(site.requests().size(), 2u);
+
+    // Not covered: the desktop is asked, and its proxy is used.
+    env.set("no_proxy", std::string("other.test"));
+    selectSystemMode();
+    EXPECT_EQ(address->text(), "127.0.0.1");
+    EXPECT_EQ(check(), "Internet connection was checked successfully");
+    EXPECT_GT(asked->load(), 0);
+    EXPECT_EQ(desktopProxy.requests().size(), 1u);
+    EXPECT_EQ(never.reached(), "");
+}
+
+// The check refuses a password OK and Apply would refuse, with the same
+// message, and sends nothing.
+TEST_F(NetworkTabGuarded, APasswordWithAControlCharacterIsRefusedByTheCheckAsByOk)
+{
+    LoopbackHttpServer proxy(LoopbackHttpServer::Answer, 200);
+    combo->setCurrentIndex(2);
+    for (const QString& typed : {QString("ab\ncd"), QString("ab\tcd"), QString("ab") + QChar(0x85) + "cd"}) {
+        fillFields("127.0.0.1", QString::number(proxy.port()));
+        password->setText(typed);
+        const SErrorCode refused = options.storedProxyRefusal();
+        EXPECT_EQ(refused, (SErrorCode{5, 3005}));
+        const QString shown = check();
+        EXPECT_EQ(shown, CNetworkOptions::checkFailureText({refused, {}, {}}));
+        EXPECT_EQ(shown.toStdString(), "The password cannot hold control characters such as a line break or a tab.");
+        EXPECT_EQ(resultColour(), red);
+    }
+    EXPECT_EQ(proxy.connections(), 0);
+    EXPECT_EQ(site.connections(), 0);
     EXPECT_EQ(never.reached(), "");
 }

@@ -19,8 +19,9 @@ TEST(ProxyEntry, SplitsAtTheFirstColonOrAfterTheIPv6Bracket)
     };
     const Case cases[] = {
         {"proxy:8080", true, "proxy", 8080},
-        {"proxy", false, "proxy", 80},
-        {"", false, "", 80},
+        // No port, and none made up: the connection test refuses port 0.
+        {"proxy", false, "proxy", 0},
+        {"", false, "", 0},
         {"http=a:81;https=b:82", true, "http=a", 0},
         {"proxy:", true, "proxy", 0},
         {"proxy:abc", true, "proxy", 0},
@@ -31,9 +32,9 @@ TEST(ProxyEntry, SplitsAtTheFirstColonOrAfterTheIPv6Bracket)
         {":3128", true, "", 3128},
         {"[::1]:3128", true, "[::1]", 3128},
         {"[2001:db8::1]:8080", true, "[2001:db8::1]", 8080},
-        {"[::1]", false, "[::1]", 80},
-        {"[::1]8080", false, "[::1]8080", 80},
-        {"[::1:3128", false, "[::1:3128", 80},
+        {"[::1]", false, "[::1]", 0},
+        {"[::1]8080", false, "[::1]8080", 0},
+        {"[::1:3128", false, "[::1:3128", 0},
     };
     for (const auto& c : cases) {
         std::string host = "untouched";
@@ -97,6 +98,15 @@ TEST(ProxyEntry, FieldsAddressReadsAsTyped)
         {"proxy:65536", 80, {5, 3001}, "", 0},
         {"proxy:80x", 80, {5, 3001}, "", 0},
         {"[::1]:", 80, {5, 3001}, "", 0},
+        // Whatever follows the ':' is a port, read by the port rule as on
+        // every other road: a sign, blanks, other digits than ASCII's.
+        {"127.0.0.1:+3128", 80, {5, 3001}, "", 0},
+        {"127.0.0.1: 3128", 80, {5, 3001}, "", 0},
+        {"127.0.0.1:3128 ", 80, {5, 3001}, "", 0},
+        {"127.0.0.1:\t3128", 80, {5, 3001}, "", 0},
+        {"127.0.0.1:\xef\xbc\x93\xef\xbc\x91\xef\xbc\x92\xef\xbc\x98", 80, {5, 3001}, "", 0}, // fullwidth 3128
+        {"127.0.0.1:\xd9\xa3\xd9\xa1\xd9\xa2\xd9\xa8", 80, {5, 3001}, "", 0}, // Arabic-Indic 3128
+        {"[::1]:+3128", 80, {5, 3001}, "", 0},
         {"proxy", 0, {5, 3001}, "", 0},
         {"proxy", 65536, {5, 3001}, "", 0},
     };
@@ -138,7 +148,9 @@ TEST(SystemProxyQuery, MachineWideSettingThenTheUsers)
         // Nothing set anywhere: success without a proxy.
         {std::nullopt, 0, "", 0},
         {std::string("http://user:secret@10.1.2.3:8080/"), 1, "10.1.2.3", 8080},
-        {std::string("proxy.test"), 1, "proxy.test", 80},
+        // libcurl would go to 1080 here: the check refuses the missing port.
+        {std::string("proxy.test"), 1, "proxy.test", 0},
+        {std::string("http://proxy.test/"), 1, "proxy.test", 0},
         {std::string("http://[::1]:3128"), 1, "[::1]", 3128},
     };
     for (const auto& c : cases) {
@@ -250,6 +262,40 @@ TEST(SystemProxyQuery, HttpsRedirectionOnlyThroughTheProxyTheSystemNamesForIt)
         thisapp::NetProxyA system;
         EXPECT_EQ(thisapp::querySystemProxy(system, c.url), SErrorCode()) << trace;
         EXPECT_EQ(thisapp::systemProxyServesHttps(system, c.url), c.serves) << trace;
+    }
+}
+
+// The desktop's settings are asked only when the environment leaves the
+// address to them: no_proxy alone keeps them out, for the http address and
+// for the https one a redirection may lead to.
+TEST(SystemProxyQuery, NoProxyCoveringTheAddressAsksNoDesktop)
+{
+    struct Case {
+        const char* noProxy;
+        int asked;
+        const char* host;
+    };
+    const Case cases[] = {
+        {"example.com", 0, ""},
+        {"*", 0, ""},
+        {".EXAMPLE.com", 0, ""},
+        {"other.test", 2, "10.9.8.7"},
+    };
+    for (const auto& c : cases) {
+        ScopedEnvironment env;
+        env.proxyFromEnvironmentOnly();
+        env.set("no_proxy", std::string(c.noProxy));
+        int asked = 0;
+        const thisapp::UserProxyQuery desktop = [&asked](thisapp::NetProxyA& proxy, const std::string&) {
+            ++asked;
+            proxy = {1, "10.9.8.7", 3128, "", ""};
+            return SErrorCode();
+        };
+        thisapp::SSystemProxy answer;
+        EXPECT_EQ(thisapp::askSystemProxy(answer, "http://example.com/", desktop), SErrorCode()) << c.noProxy;
+        EXPECT_EQ(answer.proxy.host, c.host) << c.noProxy;
+        EXPECT_TRUE(answer.servesHttps) << c.noProxy;
+        EXPECT_EQ(asked, c.asked) << c.noProxy;
     }
 }
 

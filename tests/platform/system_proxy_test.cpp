@@ -127,15 +127,21 @@ TEST(SystemProxy, NoProxyOfTheEnvironmentSendsTheHostDirect)
         {std::string("other.test"), std::nullopt, "http://10.0.0.1:3128", E::Http},
         // A proxy that is never used for the host is no fault to report.
         {std::string("*"), std::nullopt, "socks5://10.0.0.1:1080", E::Bypassed},
+        // Without any proxy variable, no_proxy still sends the host direct:
+        // the desktop's settings are not asked for it.
+        {std::string("example.com"), std::nullopt, nullptr, E::Bypassed},
+        {std::nullopt, std::string("*"), nullptr, E::Bypassed},
+        {std::string("other.test"), std::nullopt, nullptr, E::None},
     };
     for (const auto& c : cases) {
         ScopedEnvironment env;
-        env.set("http_proxy", std::string(c.proxy));
-        env.set("HTTP_PROXY", std::nullopt);
+        env.proxyFromEnvironmentOnly();
+        env.set("http_proxy", c.proxy ? std::optional<std::string>(c.proxy) : std::nullopt);
         env.set("no_proxy", c.lower);
         env.set("NO_PROXY", c.upper);
         std::string entry = "stale";
-        EXPECT_EQ(p::environmentProxy("http", "example.com", entry), c.expected) << c.lower.value_or("-");
+        EXPECT_EQ(p::environmentProxy("http", "example.com", entry), c.expected)
+            << c.lower.value_or("-") << " / " << c.upper.value_or("-") << " / " << (c.proxy ? c.proxy : "-");
         if (c.expected == E::Bypassed) {
             EXPECT_EQ(entry, "") << c.lower.value_or("-");
         }
