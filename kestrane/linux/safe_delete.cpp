@@ -311,7 +311,9 @@ FileOpCode holdItem(const std::string& path, HeldItem& item)
         return rc;
     if (const Errno err = statusAt(item.parent.get(), "", item.parentStatus))
         return fileOpCode(err);
-    if (const Errno err = statusAt(item.parent.get(), item.name.c_str(), item.status))
+    if (const Errno err{openAt(item.parent.get(), item.name.c_str(), O_PATH | O_NOFOLLOW, item.self)})
+        return fileOpCode(err);
+    if (const Errno err = statusAt(item.self.get(), "", item.status))
         return fileOpCode(err);
     return sameMount(item.status, item.parentStatus) ? FileOpCode() : refusedOtherMount;
 }

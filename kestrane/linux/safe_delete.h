@@ -51,14 +51,19 @@ inline bool sameItem(const ItemStatus& a, const ItemStatus& b)
 }
 
 // The item a path names: the folder that holds it, opened without following
-// links, and that folder's status, the item's name there and its status, and
-// the path without doubled or closing separators. The folder places the item
-// on a file system, also where the item is no folder (on an overlay it reports
-// the device of a layer).
+// links, and that folder's status, the item's name there, the item itself
+// (open as a path, never followed) and its status, and the path without
+// doubled or closing separators. The folder places the item on a file system,
+// also where the item is no folder (on an overlay it reports the device of a
+// layer). The item is held open because its status identifies it in every
+// later step: an overlay whose layers lie on different file systems gives a
+// folder a new inode number whenever the kernel forgets it, which it may once
+// nothing holds it.
 struct HeldItem {
     quarvel::platform::Fd parent;
     ItemStatus parentStatus;
     std::string name;
+    quarvel::platform::Fd self;
     ItemStatus status;
     std::string path;
 };
