@@ -367,12 +367,17 @@ Errno putBack(int fromFd, const std::string& from, const HeldItem& item, int tra
         err = renameToFreeName(fromFd, from, item.parent.get(), sequentialPutBackNames + randomNameAttempts,
             [&](int attempt) { return putBackName(item.name, attempt); }, placedAs);
     // The caller's answer names the item's path only, which holds another
-    // item now or none: where this one went must be said somewhere.
+    // item now or none: where this one went must be said somewhere. The
+    // folder may have moved since its path was given.
     if (!err) {
-        if (placedAs != item.name)
-            g_log(logDomain, G_LOG_LEVEL_MESSAGE,
-                "%s could not go back to its name, which another item took meanwhile; it is now %s",
-                item.path.c_str(), (item.path.substr(0, item.path.rfind('/') + 1) + placedAs).c_str());
+        if (placedAs == item.name)
+            return err;
+        std::string folder;
+        if (pathOfFolder(item.parent.get(), folder) != 0)
+            folder = item.path.substr(0, item.path.rfind('/'));
+        g_log(logDomain, G_LOG_LEVEL_MESSAGE,
+            "%s could not go back to its name, which another item took meanwhile; it is now %s%s%s",
+            item.path.c_str(), folder.c_str(), folder == "/" ? "" : "/", placedAs.c_str());
         return err;
     }
     std::string asidePath;

@@ -105,7 +105,7 @@ TEST(HeldItem, AMoveThatTookAnotherItemPutsItBack)
 // goes beside it under a fresh name, never over anything, and never stays
 // where the move put it. After the first few names in turn, which anyone who
 // can write the folder can take in advance, the name has a random part. The
-// log says where it went.
+// log says where it went, also when the folder was moved meanwhile.
 TEST(HeldItem, APutBackWhoseNameWasTakenGoesBesideIt)
 {
     const std::string a245(245, 'a');
@@ -117,6 +117,7 @@ TEST(HeldItem, APutBackWhoseNameWasTakenGoesBesideIt)
         std::string name;
         std::vector<std::string> taken; // besides the name itself
         std::string placedAs; // a pattern
+        bool folderMoved = false;
     };
     const Case cases[] = {
         {"the name taken", "item", {}, R"(item\.put-back)"},
@@ -124,24 +125,30 @@ TEST(HeldItem, APutBackWhoseNameWasTakenGoesBesideIt)
         {"every name in turn taken", "item", inTurn, R"(item\.put-back\.[0-9A-F]{16})"},
         {"a long name, cut before a character that does not fit whole", a245 + "\xC3\xA9zz", {},
             a245 + R"(\.put-back)"},
+        {"the folder moved meanwhile", "item", {}, R"(item\.put-back)", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string base = makeTempFolder("put-back");
-        const std::string item = base + "/" + c.name;
-        fs::create_directory(item);
+        std::string folder = base + "/folder";
+        const std::string item = folder + "/" + c.name;
+        fs::create_directories(item);
         kestrane_test::writeFile(item + "/marker", "checked");
         fs::create_directory(base + "/trash");
         HeldItem held;
         ASSERT_EQ(holdItem(item, held), FileOpCode());
         fs::rename(item, base + "/trash/moved");
-        std::set<std::string> expected = {c.name, "trash"};
+        if (c.folderMoved) {
+            fs::rename(folder, base + "/moved");
+            folder = base + "/moved";
+        }
+        std::set<std::string> expected = {c.name};
         for (const std::string& name : c.taken) {
-            fs::create_directory(base + "/" + name);
+            fs::create_directory(folder + "/" + name);
             expected.insert(name);
         }
-        fs::create_directory(item);
-        kestrane_test::writeFile(item + "/marker", "other");
+        fs::create_directory(folder + "/" + c.name);
+        kestrane_test::writeFile(folder + "/" + c.name + "/marker", "other");
         const Fd trash(::open((base + "/trash").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
 
         const LogCapture log;
@@ -150,12 +157,12 @@ TEST(HeldItem, APutBackWhoseNameWasTakenGoesBesideIt)
         EXPECT_TRUE(std::regex_match(placedAs, std::regex(c.placedAs))) << placedAs;
         EXPECT_EQ(kestrane_test::entriesOf(base + "/trash"), std::set<std::string>{});
         expected.insert(placedAs);
-        EXPECT_EQ(kestrane_test::entriesOf(base), expected);
-        EXPECT_EQ(kestrane_test::readFile(base + "/" + placedAs + "/marker"), "checked");
-        EXPECT_EQ(kestrane_test::readFile(item + "/marker"), "other");
+        EXPECT_EQ(kestrane_test::entriesOf(folder), expected);
+        EXPECT_EQ(kestrane_test::readFile(folder + "/" + placedAs + "/marker"), "checked");
+        EXPECT_EQ(kestrane_test::readFile(folder + "/" + c.name + "/marker"), "other");
         ASSERT_EQ(log.messages.size(), 1u);
         EXPECT_NE(log.messages[0].find(item + " "), std::string::npos) << log.messages[0];
-        EXPECT_NE(log.messages[0].find(base + "/" + placedAs), std::string::npos) << log.messages[0];
+        EXPECT_NE(log.messages[0].find(folder + "/" + placedAs), std::string::npos) << log.messages[0];
     }
 }
 
