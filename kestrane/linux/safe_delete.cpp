@@ -256,8 +256,10 @@ Errno renameToFreeName(int fromFd, const std::string& from, int toFd, int attemp
 }
 
 // Moves `from` of `fromFd` into the folder setAsideFolder of the Trash folder
-// `trashFd` under a random name: the Trash's owner alone writes there.
-// `placedPath` gets where it went.
+// `trashFd` under a random name: the Trash's owner alone writes there. Where
+// something other than a folder has that name (the user's own file or link,
+// never followed), into the Trash folder itself, which the Trash neither lists
+// nor empties either. `placedPath` gets where it went.
 Errno setAside(int fromFd, const std::string& from, const std::string& name, int trashFd, std::string& placedPath)
 {
     if (trashFd < 0)
@@ -265,14 +267,20 @@ Errno setAside(int fromFd, const std::string& from, const std::string& name, int
     if (::mkdirat(trashFd, setAsideFolder, 0700) != 0 && errno != EEXIST)
         return lastErrno();
     Fd aside;
-    if (const Errno err{openAt(trashFd, setAsideFolder, O_PATH | O_DIRECTORY | O_NOFOLLOW, aside)})
-        return err;
+    std::string asideName = std::string("the Trash's folder ") + setAsideFolder;
+    if (const Errno err{openAt(trashFd, setAsideFolder, O_PATH | O_DIRECTORY | O_NOFOLLOW, aside)}) {
+        if (err != ENOTDIR)
+            return err;
+        if (const Errno own{openAt(trashFd, ".", O_PATH | O_DIRECTORY, aside)})
+            return own;
+        asideName = "the Trash folder";
+    }
     std::string placedAs;
     if (const Errno err = renameToFreeName(fromFd, from, aside.get(), randomNameAttempts,
             [&](int) { return randomPutBackName(name); }, placedAs))
         return err;
     if (pathOfFolder(aside.get(), placedPath) != 0)
-        placedPath = std::string("the Trash's folder ") + setAsideFolder;
+        placedPath = asideName;
     placedPath += "/" + placedAs;
     return {};
 }

@@ -111,8 +111,9 @@ constexpr const char* setAsideFolder = "not-put-back";
 // name, never over an item: the item's name with ".put-back", then ".put-back.2"
 // up to sequentialPutBackNames, then ".put-back." and a random part. When no
 // name there can be had, it goes into the folder setAsideFolder of the Trash
-// folder `trashFd` (made when needed; none for -1). The log says where it went
-// whenever that is not its name. 0 with `placedAs` set to its name beside the
+// folder `trashFd` (made when needed; none for -1), or into that Trash folder
+// itself where something other than a folder has that name. The log says
+// where it went whenever that is not its name. 0 with `placedAs` set to its name beside the
 // item's, or the error that kept it out of the item's folder: then it lies in
 // the set-aside folder, or, where that could not take it either, still in
 // `fromFd`.

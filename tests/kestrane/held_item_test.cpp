@@ -168,19 +168,47 @@ TEST(HeldItem, APutBackWhoseNameWasTakenGoesBesideIt)
 
 // When no name at all can be had in the item's folder (here it was removed
 // meanwhile), what the move took into the Trash still leaves its files/: it
-// goes into the folder "not-put-back" beside files/ and info/, which the Trash
-// neither lists nor empties. Without a Trash folder to go to, it stays. The
-// log says where it is either way.
+// goes into the folder "not-put-back" beside files/ and info/ (made at the
+// first time, taken as it is at the next), which the Trash neither lists nor
+// empties; where something other than a folder has that name (the user's
+// file or link, left as it is), into the Trash folder itself. Without a Trash
+// folder to go to, it stays. The log says where it is either way.
 TEST(HeldItem, WhatCannotGoBackLeavesTheTrashsFiles)
 {
-    for (const bool trashFolderGiven : {true, false}) {
-        SCOPED_TRACE(trashFolderGiven ? "a Trash folder given" : "none given");
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& trash)> prepare; // null: no Trash folder given
+        const char* wentInto; // below the Trash folder; null when it stays
+        std::set<std::string> trashAfter;
+    };
+    const std::set<std::string> withAsideFolder = {"files", "info", "not-put-back"};
+    const Case cases[] = {
+        {"nothing named not-put-back yet", [](const std::string&) {}, "/not-put-back", withAsideFolder},
+        {"a folder not-put-back already, with an item set aside before",
+            [](const std::string& trash) { fs::create_directories(trash + "/not-put-back/earlier"); },
+            "/not-put-back", withAsideFolder},
+        {"a file of the user's named not-put-back",
+            [](const std::string& trash) { kestrane_test::writeFile(trash + "/not-put-back", "the user's"); }, "",
+            withAsideFolder},
+        {"a link named not-put-back",
+            [](const std::string& trash) {
+                fs::create_directory(trash + "/../elsewhere");
+                fs::create_directory_symlink("../elsewhere", trash + "/not-put-back");
+            },
+            "", withAsideFolder},
+        {"no Trash folder given", nullptr, nullptr, {"files", "info"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         const std::string base = makeTempFolder("set-aside");
         const std::string item = base + "/folder/item", trash = base + "/Trash";
         fs::create_directories(item);
         kestrane_test::writeFile(item + "/marker", "checked");
         fs::create_directories(trash + "/files");
         fs::create_directory(trash + "/info");
+        if (c.prepare)
+            c.prepare(trash);
+        const fs::file_type asideKind = fs::symlink_status(trash + "/not-put-back").type();
         HeldItem held;
         ASSERT_EQ(holdItem(item, held), FileOpCode());
         fs::rename(item, trash + "/files/item");
@@ -190,21 +218,35 @@ TEST(HeldItem, WhatCannotGoBackLeavesTheTrashsFiles)
 
         const LogCapture log;
         std::string placedAs;
-        EXPECT_EQ(putBack(files.get(), "item", held, trashFolderGiven ? trashFolder.get() : -1, placedAs), ENOENT);
+        EXPECT_EQ(putBack(files.get(), "item", held, c.prepare ? trashFolder.get() : -1, placedAs), ENOENT);
         ASSERT_EQ(log.messages.size(), 1u);
         EXPECT_NE(log.messages[0].find(item + " "), std::string::npos) << log.messages[0];
-        if (!trashFolderGiven) {
+        if (!c.wentInto) {
             EXPECT_EQ(kestrane_test::entriesOf(trash + "/files"), std::set<std::string>{"item"});
+            EXPECT_EQ(kestrane_test::entriesOf(trash), c.trashAfter);
             EXPECT_NE(log.messages[0].find(trash + "/files/item"), std::string::npos) << log.messages[0];
             continue;
         }
-        EXPECT_EQ(kestrane_test::entriesOf(trash), (std::set<std::string>{"files", "info", "not-put-back"}));
         EXPECT_EQ(kestrane_test::entriesOf(trash + "/files"), std::set<std::string>{});
-        const std::set<std::string> aside = kestrane_test::entriesOf(trash + "/not-put-back");
-        ASSERT_EQ(aside.size(), 1u);
-        const std::string name = *aside.begin();
-        EXPECT_TRUE(std::regex_match(name, std::regex(R"(item\.put-back\.[0-9A-F]{16})"))) << name;
-        EXPECT_EQ(kestrane_test::readFile(trash + "/not-put-back/" + name + "/marker"), "checked");
-        EXPECT_NE(log.messages[0].find(trash + "/not-put-back/" + name), std::string::npos) << log.messages[0];
+        const std::string into = trash + c.wentInto;
+        std::set<std::string> setAside, after = c.trashAfter;
+        for (const std::string& name : kestrane_test::entriesOf(into))
+            if (std::regex_match(name, std::regex(R"(item\.put-back\.[0-9A-F]{16})")))
+                setAside.insert(name);
+        ASSERT_EQ(setAside.size(), 1u);
+        const std::string name = *setAside.begin();
+        EXPECT_EQ(kestrane_test::readFile(into + "/" + name + "/marker"), "checked");
+        EXPECT_NE(log.messages[0].find(into + "/" + name), std::string::npos) << log.messages[0];
+        if (into == trash)
+            after.insert(name);
+        EXPECT_EQ(kestrane_test::entriesOf(trash), after);
+        // What had the name not-put-back before is as it was.
+        if (asideKind == fs::file_type::directory) {
+            EXPECT_TRUE(fs::is_directory(trash + "/not-put-back/earlier"));
+        } else if (asideKind == fs::file_type::regular) {
+            EXPECT_EQ(kestrane_test::readFile(trash + "/not-put-back"), "the user's");
+        } else if (asideKind == fs::file_type::symlink) {
+            EXPECT_EQ(kestrane_test::entriesOf(base + "/elsewhere"), std::set<std::string>{});
+        }
     }
 }
