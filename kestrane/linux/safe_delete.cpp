@@ -256,8 +256,10 @@ Errno renameToFreeName(int fromFd, const std::string& from, int toFd, int attemp
 }
 
 // Moves `from` of `fromFd` into the folder setAsideFolder of the Trash folder
-// `trashFd` under a random name: the Trash's owner alone writes there.
-// `placedPath` gets where it went.
+// `trashFd` under a random name: the Trash's owner alone writes there. Where
+// something other than a folder has that name (the user's own file or link,
+// never followed), into the Trash folder itself, which the Trash neither lists
+// nor empties either. `placedPath` gets where it went.
 Errno setAside(int fromFd, const std::string& from, const std::string& name, int trashFd, std::string& placedPath)
 {
     if (trashFd < 0)
@@ -265,14 +267,20 @@ Errno setAside(int fromFd, const std::string& from, const std::string& name, int
     if (::mkdirat(trashFd, setAsideFolder, 0700) != 0 && errno != EEXIST)
         return lastErrno();
     Fd aside;
-    if (const Errno err{openAt(trashFd, setAsideFolder, O_PATH | O_DIRECTORY | O_NOFOLLOW, aside)})
-        return err;
+    std::string asideName = std::string("the Trash's folder ") + setAsideFolder;
+    if (const Errno err{openAt(trashFd, setAsideFolder, O_PATH | O_DIRECTORY | O_NOFOLLOW, aside)}) {
+        if (err != ENOTDIR)
+            return err;
+        if (const Errno own{openAt(trashFd, ".", O_PATH | O_DIRECTORY, aside)})
+            return own;
+        asideName = "the Trash folder";
+    }
     std::string placedAs;
     if (const Errno err = renameToFreeName(fromFd, from, aside.get(), randomNameAttempts,
             [&](int) { return randomPutBackName(name); }, placedAs))
         return err;
     if (pathOfFolder(aside.get(), placedPath) != 0)
-        placedPath = std::string("the Trash's folder ") + setAsideFolder;
+        placedPath = asideName;
     placedPath += "/" + placedAs;
     return {};
 }
@@ -311,7 +319,9 @@ FileOpCode holdItem(const std::string& path, HeldItem& item)
         return rc;
     if (const Errno err = statusAt(item.parent.get(), "", item.parentStatus))
         return fileOpCode(err);
-    if (const Errno err = statusAt(item.parent.get(), item.name.c_str(), item.status))
+    if (const Errno err{openAt(item.parent.get(), item.name.c_str(), O_PATH | O_NOFOLLOW, item.self)})
+        return fileOpCode(err);
+    if (const Errno err = statusAt(item.self.get(), "", item.status))
         return fileOpCode(err);
     return sameMount(item.status, item.parentStatus) ? FileOpCode() : refusedOtherMount;
 }
@@ -365,12 +375,17 @@ Errno putBack(int fromFd, const std::string& from, const HeldItem& item, int tra
         err = renameToFreeName(fromFd, from, item.parent.get(), sequentialPutBackNames + randomNameAttempts,
             [&](int attempt) { return putBackName(item.name, attempt); }, placedAs);
     // The caller's answer names the item's path only, which holds another
-    // item now or none: where this one went must be said somewhere.
+    // item now or none: where this one went must be said somewhere. The
+    // folder may have moved since its path was given.
     if (!err) {
-        if (placedAs != item.name)
-            g_log(logDomain, G_LOG_LEVEL_MESSAGE,
-                "%s could not go back to its name, which another item took meanwhile; it is now %s",
-                item.path.c_str(), (item.path.substr(0, item.path.rfind('/') + 1) + placedAs).c_str());
+        if (placedAs == item.name)
+            return err;
+        std::string folder;
+        if (pathOfFolder(item.parent.get(), folder) != 0)
+            folder = item.path.substr(0, item.path.rfind('/'));
+        g_log(logDomain, G_LOG_LEVEL_MESSAGE,
+            "%s could not go back to its name, which another item took meanwhile; it is now %s%s%s",
+            item.path.c_str(), folder.c_str(), folder == "/" ? "" : "/", placedAs.c_str());
         return err;
     }
     std::string asidePath;

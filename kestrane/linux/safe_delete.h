@@ -51,14 +51,19 @@ inline bool sameItem(const ItemStatus& a, const ItemStatus& b)
 }
 
 // The item a path names: the folder that holds it, opened without following
-// links, and that folder's status, the item's name there and its status, and
-// the path without doubled or closing separators. The folder places the item
-// on a file system, also where the item is no folder (on an overlay it reports
-// the device of a layer).
+// links, and that folder's status, the item's name there, the item itself
+// (open as a path, never followed) and its status, and the path without
+// doubled or closing separators. The folder places the item on a file system,
+// also where the item is no folder (on an overlay it reports the device of a
+// layer). The item is held open because its status identifies it in every
+// later step: an overlay whose layers lie on different file systems gives a
+// folder a new inode number whenever the kernel forgets it, which it may once
+// nothing holds it.
 struct HeldItem {
     quarvel::platform::Fd parent;
     ItemStatus parentStatus;
     std::string name;
+    quarvel::platform::Fd self;
     ItemStatus status;
     std::string path;
 };
@@ -106,8 +111,9 @@ constexpr const char* setAsideFolder = "not-put-back";
 // name, never over an item: the item's name with ".put-back", then ".put-back.2"
 // up to sequentialPutBackNames, then ".put-back." and a random part. When no
 // name there can be had, it goes into the folder setAsideFolder of the Trash
-// folder `trashFd` (made when needed; none for -1). The log says where it went
-// whenever that is not its name. 0 with `placedAs` set to its name beside the
+// folder `trashFd` (made when needed; none for -1), or into that Trash folder
+// itself where something other than a folder has that name. The log says
+// where it went whenever that is not its name. 0 with `placedAs` set to its name beside the
 // item's, or the error that kept it out of the item's folder: then it lies in
 // the set-aside folder, or, where that could not take it either, still in
 // `fromFd`.

@@ -105,7 +105,7 @@ TEST(HeldItem, AMoveThatTookAnotherItemPutsItBack)
 // goes beside it under a fresh name, never over anything, and never stays
 // where the move put it. After the first few names in turn, which anyone who
 // can write the folder can take in advance, the name has a random part. The
-// log says where it went.
+// log says where it went, also when the folder was moved meanwhile.
 TEST(HeldItem, APutBackWhoseNameWasTakenGoesBesideIt)
 {
     const std::string a245(245, 'a');
@@ -117,6 +117,7 @@ TEST(HeldItem, APutBackWhoseNameWasTakenGoesBesideIt)
         std::string name;
         std::vector<std::string> taken; // besides the name itself
         std::string placedAs; // a pattern
+        bool folderMoved = false;
     };
     const Case cases[] = {
         {"the name taken", "item", {}, R"(item\.put-back)"},
@@ -124,24 +125,30 @@ TEST(HeldItem, APutBackWhoseNameWasTakenGoesBesideIt)
         {"every name in turn taken", "item", inTurn, R"(item\.put-back\.[0-9A-F]{16})"},
         {"a long name, cut before a character that does not fit whole", a245 + "\xC3\xA9zz", {},
             a245 + R"(\.put-back)"},
+        {"the folder moved meanwhile", "item", {}, R"(item\.put-back)", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string base = makeTempFolder("put-back");
-        const std::string item = base + "/" + c.name;
-        fs::create_directory(item);
+        std::string folder = base + "/folder";
+        const std::string item = folder + "/" + c.name;
+        fs::create_directories(item);
         kestrane_test::writeFile(item + "/marker", "checked");
         fs::create_directory(base + "/trash");
         HeldItem held;
         ASSERT_EQ(holdItem(item, held), FileOpCode());
         fs::rename(item, base + "/trash/moved");
-        std::set<std::string> expected = {c.name, "trash"};
+        if (c.folderMoved) {
+            fs::rename(folder, base + "/moved");
+            folder = base + "/moved";
+        }
+        std::set<std::string> expected = {c.name};
         for (const std::string& name : c.taken) {
-            fs::create_directory(base + "/" + name);
+            fs::create_directory(folder + "/" + name);
             expected.insert(name);
         }
-        fs::create_directory(item);
-        kestrane_test::writeFile(item + "/marker", "other");
+        fs::create_directory(folder + "/" + c.name);
+        kestrane_test::writeFile(folder + "/" + c.name + "/marker", "other");
         const Fd trash(::open((base + "/trash").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
 
         const LogCapture log;
@@ -150,30 +157,58 @@ TEST(HeldItem, APutBackWhoseNameWasTakenGoesBesideIt)
         EXPECT_TRUE(std::regex_match(placedAs, std::regex(c.placedAs))) << placedAs;
         EXPECT_EQ(kestrane_test::entriesOf(base + "/trash"), std::set<std::string>{});
         expected.insert(placedAs);
-        EXPECT_EQ(kestrane_test::entriesOf(base), expected);
-        EXPECT_EQ(kestrane_test::readFile(base + "/" + placedAs + "/marker"), "checked");
-        EXPECT_EQ(kestrane_test::readFile(item + "/marker"), "other");
+        EXPECT_EQ(kestrane_test::entriesOf(folder), expected);
+        EXPECT_EQ(kestrane_test::readFile(folder + "/" + placedAs + "/marker"), "checked");
+        EXPECT_EQ(kestrane_test::readFile(folder + "/" + c.name + "/marker"), "other");
         ASSERT_EQ(log.messages.size(), 1u);
         EXPECT_NE(log.messages[0].find(item + " "), std::string::npos) << log.messages[0];
-        EXPECT_NE(log.messages[0].find(base + "/" + placedAs), std::string::npos) << log.messages[0];
+        EXPECT_NE(log.messages[0].find(folder + "/" + placedAs), std::string::npos) << log.messages[0];
     }
 }
 
 // When no name at all can be had in the item's folder (here it was removed
 // meanwhile), what the move took into the Trash still leaves its files/: it
-// goes into the folder "not-put-back" beside files/ and info/, which the Trash
-// neither lists nor empties. Without a Trash folder to go to, it stays. The
-// log says where it is either way.
+// goes into the folder "not-put-back" beside files/ and info/ (made at the
+// first time, taken as it is at the next), which the Trash neither lists nor
+// empties; where something other than a folder has that name (the user's
+// file or link, left as it is), into the Trash folder itself. Without a Trash
+// folder to go to, it stays. The log says where it is either way.
 TEST(HeldItem, WhatCannotGoBackLeavesTheTrashsFiles)
 {
-    for (const bool trashFolderGiven : {true, false}) {
-        SCOPED_TRACE(trashFolderGiven ? "a Trash folder given" : "none given");
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& trash)> prepare; // null: no Trash folder given
+        const char* wentInto; // below the Trash folder; null when it stays
+        std::set<std::string> trashAfter;
+    };
+    const std::set<std::string> withAsideFolder = {"files", "info", "not-put-back"};
+    const Case cases[] = {
+        {"nothing named not-put-back yet", [](const std::string&) {}, "/not-put-back", withAsideFolder},
+        {"a folder not-put-back already, with an item set aside before",
+            [](const std::string& trash) { fs::create_directories(trash + "/not-put-back/earlier"); },
+            "/not-put-back", withAsideFolder},
+        {"a file of the user's named not-put-back",
+            [](const std::string& trash) { kestrane_test::writeFile(trash + "/not-put-back", "the user's"); }, "",
+            withAsideFolder},
+        {"a link named not-put-back",
+            [](const std::string& trash) {
+                fs::create_directory(trash + "/../elsewhere");
+                fs::create_directory_symlink("../elsewhere", trash + "/not-put-back");
+            },
+            "", withAsideFolder},
+        {"no Trash folder given", nullptr, nullptr, {"files", "info"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         const std::string base = makeTempFolder("set-aside");
         const std::string item = base + "/folder/item", trash = base + "/Trash";
         fs::create_directories(item);
         kestrane_test::writeFile(item + "/marker", "checked");
         fs::create_directories(trash + "/files");
         fs::create_directory(trash + "/info");
+        if (c.prepare)
+            c.prepare(trash);
+        const fs::file_type asideKind = fs::symlink_status(trash + "/not-put-back").type();
         HeldItem held;
         ASSERT_EQ(holdItem(item, held), FileOpCode());
         fs::rename(item, trash + "/files/item");
@@ -183,21 +218,35 @@ TEST(HeldItem, WhatCannotGoBackLeavesTheTrashsFiles)
 
         const LogCapture log;
         std::string placedAs;
-        EXPECT_EQ(putBack(files.get(), "item", held, trashFolderGiven ? trashFolder.get() : -1, placedAs), ENOENT);
+        EXPECT_EQ(putBack(files.get(), "item", held, c.prepare ? trashFolder.get() : -1, placedAs), ENOENT);
         ASSERT_EQ(log.messages.size(), 1u);
         EXPECT_NE(log.messages[0].find(item + " "), std::string::npos) << log.messages[0];
-        if (!trashFolderGiven) {
+        if (!c.wentInto) {
             EXPECT_EQ(kestrane_test::entriesOf(trash + "/files"), std::set<std::string>{"item"});
+            EXPECT_EQ(kestrane_test::entriesOf(trash), c.trashAfter);
             EXPECT_NE(log.messages[0].find(trash + "/files/item"), std::string::npos) << log.messages[0];
             continue;
         }
-        EXPECT_EQ(kestrane_test::entriesOf(trash), (std::set<std::string>{"files", "info", "not-put-back"}));
         EXPECT_EQ(kestrane_test::entriesOf(trash + "/files"), std::set<std::string>{});
-        const std::set<std::string> aside = kestrane_test::entriesOf(trash + "/not-put-back");
-        ASSERT_EQ(aside.size(), 1u);
-        const std::string name = *aside.begin();
-        EXPECT_TRUE(std::regex_match(name, std::regex(R"(item\.put-back\.[0-9A-F]{16})"))) << name;
-        EXPECT_EQ(kestrane_test::readFile(trash + "/not-put-back/" + name + "/marker"), "checked");
-        EXPECT_NE(log.messages[0].find(trash + "/not-put-back/" + name), std::string::npos) << log.messages[0];
+        const std::string into = trash + c.wentInto;
+        std::set<std::string> setAside, after = c.trashAfter;
+        for (const std::string& name : kestrane_test::entriesOf(into))
+            if (std::regex_match(name, std::regex(R"(item\.put-back\.[0-9A-F]{16})")))
+                setAside.insert(name);
+        ASSERT_EQ(setAside.size(), 1u);
+        const std::string name = *setAside.begin();
+        EXPECT_EQ(kestrane_test::readFile(into + "/" + name + "/marker"), "checked");
+        EXPECT_NE(log.messages[0].find(into + "/" + name), std::string::npos) << log.messages[0];
+        if (into == trash)
+            after.insert(name);
+        EXPECT_EQ(kestrane_test::entriesOf(trash), after);
+        // What had the name not-put-back before is as it was.
+        if (asideKind == fs::file_type::directory) {
+            EXPECT_TRUE(fs::is_directory(trash + "/not-put-back/earlier"));
+        } else if (asideKind == fs::file_type::regular) {
+            EXPECT_EQ(kestrane_test::readFile(trash + "/not-put-back"), "the user's");
+        } else if (asideKind == fs::file_type::symlink) {
+            EXPECT_EQ(kestrane_test::entriesOf(base + "/elsewhere"), std::set<std::string>{});
+        }
     }
 }

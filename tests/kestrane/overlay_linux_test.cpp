@@ -6,11 +6,16 @@
 #include "deletion_runs.h"
 #include "test_files.h"
 
+#include "kestrane/linux/safe_delete.h"
+#include "support/repeating_thread.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sstream>
 #include <sys/mount.h>
@@ -75,6 +80,26 @@ bool reportsItsLayersDevice(const std::string& file)
     struct stat folder {};
     return stat(file.c_str(), &own) == 0 && stat(fs::path(file).parent_path().c_str(), &folder) == 0
         && own.st_dev != folder.st_dev;
+}
+
+// Makes the kernel forget the folders and files it keeps in memory that
+// nothing holds, as it does when memory runs short; false where this process
+// may not (only the machine's administrator may).
+bool forgetUnheldItems()
+{
+    const int fd = open("/proc/sys/vm/drop_caches", O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool written = write(fd, "2", 1) == 1;
+    close(fd);
+    return written;
+}
+
+// The inode number of what `path` names.
+ino_t inodeOf(const std::string& path)
+{
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
 } // namespace
@@ -231,4 +256,76 @@ TEST(OverlayLinux, AMountOnTheUpperCopyOfAFolderIsNeverCrossed)
         "X\nX/f\nX/sub\nX/sub/g\n"
         "X\nX/f\n");
     EXPECT_EQ(entriesOf(outside), (std::set<std::string>{"a", "b", "c"}));
+}
+
+// Such an overlay numbers a folder afresh whenever the kernel has forgotten
+// it (nothing held it and memory ran short), so a folder checked by its path
+// must be held meanwhile for the steps after the check to know it again:
+// the check by its name, the move into the Trash and the check there, on both
+// roads, while the kernel keeps forgetting.
+TEST(OverlayLinux, AFolderTheKernelForgetsMeanwhileIsStillTheOneChecked)
+{
+    using namespace quarvel::shell::platform;
+    constexpr int rounds = 20;
+    const std::string base = makeTempFolder("overlay-forgotten");
+    const std::string lowerFs = base + "/lower-fs", upperFs = base + "/upper-fs", ov = base + "/ov";
+    for (const std::string& folder : {lowerFs, upperFs, ov})
+        fs::create_directory(folder);
+    kestrane(); // loaded before the child process starts
+
+    const std::string answer = inPrivateMountNamespace([&] {
+        std::string refusal = mountLayerFileSystems(lowerFs, upperFs);
+        if (!refusal.empty())
+            return refusal;
+        fs::create_directories(lowerFs + "/lower");
+        fs::create_directories(upperFs + "/upper");
+        fs::create_directories(upperFs + "/work");
+        refusal = mountOverlay(ov, layers(lowerFs + "/lower", upperFs + "/upper", upperFs + "/work"));
+        if (!refusal.empty())
+            return refusal;
+        makeFolderOfFiles(ov + "/D");
+        fs::create_directory(ov + "/to");
+        const ino_t before = inodeOf(ov + "/D");
+        if (!forgetUnheldItems())
+            return std::string("!the kernel's memory of files cannot be cleared here: ") + std::strerror(errno);
+        if (inodeOf(ov + "/D") == before)
+            return std::string("!this overlay keeps its folders' numbers (xino), so it cannot show the fault");
+        std::ostringstream text;
+        HeldItem held;
+        text << "held: " << holdItem(ov + "/D", held).value() << "\n";
+        forgetUnheldItems();
+        text << "checked by its name: " << refuseMountsBelow(held).value() << "\n";
+        forgetUnheldItems();
+        const quarvel::platform::Fd to(open((ov + "/to").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        text << "moved: " << moveHeldItem(held, to.get(), "D", -1).value() << "\n";
+        std::map<std::string, int> results;
+        for (int round = 0; round < rounds; ++round) {
+            for (const char* road : {"trash", "good"})
+                makeFolderOfFiles(ov + "/" + road + std::to_string(round));
+        }
+        {
+            const brevinor::test::RepeatingThread forgetting(forgetUnheldItems);
+            for (int round = 0; round < rounds; ++round) {
+                for (const char* road : {"trash", "good"}) {
+                    std::ostringstream result;
+                    result << road << " " << deleteDir(ov + "/" + road + std::to_string(round), road[0] == 't');
+                    ++results[result.str()];
+                }
+            }
+        }
+        for (const auto& [result, count] : results)
+            text << result << " x" << count << "\n";
+        text << "in the Trash: " << entriesOf(ov + "/.Trash-0/files").size() << ", with "
+             << entriesOf(ov + "/.Trash-0/info").size() << " information files\n"
+             << "moved as checked: " << readFile(ov + "/to/D/sub/g") << "\n";
+        return text.str();
+    });
+    if (answer.rfind("!", 0) == 0)
+        GTEST_SKIP() << answer.substr(1);
+    const std::string count = std::to_string(rounds);
+    EXPECT_EQ(answer,
+        "held: 0\nchecked by its name: 0\nmoved: 0\n"
+        "good {1, 0} x" + count + "\ntrash {1, 0} x" + count + "\n"
+        "in the Trash: " + count + ", with " + count + " information files\n"
+        "moved as checked: g\n");
 }
