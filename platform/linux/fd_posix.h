@@ -37,9 +37,9 @@ using FolderListing = std::unique_ptr<DIR, CloseFolderListing>;
 template <typename Visit>
 int forEachEntry(int folderFd, Visit&& visit)
 {
-    Fd own(::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!own.valid())
-        return errno;
+    Fd own;
+    if (const int error = openAt(folderFd, ".", O_RDONLY | O_DIRECTORY, own))
+        return error;
     const FolderListing listing(::fdopendir(own.get()));
     if (!listing)
         return errno;
