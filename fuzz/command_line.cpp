@@ -94,6 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         if (parsed.fileCount < byFileSwitch || parsed.fileCount > notSwitches)
             std::abort();
+        // A later "-ifile" whose value names nothing takes no file away.
+        if (byFileSwitch > 0 && parsed.inputFile.isEmpty())
+            std::abort();
     }
     const QString refusal = thisapp::refusalText(parsed);
     if (refusal.isEmpty() != (nothingUnknown && parsed.fileCount < 2))

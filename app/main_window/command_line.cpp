@@ -74,10 +74,17 @@ SCommandLine parseCommandLine(const QStringList& arguments)
             result.switchesWithoutValue.append(arguments[i]);
         } else if (takesFile) {
             // A later one replaces the file in the field, but each is one
-            // more file the user asked for.
-            result.inputFile = usedInputPath(arguments[++i]);
-            if (!result.inputFile.isEmpty())
+            // more file the user asked for. A value that names nothing (empty,
+            // or blanks) is none: it takes no earlier file away, and a start
+            // is refused as for a missing value instead of hashing another
+            // file, or nothing, in silence.
+            const QString named = usedInputPath(arguments[++i]);
+            if (named.isEmpty()) {
+                result.switchesWithoutValue.append(arguments[i - 1]);
+            } else {
+                result.inputFile = named;
                 ++namedItems;
+            }
         } else if (takesAlgorithm) {
             const QString name = arguments[++i];
             if (!findAlgorithmId(algorithmId, name))

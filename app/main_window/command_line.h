@@ -18,7 +18,9 @@ struct SCommandLine {
     // than the one meant, so the window refuses it while a list holds a name.
     QStringList unknownAlgorithms;     // values of "-alg" and its forms that name no algorithm
     QStringList unknownSwitches;       // arguments in a switch's place that begin with "-" and are none
-    QStringList switchesWithoutValue;  // "-ifile" and "-alg" forms, as typed, that no value follows
+    // "-ifile" and "-alg" forms, as typed, that no value follows, and "-ifile"
+    // forms whose value names nothing (empty, or only blanks)
+    QStringList switchesWithoutValue;
     // The files named: each value of "-ifile" (not only the last, which is
     // inputFile) and every argument in a switch's place that names an
     // existing item (a file manager hands over each selected file so). The

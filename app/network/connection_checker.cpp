@@ -8,11 +8,41 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <memory>
 
 namespace thisapp {
 
 using quarvel::err::libError;
+
+namespace {
+
+bool isSchemeCharacter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '-'
+        || c == '.';
+}
+
+// What libcurl's own following makes of a redirection to `target`, the
+// address CURLINFO_REDIRECT_URL gives: an address it resolved begins with
+// its scheme and "://" and is requested (where the protocol list allows).
+// Any other is the Location text as the server wrote it, which libcurl
+// could not resolve: given to it as a new address, it would be guessed at
+// ("localhost:8080/x" read as an http host and port), where its following
+// refuses it, as an unsupported protocol after a scheme name and ':', else
+// as a malformed address.
+CURLcode redirectionRefusal(const std::string& target)
+{
+    const std::size_t colon = target.find(':');
+    const bool scheme = colon != std::string::npos && colon > 0
+                     && std::all_of(target.begin(), target.begin() + static_cast<std::ptrdiff_t>(colon),
+                                    isSchemeCharacter);
+    if (scheme && target.compare(colon, 3, "://") == 0)
+        return CURLE_OK;
+    return scheme ? CURLE_UNSUPPORTED_PROTOCOL : CURLE_URL_MALFORMAT;
+}
+
+} // namespace
 
 CConnectionChecker::CConnectionChecker()
 {
@@ -72,6 +102,8 @@ SErrorChain CConnectionChecker::followRedirections(std::uint32_t& status, const 
             return chain;
         if (followed == maxRedirects)
             return {{quarvel::err::Curl, CURLE_TOO_MANY_REDIRECTS}, {}, {}};
+        if (const CURLcode refused = redirectionRefusal(next))
+            return {{quarvel::err::Curl, static_cast<std::int32_t>(refused)}, {}, {}};
         // As libcurl follows them: 301, 302 and 303 turn the POST into a GET.
         request.url = next;
         request.post = request.post && status != 301 && status != 302 && status != 303;

@@ -51,7 +51,10 @@ public:
     // request of its own that sets every option again: the last request's
     // status and outcome are the check's. Only http and https addresses are
     // requested ({50, 1} for another); without `followOtherScheme` only
-    // those of the scheme of the checker's address.
+    // those of the scheme of the checker's address. A Location that libcurl
+    // cannot resolve is not requested either, as its following refuses it:
+    // {50, 1} after a scheme name and ':' ("localhost:8080/"), {50, 3}
+    // otherwise.
     void check(SErrorChain& result, std::uint32_t* httpCode, const CurlApi* api, const NetProxyA* proxy,
                bool followOtherScheme = true);
 

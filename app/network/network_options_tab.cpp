@@ -87,6 +87,17 @@ QString refusalText(const SErrorCode& error)
     }
 }
 
+// What stands in the way of the system's answer: the query's failure, else
+// the refusal of the proxy it names (an entry without a port, say), which the
+// check would meet before sending anything.
+SErrorCode systemAnswerRefusal(const SErrorCode& queried, const NetProxyA& proxy)
+{
+    if (queried.code != 0 || isProxyEmpty(proxy))
+        return queried;
+    SProxyAddress address;
+    return readProxyAddress(proxy, address);
+}
+
 } // namespace
 
 void CNetworkOptions::attachWidgets(const SNetworkTabWidgets& widgets, bool connectTaskSignals)
@@ -241,6 +252,15 @@ void CNetworkOptions::clearRefusal()
 
 QString CNetworkOptions::systemProxyFailureText(const SErrorCode& error)
 {
+    // The system's answer was not typed here, and its fields cannot be
+    // edited in this mode: the text names the system's setting as the one
+    // to change.
+    if (error.type == quarvel::err::Library && error.code == quarvel::err::ProxyPortInvalid)
+        return QCoreApplication::translate("COptionsDialog",
+                                           "The system proxy setting names no valid port (a number from 1 to 65535).");
+    if (error.type == quarvel::err::Library && error.code == quarvel::err::ProxyAddressInvalid)
+        return QCoreApplication::translate("COptionsDialog",
+                                           "The system proxy setting names no host name, IPv4 or [IPv6] address.");
     const QString refusal = refusalText(error);
     if (!refusal.isEmpty())
         return refusal;
@@ -307,9 +327,10 @@ void CNetworkOptions::onUiCheckNetworkConnection()
         // going direct instead would pass by the proxy the user chose to go
         // through.
         const SGetSystemProxySettings system = systemProxyResult();
-        if (system.error.code != 0) {
-            m_check.set({request, {system.error, {}, {}}});
-            setResultText(QColor(255, 0, 0), systemProxyFailureText(system.error));
+        const SErrorCode refused = systemAnswerRefusal(system.error, system.proxy);
+        if (refused.code != 0) {
+            m_check.set({request, {refused, {}, {}}});
+            setResultText(QColor(255, 0, 0), systemProxyFailureText(refused));
             return;
         }
         // The system may name another proxy for https, or none: the request
@@ -343,10 +364,13 @@ void CNetworkOptions::onUiQuerySystemProxySettingsFinished()
             setFieldText(m_widgets.lineEditProxyPort,
                          result.proxy.port == 0 ? QString() : QString::number(result.proxy.port));
         }
-        setResultText(QColor(0, 0, 0), QString());
-    } else {
-        setResultText(QColor(255, 0, 0), systemProxyFailureText(result.error));
     }
+    // An answer the check cannot use is told at once, as a failed query is.
+    const SErrorCode refused = systemAnswerRefusal(result.error, result.proxy);
+    if (refused.code == 0)
+        setResultText(QColor(0, 0, 0), QString());
+    else
+        setResultText(QColor(255, 0, 0), systemProxyFailureText(refused));
     setEnabled(m_widgets.comboBoxProxyConfigType, true);
     setEnabled(m_widgets.buttonCheckConnection, !isConnectionCheckRunning());
 }

@@ -108,6 +108,14 @@ TEST_F(CommandLineTest, ArgumentsGiveFileAlgorithmAndStart)
         {"switch without value at the end", {QStringLiteral("-start"), QStringLiteral("-ifile")}, {}, none, true},
         {"empty value counts as a value",
          {QStringLiteral("-ifile"), QString(), QStringLiteral("-start")}, {}, none, true},
+        // A later -ifile that names nothing takes no file away.
+        {"a later empty -ifile keeps the earlier file",
+         {QStringLiteral("-ifile"), QStringLiteral("a.txt"), QStringLiteral("-ifile"), QString(),
+          QStringLiteral("-start")},
+         QStringLiteral("a.txt"), none, true},
+        {"a later blank -ifile keeps the earlier file",
+         {QStringLiteral("-ifile"), QStringLiteral("a.txt"), QStringLiteral("-ifile"), QStringLiteral(" \n")},
+         QStringLiteral("a.txt"), none, false},
         {"-ifile with a name ending in U+00A0, beside its twin",
          {QStringLiteral("-ifile"), QStringLiteral("a.txt\u00A0"), QStringLiteral("-start")},
          QStringLiteral("a.txt\u00A0"), none, true},
@@ -185,8 +193,16 @@ TEST_F(CommandLineTest, NamesThatAreNoAlgorithmOrNoSwitchAreKeptInOrder)
           QStringLiteral("-ifile")},
          {}, {}, {}, {QStringLiteral("-a"), QStringLiteral("-ifile"), QStringLiteral("-algorithm"),
                       QStringLiteral("-ifile")}},
-        {"an empty value is a value", {QStringLiteral("-ifile"), QString(), QStringLiteral("-a"), QString()}, {},
-         {QString()}, {}, {}},
+        // An -ifile whose value names nothing is told as one without a value,
+        // as an empty algorithm name is told: a start would otherwise hash an
+        // earlier file, or nothing, in silence.
+        {"an empty value is a value, and names nothing",
+         {QStringLiteral("-ifile"), QString(), QStringLiteral("-a"), QString()}, {}, {QString()}, {},
+         {QStringLiteral("-ifile")}},
+        {"a later -ifile that names nothing",
+         {QStringLiteral("-ifile"), QStringLiteral("a.txt"), QStringLiteral("-IFILE"), QStringLiteral("  "),
+          QStringLiteral("-start")},
+         {}, {}, {}, {QStringLiteral("-IFILE")}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);

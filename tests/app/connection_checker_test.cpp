@@ -282,6 +282,22 @@ TEST_F(GuardedCheck, RedirectionsEndAfterTheLimitAndOnlyGoToHttp)
         EXPECT_EQ(result, (SErrorChain{{50, 1}, {}, {}})) << scheme; // CURLE_UNSUPPORTED_PROTOCOL
         EXPECT_EQ(site.requests().size(), 1u) << scheme;
     }
+    // Text that begins with a name and ':' but no "//" is a URL of that
+    // scheme, which libcurl's own following refuses as curl -L does (exit 1);
+    // given to libcurl as a new address it would be read as a host and port
+    // over http.
+    const std::string port = std::to_string(other.port());
+    for (const auto& location : {"127.0.0.1:" + port + "/", "localhost:" + port + "/x"}) {
+        LoopbackHttpServer site(LoopbackHttpServer::Answer, 302);
+        site.setLocation(location);
+        CConnectionChecker direct;
+        direct.setUrl(site.url());
+        direct.setTimeouts(2000, 2000);
+        const NetProxyA none;
+        direct.check(result, nullptr, &curl, &none);
+        EXPECT_EQ(result, (SErrorChain{{50, 1}, {}, {}})) << location;
+        EXPECT_EQ(site.requests().size(), 1u) << location;
+    }
     EXPECT_EQ(other.connections(), 0);
 }
 

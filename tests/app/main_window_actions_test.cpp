@@ -171,6 +171,11 @@ TEST_F(MainWindowActionsTest, CommandLineStartRefusesNamesItDoesNotKnow)
          QStringLiteral("Command line switch \"-alg\" has no value."), file},
         {"a file switch without its file", {QStringLiteral("-ifile"), QStringLiteral("-start")}, {1, 11},
          QStringLiteral("Command line switch \"-ifile\" has no value."), QString()},
+        {"a file switch whose value names nothing", {QStringLiteral("-ifile"), QString(), QStringLiteral("-start")},
+         {1, 11}, QStringLiteral("Command line switch \"-ifile\" has no value."), QString()},
+        {"a second file switch whose value names nothing",
+         {QStringLiteral("-ifile"), file, QStringLiteral("-ifile"), QString(), QStringLiteral("-start")}, {1, 11},
+         QStringLiteral("Command line switch \"-ifile\" has no value."), file},
         {"two selected files, as a file manager hands them over", {file, second}, {1, 11}, twoFiles, QString()},
         {"two selected files and -start", {file, second, QStringLiteral("-start")}, {1, 11}, twoFiles, QString()},
         {"-ifile and a second file", {QStringLiteral("-ifile"), file, second, QStringLiteral("-start")}, {1, 11},
@@ -191,7 +196,8 @@ TEST_F(MainWindowActionsTest, CommandLineStartRefusesNamesItDoesNotKnow)
         QObject::connect(window->findChild<CMsgDispatcher*>(), &CMsgDispatcher::notifyHashCalculationStarted,
                          window.get(), [&runs](quint64) { ++runs; }, Qt::DirectConnection);
         window->show();
-        EXPECT_EQ(field()->text(), row.field);
+        // A start from an empty field would wait in the file dialog.
+        ASSERT_EQ(field()->text(), row.field);
         EXPECT_EQ(selected(), row.algorithm);
         EXPECT_EQ(message(), row.message);
         if (!row.message.isEmpty()) {

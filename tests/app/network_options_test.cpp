@@ -437,6 +437,11 @@ const char* const portText = "The proxy port is not valid: enter a number from 1
 const char* const addressText = "The proxy address must be a host name, an IPv4 address or an [IPv6] address.";
 const char* const credentialsText = "User name and password go in their own fields, not in the proxy address.";
 const char* const notHttpText = "The system proxy is not an HTTP proxy: no HTTP proxy is set.";
+// The system's answer is not typed in the tab and cannot be changed there.
+const char* const systemPortText =
+    "The system proxy setting names no valid port (a number from 1 to 65535).";
+const char* const systemAddressText =
+    "The system proxy setting names no host name, IPv4 or [IPv6] address.";
 
 } // namespace
 
@@ -649,19 +654,48 @@ TEST_F(NetworkTabGuarded, SystemModeTakesTheProxyLibcurlWouldTakeForEachScheme)
 }
 
 // A system proxy whose port is a number with text after it, or that has no
-// port, names no port: the check refuses it, and neither the digits' port,
-// nor a default one, nor the site is asked.
+// port, names no port, and one with a zone names no address the check takes:
+// the tab says so of the system's setting as soon as it is read, and the
+// check refuses it the same way, asking neither the digits' port, nor a
+// default one, nor the site. The user typed none of it, and the fields that
+// show it cannot be edited in this mode.
 TEST_F(NetworkTabGuarded, SystemModeWithAPortThatIsNoPortSendsNothing)
 {
     // libcurl sends an entry without a port to 1080; the check, as on every
     // other road, sends it nowhere.
-    for (const char* value : {"http://127.0.0.1:80abc", "http://127.0.0.1:1080x/", "127.0.0.1:80 1", "http://127.0.0.1",
-                              "127.0.0.1", "http://127.0.0.1/"}) {
-        env.set("http_proxy", value);
+    const std::pair<const char*, const char*> entries[] = {
+        {"http://127.0.0.1:80abc", systemPortText}, {"http://127.0.0.1:1080x/", systemPortText},
+        {"127.0.0.1:80 1", systemPortText},         {"http://127.0.0.1", systemPortText},
+        {"127.0.0.1", systemPortText},              {"http://127.0.0.1/", systemPortText},
+        {"http://[fe80::1%25lo]:3128", systemAddressText},
+    };
+    for (const auto& [value, text] : entries) {
+        env.set("http_proxy", std::string(value));
         selectSystemMode();
-        EXPECT_EQ(check().toStdString(), portText) << value;
+        EXPECT_EQ(logs->text().toStdString(), text) << value;
+        EXPECT_EQ(resultColour(), red) << value;
+        EXPECT_EQ(check().toStdString(), text) << value;
         EXPECT_EQ(resultColour(), red) << value;
     }
+    env.set("http_proxy", std::nullopt);
+
+    // A desktop whose settings name a proxy without a port.
+    options.setSystemProxyQuery([url = site.url()](thisapp::SSystemProxy& answer) {
+        return thisapp::askSystemProxy(answer, url, [](thisapp::NetProxyA& proxy, const std::string&) {
+            proxy = {1, "127.0.0.1", 0, "", ""};
+            return SErrorCode();
+        });
+    });
+    selectSystemMode();
+    EXPECT_EQ(address->text(), "127.0.0.1");
+    EXPECT_EQ(port->text(), "");
+    EXPECT_EQ(logs->text().toStdString(), systemPortText);
+    EXPECT_EQ(check().toStdString(), systemPortText);
+
+    // The manual proxy's refusals keep their own texts.
+    combo->setCurrentIndex(2);
+    fillFields("127.0.0.1", "");
+    EXPECT_EQ(check().toStdString(), portText);
     EXPECT_EQ(site.connections(), 0) << "the check went direct";
     EXPECT_EQ(never.reached(), "");
 }
