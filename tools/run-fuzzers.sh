@@ -19,7 +19,8 @@ while getopts "t:" opt; do
 done
 shift $((OPTIND - 1))
 
-build=${BREVINOR_FUZZ_DIR:-$here/build-fuzz}
+# Taken from the folder the script was started in: the runs below change folder.
+build=$(realpath -m -- "${BREVINOR_FUZZ_DIR:-$here/build-fuzz}")
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DBREVINOR_FUZZ=ON -DBREVINOR_TESTS=OFF -DBREVINOR_BENCH=OFF >/dev/null
