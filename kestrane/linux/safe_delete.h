@@ -108,15 +108,15 @@ constexpr const char* setAsideFolder = "not-put-back";
 // Puts `from` of the folder `fromFd`, which a move took from the held item's
 // folder, back there under the item's name. When a writer of that folder has
 // given the name to another item meanwhile, it goes beside it under a fresh
-// name, never over an item: the item's name with ".put-back", then ".put-back.2"
-// up to sequentialPutBackNames, then ".put-back." and a random part. When no
-// name there can be had, it goes into the folder setAsideFolder of the Trash
-// folder `trashFd` (made when needed; none for -1), or into that Trash folder
-// itself where something other than a folder has that name. The log says
-// where it went whenever that is not its name. 0 with `placedAs` set to its name beside the
-// item's, or the error that kept it out of the item's folder: then it lies in
-// the set-aside folder, or, where that could not take it either, still in
-// `fromFd`.
+// name, never over an item: the item's name with ".put-back", then
+// ".put-back.2" up to sequentialPutBackNames, then ".put-back." and a random
+// part. When no name there can be had, it goes into the folder setAsideFolder
+// of the Trash folder `trashFd` (made when needed; none for -1), or into that
+// Trash folder itself where something other than a folder has that name. The
+// log says where it went whenever that is not its name. 0 with `placedAs` set
+// to its name beside the item's, or the error that kept it out of the item's
+// folder: then it lies in the set-aside folder, or, where that could not take
+// it either, still in `fromFd`.
 Errno putBack(int fromFd, const std::string& from, const HeldItem& item, int trashFd, std::string& placedAs);
 
 // Moves the held item to the name `to` in the folder `toFd`, never over an
