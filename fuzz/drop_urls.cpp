@@ -21,6 +21,13 @@
 #include <cstdint>
 #include <cstdlib>
 
+// The widgets make Qt load the fonts, and fontconfig keeps caches that it
+// never frees; they are the system's, not the program's.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 namespace {
 
 void checkPath(const QString& path)
@@ -31,31 +38,6 @@ void checkPath(const QString& path)
     if (!bytes.startsWith('/') || bytes.contains('\0'))
         std::abort();
 }
-
-} // namespace
-
-// The widgets make Qt load the fonts, and fontconfig keeps caches that it
-// never frees; they are the system's, not the program's.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
-
-namespace {
-
-// Records what a drop target hands on.
-class DropRecord : public IFilesDragDropEvent {
-public:
-    void onFilesDropped(std::uint32_t sourceId, const QList<QUrl>& urls) override
-    {
-        ++calls;
-        source = sourceId;
-        dropped = urls;
-    }
-    int calls = 0;
-    std::uint32_t source = 0;
-    QList<QUrl> dropped;
-};
 
 QApplication& application()
 {
@@ -85,7 +67,7 @@ void checkTargetsAnswer(const QMimeData& mime, std::uint8_t control)
     area.setSourceId(thisapp::dropSourceFileArea);
     field.setSourceId(thisapp::dropSourceFileField);
     for (QWidget* target : {static_cast<QWidget*>(&area), static_cast<QWidget*>(&field)}) {
-        DropRecord record;
+        RecordingDropListener record;
         const bool isArea = target == &area;
         if (isArea)
             area.setDropListener(&record);
@@ -96,7 +78,7 @@ void checkTargetsAnswer(const QMimeData& mime, std::uint8_t control)
             std::abort();
         if (takes
             && (answers.drag.action != Qt::CopyAction || answers.drop.action != Qt::CopyAction
-                || record.dropped != mime.urls() || record.source != (isArea ? thisapp::dropSourceFileArea : thisapp::dropSourceFileField)))
+                || record.lastUrls != mime.urls() || record.lastSource != (isArea ? thisapp::dropSourceFileArea : thisapp::dropSourceFileField)))
             std::abort();
     }
 }

@@ -3,8 +3,26 @@
 // what the enter answered, as Qt does) and, when that was accepted, the drop,
 // each sent to the target at its centre.
 
+#include "app/frames/files_drag_drop_event.h"
+
 #include <QMimeData>
 #include <QWidget>
+
+#include <cstdint>
+
+// What a drop target hands on to its listener.
+class RecordingDropListener : public IFilesDragDropEvent {
+public:
+    void onFilesDropped(std::uint32_t sourceId, const QList<QUrl>& urls) override
+    {
+        ++calls;
+        lastSource = sourceId;
+        lastUrls = urls;
+    }
+    int calls = 0;
+    std::uint32_t lastSource = 0;
+    QList<QUrl> lastUrls;
+};
 
 // What the target tells the drag source: whether it takes the data, and as
 // which action.

@@ -29,19 +29,6 @@
 
 namespace {
 
-class RecordingDropListener : public IFilesDragDropEvent {
-public:
-    void onFilesDropped(std::uint32_t sourceId, const QList<QUrl>& urls) override
-    {
-        ++calls;
-        lastSource = sourceId;
-        lastUrls = urls;
-    }
-    int calls = 0;
-    std::uint32_t lastSource = 0;
-    QList<QUrl> lastUrls;
-};
-
 std::unique_ptr<QMimeData> urlData(const QList<QUrl>& urls)
 {
     auto data = std::make_unique<QMimeData>();
