@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (entry.mountPoint.size() < 2 || entry.mountPoint[0] != '/' || slash == entry.mountPoint.size() - 1)
                 continue;
             const std::string above = slash == 0 ? "/" : entry.mountPoint.substr(0, slash);
-            if (!quarvel::shell::platform::hasMountBelow(table, above, entry.id))
+            if (!quarvel::shell::platform::findMountBelow(table, above, entry.id))
                 std::abort();
             // The parent as the table names it: the first line of its id.
             const auto parent = std::find_if(
@@ -119,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             viewed.push_back(view);
             const std::string below = above.substr(parent->mountPoint == "/" ? 0 : parent->mountPoint.size());
             const std::string inView = below == "/" ? view.mountPoint : view.mountPoint + below;
-            if (!quarvel::shell::platform::hasMountBelow(viewed, inView, view.id))
+            if (!quarvel::shell::platform::findMountBelow(viewed, inView, view.id))
                 std::abort();
         }
         return 0;

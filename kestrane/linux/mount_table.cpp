@@ -177,18 +177,18 @@ bool overlayUpperLayer(const MountEntry& mount, std::string& path)
     return found == 1 && !path.empty() && path[0] == '/';
 }
 
-bool hasMountBelow(const std::vector<MountEntry>& table, const std::string& folder, std::uint64_t mountId)
+const MountEntry* findMountBelow(const std::vector<MountEntry>& table, const std::string& folder, std::uint64_t mountId)
 {
     std::unordered_map<std::uint64_t, const MountEntry*> byId;
     for (const MountEntry& entry : table) {
         if (isBelow(entry.mountPoint, folder))
-            return true;
+            return &entry;
         byId.emplace(entry.id, &entry);
     }
     const auto own = byId.find(mountId);
     std::string place;
     if (own == byId.end() || !placeInFileSystem(*own->second, folder, place))
-        return false;
+        return nullptr;
     // A mount point lies in the file system its parent mount shows; where the
     // parent is not in the table (it lies outside this process's root), its
     // place cannot be told, and only the path above counts.
@@ -197,9 +197,9 @@ bool hasMountBelow(const std::vector<MountEntry>& table, const std::string& fold
         std::string at;
         if (parent != byId.end() && parent->second->device == own->second->device
             && placeInFileSystem(*parent->second, entry.mountPoint, at) && isAtOrBelow(at, place))
-            return true;
+            return &entry;
     }
-    return false;
+    return nullptr;
 }
 
 int pathOfFolder(int fd, std::string& path)

@@ -35,14 +35,15 @@ int readMountTable(std::vector<MountEntry>& table);
 // The entry of the mount `id`; null when the table has none.
 const MountEntry* findMount(const std::vector<MountEntry>& table, std::uint64_t id);
 
-// Whether a mount of `table` lies below the absolute path `folder`, which
-// lies on the mount `mountId`: a mount point below that path (the folder's
-// own mount point does not count), or, whatever view it is seen through, a
-// mount point on the folder's file system at or below the folder's place
-// within that file system. Another view of the file system (a bind mount)
-// shows the folder under another path, and a mount made there is not seen
-// from here, yet it still sits in the folder.
-bool hasMountBelow(const std::vector<MountEntry>& table, const std::string& folder, std::uint64_t mountId);
+// A mount of `table` that lies below the absolute path `folder`, which lies
+// on the mount `mountId`: a mount point below that path (the folder's own
+// mount point does not count), or, whatever view it is seen through, a mount
+// point on the folder's file system at or below the folder's place within
+// that file system; null when there is none. Another view of the file system
+// (a bind mount) shows the folder under another path, and a mount made there
+// is not seen from here, yet it still sits in the folder.
+const MountEntry* findMountBelow(
+    const std::vector<MountEntry>& table, const std::string& folder, std::uint64_t mountId);
 
 // The place within its file system of what the absolute path `path` names as
 // seen through `mount`: the mount's root and the part of the path below its

@@ -2,6 +2,7 @@
 
 #include "foundation/text/hex.h"
 #include "kestrane/linux/mount_table.h"
+#include "kestrane/linux/upper_layer.h"
 #include "platform/linux/fd_posix.h"
 #include "platform/random.h"
 #include "platform/utf8.h"
@@ -10,11 +11,10 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdarg>
 #include <cstring>
 #include <fcntl.h>
-#include <linux/magic.h>
 #include <sys/stat.h>
-#include <sys/statfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 #include <vector>
@@ -28,6 +28,10 @@ using quarvel::platform::openAt;
 namespace {
 
 const char* const logDomain = "Kestrane";
+
+// The refusals said on this thread: a road's answer 50 that none explained
+// came from a step the system or the file system does not support.
+thread_local std::uint64_t refusalCount = 0;
 
 // The names in the open folder `fd` but "." and "..".
 Errno listNames(int fd, std::vector<std::string>& names)
@@ -44,14 +48,16 @@ struct Level {
 };
 
 // Reads what the open folder `folder`, named `name` in the folder above, is
-// and its entries; a folder that is not on the mount of `home` is refused.
-FileOpCode enterFolder(const Fd& folder, const std::string& name, const ItemStatus& home, Level& level)
+// and its entries; a folder that is not on the mount of `home` is refused,
+// the log naming the item walked, `itemPath`, and the folder's path.
+FileOpCode enterFolder(const Fd& folder, const std::string& name, const ItemStatus& home, Level& level,
+    const std::string& itemPath, const std::string& path)
 {
     level.name = name;
     if (const Errno err = statusAt(folder.get(), "", level.status))
         return fileOpCode(err);
     if (!sameMount(level.status, home))
-        return refusedOtherMount;
+        return refuse(itemPath, "%s lies on another mount", path.c_str());
     return fileOpCode(listNames(folder.get(), level.entries));
 }
 
@@ -120,10 +126,17 @@ FileOpCode walkTree(const HeldItem& item, int heldFd, EWalk walk)
 {
     const ItemStatus& home = item.status;
     std::vector<Level> levels(1);
+    // The path of an entry of the folder being walked, for the log.
+    const auto pathOf = [&](const std::string& child) {
+        std::string path = item.path;
+        for (std::size_t i = 1; i < levels.size(); ++i)
+            path += "/" + levels[i].name;
+        return path + "/" + child;
+    };
     Fd folder;
     if (const Errno err{openAt(heldFd, ".", O_RDONLY | O_DIRECTORY, folder)})
         return fileOpCode(err);
-    if (const FileOpCode rc = enterFolder(folder, item.name, home, levels.back()))
+    if (const FileOpCode rc = enterFolder(folder, item.name, home, levels.back(), item.path, item.path))
         return rc;
     for (;;) {
         Level& level = levels.back();
@@ -133,13 +146,13 @@ FileOpCode walkTree(const HeldItem& item, int heldFd, EWalk walk)
             if (const Errno err = statusAt(folder.get(), child.c_str(), status))
                 return fileOpCode(err);
             if (!sameMount(status, home))
-                return refusedOtherMount;
+                return refuse(item.path, "%s lies on another mount", pathOf(child).c_str());
             if (S_ISDIR(status.mode)) {
                 Level below;
                 Fd opened;
                 if (const Errno err{openAt(folder.get(), child.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW, opened)})
                     return fileOpCode(err);
-                if (const FileOpCode rc = enterFolder(opened, child, home, below))
+                if (const FileOpCode rc = enterFolder(opened, child, home, below, item.path, pathOf(child)))
                     return rc;
                 folder = std::move(opened);
                 levels.push_back(std::move(below));
@@ -169,51 +182,53 @@ FileOpCode walkTree(const HeldItem& item, int heldFd, EWalk walk)
     }
 }
 
-// An overlay keeps a copy of its folder in its upper layer wherever the
-// folder holds anything of its own, and a rename or a delete on the overlay
-// moves or empties that copy, with whatever is mounted below it there, which
-// the overlay does not show. 50 when the table shows a mount at or below the
-// place of `folder`, seen through `overlay`, in that layer, or when that place
-// cannot be told (no upper layer named, or nothing found under its name here):
-// then nothing is known of the mounts there.
-FileOpCode upperLayerRefusal(const std::vector<MountEntry>& table, const MountEntry& overlay, const std::string& folder)
+// 50 when the table shows a mount at or below the copy of the held folder,
+// open as `heldFd` at `path` on the overlay `overlay`, in the overlay's upper
+// layer (upper_layer.h). Where that layer is not reached, nothing is known
+// of what is mounted there, and a delete through the overlay, which never
+// reaches such a mount, goes on as `rm -rf` would; the log says so at the
+// level info.
+FileOpCode upperLayerRefusal(const HeldItem& item, const std::vector<MountEntry>& table, const MountEntry& overlay,
+    int heldFd, const std::string& path)
 {
-    std::string upper, place, upperPath;
-    Fd layer;
-    ItemStatus layerStatus;
-    if (!overlayUpperLayer(overlay, upper) || !placeInFileSystem(overlay, folder, place)
-        || openAt(AT_FDCWD, upper.c_str(), O_PATH | O_DIRECTORY, layer) != 0 || statusAt(layer.get(), "", layerStatus)
-        || pathOfFolder(layer.get(), upperPath) != 0) {
-        g_log(logDomain, G_LOG_LEVEL_MESSAGE,
-            "%s lies on an overlay whose upper layer is not named or not found here, so what is mounted there "
-            "cannot be told",
-            folder.c_str());
-        return refusedOtherMount;
+    UpperCopy copy;
+    std::string why;
+    if (!findUpperCopy(overlay, heldFd, path, copy, why)) {
+        g_log(logDomain, G_LOG_LEVEL_INFO,
+            "%s lies on an overlay whose upper layer is not reached (%s): what is mounted on its copy there is "
+            "not seen",
+            item.path.c_str(), why.c_str());
+        return {};
     }
-    const std::string copy = place == "/" ? upperPath : upperPath == "/" ? place : upperPath + place;
-    return hasMountBelow(table, copy, layerStatus.mount) ? refusedOtherMount : FileOpCode();
+    if (const MountEntry* mount = findMountBelow(table, copy.path, copy.mount))
+        return refuse(item.path, "the mount at %s lies at or below its copy %s in the upper layer of its overlay",
+            mount->mountPoint.c_str(), copy.path.c_str());
+    return {};
 }
 
 // For the held folder, open as `heldFd`: 50 when the mount table shows a
 // mount below it, 0 when it shows none. The table also tells of a mount that
 // only another view of the folder's file system shows, or only the upper
 // layer of the overlay it lies on, which no walk of the folder meets.
-// `answered` is false when there is no table to ask; a folder on an overlay
-// is refused then, as only the table names the upper layer.
+// `answered` is false when there is no table to ask.
 FileOpCode mountTableRefusal(const HeldItem& item, int heldFd, bool& answered)
 {
     std::string path;
     std::vector<MountEntry> table;
-    answered = pathOfFolder(heldFd, path) == 0 && readMountTable(table) == 0;
+    int err = pathOfFolder(heldFd, path);
+    if (!err)
+        err = readMountTable(table);
+    answered = err == 0;
     if (!answered) {
-        struct statfs fileSystem {};
-        answered = ::fstatfs(heldFd, &fileSystem) == 0 && fileSystem.f_type == OVERLAYFS_SUPER_MAGIC;
-        return answered ? refusedOtherMount : FileOpCode();
+        g_log(logDomain, G_LOG_LEVEL_INFO,
+            "%s: no mount table can be read (%s), so only the mounts a walk of it meets are seen", item.path.c_str(),
+            std::strerror(err));
+        return {};
     }
-    if (hasMountBelow(table, path, item.status.mount))
-        return refusedOtherMount;
+    if (const MountEntry* mount = findMountBelow(table, path, item.status.mount))
+        return refuse(item.path, "the mount at %s lies below it", mount->mountPoint.c_str());
     const MountEntry* own = findMount(table, item.status.mount);
-    return own && own->type == "overlay" ? upperLayerRefusal(table, *own, path) : FileOpCode();
+    return own && own->type == "overlay" ? upperLayerRefusal(item, table, *own, heldFd, path) : FileOpCode();
 }
 
 // How many random names a put-back or a setting aside tries: two drawn alike
@@ -256,36 +271,63 @@ Errno renameToFreeName(int fromFd, const std::string& from, int toFd, int attemp
 }
 
 // Moves `from` of `fromFd` into the folder setAsideFolder of the Trash folder
-// `trashFd` under a random name: the Trash's owner alone writes there. Where
-// something other than a folder has that name (the user's own file or link,
-// never followed), into the Trash folder itself, which the Trash neither lists
-// nor empties either. `placedPath` gets where it went.
+// `trashFd` under a random name: the Trash's owner alone writes there.
+// Whatever keeps that folder from taking it (something other than a folder
+// has its name, the user's own file or link, never followed; no free inode
+// to make it; no right to write there; another file system mounted there),
+// into the Trash folder itself, which the Trash neither lists nor empties
+// either, by a rename that needs no new inode. `placedPath` gets where it
+// went; the error is that of the last rename tried.
 Errno setAside(int fromFd, const std::string& from, const std::string& name, int trashFd, std::string& placedPath)
 {
     if (trashFd < 0)
         return Errno(ENOENT);
-    if (::mkdirat(trashFd, setAsideFolder, 0700) != 0 && errno != EEXIST)
-        return lastErrno();
-    Fd aside;
-    std::string asideName = std::string("the Trash's folder ") + setAsideFolder;
-    if (const Errno err{openAt(trashFd, setAsideFolder, O_PATH | O_DIRECTORY | O_NOFOLLOW, aside)}) {
-        if (err != ENOTDIR)
+    const auto moveInto = [&](const Fd& folder, const std::string& folderName) {
+        std::string placedAs;
+        if (const Errno err = renameToFreeName(fromFd, from, folder.get(), randomNameAttempts,
+                [&](int) { return randomPutBackName(name); }, placedAs))
             return err;
-        if (const Errno own{openAt(trashFd, ".", O_PATH | O_DIRECTORY, aside)})
-            return own;
-        asideName = "the Trash folder";
-    }
-    std::string placedAs;
-    if (const Errno err = renameToFreeName(fromFd, from, aside.get(), randomNameAttempts,
-            [&](int) { return randomPutBackName(name); }, placedAs))
+        if (pathOfFolder(folder.get(), placedPath) != 0)
+            placedPath = folderName;
+        placedPath += "/" + placedAs;
+        return Errno();
+    };
+    Fd aside;
+    if ((::mkdirat(trashFd, setAsideFolder, 0700) == 0 || errno == EEXIST)
+        && !openAt(trashFd, setAsideFolder, O_PATH | O_DIRECTORY | O_NOFOLLOW, aside)
+        && !moveInto(aside, std::string("the Trash's folder ") + setAsideFolder))
+        return {};
+    Fd own;
+    if (const Errno err{openAt(trashFd, ".", O_PATH | O_DIRECTORY, own)})
         return err;
-    if (pathOfFolder(aside.get(), placedPath) != 0)
-        placedPath = asideName;
-    placedPath += "/" + placedAs;
-    return {};
+    return moveInto(own, "the Trash folder");
 }
 
 } // namespace
+
+FileOpCode refuse(const std::string& path, const char* format, ...)
+{
+    std::va_list arguments;
+    va_start(arguments, format);
+    gchar* why = g_strdup_vprintf(format, arguments);
+    va_end(arguments);
+    g_log(logDomain, G_LOG_LEVEL_MESSAGE, "%s is refused: %s", path.c_str(), why);
+    g_free(why);
+    ++refusalCount;
+    return refusedOtherMount;
+}
+
+std::uint64_t refusalsSaid()
+{
+    return refusalCount;
+}
+
+FileOpCode explained(const std::string& path, std::uint64_t said, FileOpCode answer)
+{
+    if (answer == refusedOtherMount && refusalCount == said)
+        return refuse(path, "the system or the file system does not support a step of it");
+    return answer;
+}
 
 Errno statusAt(int dirFd, const char* name, ItemStatus& status)
 {
@@ -313,6 +355,32 @@ Errno statusAt(int dirFd, const char* name, ItemStatus& status)
     return {};
 }
 
+Errno openWithStatus(int dirFd, const char* name, int flags, Fd& opened, ItemStatus& status)
+{
+    if (const Errno err{openAt(dirFd, name, flags, opened)})
+        return err;
+    return statusAt(opened.get(), "", status);
+}
+
+Errno openMountTop(int parentFd, const ItemStatus& place, Fd& top, std::size_t& levels)
+{
+    levels = 0;
+    ItemStatus here;
+    if (const Errno err = openWithStatus(parentFd, ".", O_PATH | O_DIRECTORY, top, here))
+        return err;
+    for (;;) {
+        Fd up;
+        ItemStatus above;
+        if (const Errno err = openWithStatus(top.get(), "..", O_PATH | O_DIRECTORY, up, above))
+            return err;
+        if (!sameMount(above, place) || sameItem(above, here))
+            return {};
+        top = std::move(up);
+        here = above;
+        ++levels;
+    }
+}
+
 FileOpCode holdItem(const std::string& path, HeldItem& item)
 {
     if (const FileOpCode rc = openParent(path, item.parent, item.name, item.path))
@@ -323,7 +391,7 @@ FileOpCode holdItem(const std::string& path, HeldItem& item)
         return fileOpCode(err);
     if (const Errno err = statusAt(item.self.get(), "", item.status))
         return fileOpCode(err);
-    return sameMount(item.status, item.parentStatus) ? FileOpCode() : refusedOtherMount;
+    return sameMount(item.status, item.parentStatus) ? FileOpCode() : refuse(item.path, "it is a mount point");
 }
 
 FileOpCode refuseMountsBelow(const HeldItem& item)
@@ -336,20 +404,6 @@ FileOpCode refuseMountsBelow(const HeldItem& item)
         return rc;
     // Without the table (no /proc) the tree itself answers.
     return walkTree(item, folder.get(), EWalk::CheckOnly);
-}
-
-Errno renameNoReplace(int fromFd, const std::string& from, int toFd, const std::string& to)
-{
-    if (::renameat2(fromFd, from.c_str(), toFd, to.c_str(), RENAME_NOREPLACE) == 0)
-        return {};
-    if (errno != EINVAL)
-        return lastErrno();
-    // A file system without that flag: the name is looked at first, which
-    // leaves only a writer racing for it the chance to be replaced.
-    struct stat existing {};
-    if (::fstatat(toFd, to.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0)
-        return Errno(EEXIST);
-    return ::renameat(fromFd, from.c_str(), toFd, to.c_str()) == 0 ? Errno() : lastErrno();
 }
 
 std::string nameWithSuffix(const std::string& name, const std::string& suffix, std::size_t limit)
@@ -416,7 +470,9 @@ Errno moveHeldItem(const HeldItem& item, int toFd, const std::string& to, int tr
     return Errno(ESTALE);
 }
 
-FileOpCode deletePermanently(const std::string& path)
+namespace {
+
+FileOpCode deleteHeldPath(const std::string& path)
 {
     HeldItem item;
     if (const FileOpCode rc = holdItem(path, item))
@@ -432,6 +488,14 @@ FileOpCode deletePermanently(const std::string& path)
     if (const FileOpCode rc = walkTree(item, folder.get(), EWalk::CheckOnly))
         return rc;
     return walkTree(item, folder.get(), EWalk::Remove);
+}
+
+} // namespace
+
+FileOpCode deletePermanently(const std::string& path)
+{
+    const std::uint64_t said = refusalsSaid();
+    return explained(path, said, deleteHeldPath(path));
 }
 
 } // namespace quarvel::shell::platform

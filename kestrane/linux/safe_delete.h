@@ -9,6 +9,7 @@
 #include "kestrane/delete_checks.h"
 #include "kestrane/linux/error_codes.h"
 #include "platform/fd.h"
+#include "platform/rename.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -31,6 +32,15 @@ struct ItemStatus {
 // The status of `name` in the folder `dirFd` without following a link; an
 // empty `name` gives the folder's own.
 Errno statusAt(int dirFd, const char* name, ItemStatus& status);
+
+// Opens `name` of `dirFd` and reads the status of what it opened.
+Errno openWithStatus(int dirFd, const char* name, int flags, quarvel::platform::Fd& opened, ItemStatus& status);
+
+// The top folder of the mount the folder `place` (open as `parentFd`) lies
+// on: up from there for as long as ".." stays on that mount (at the top it
+// leads into the mount below, or, at "/", to itself). `levels` counts the
+// steps up.
+Errno openMountTop(int parentFd, const ItemStatus& place, quarvel::platform::Fd& top, std::size_t& levels);
 
 // Whether `b` lies on the file system and mount of `a`. A mount is told by its
 // id: an overlay gives a non-directory the device of the layer that holds it
@@ -73,6 +83,20 @@ constexpr FileOpCode refusedRoot(deleteRefusedRoot);
 constexpr FileOpCode refusedInvalid(deleteRefusedInvalid);
 constexpr FileOpCode refusedOtherMount(quarvel::platform::ErrorNotSupported);
 
+// Logs (the log domain Kestrane) that `path` is refused and why, in the words
+// `format` makes of what follows it; answers refusedOtherMount (50).
+FileOpCode refuse(const std::string& path, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// How many refusals were logged on this thread so far: a road takes the count
+// at its start and hands it to `explained` with its answer.
+std::uint64_t refusalsSaid();
+
+// `answer`, the answer of a road for `path` that began when refusalsSaid()
+// was `said`. An answer 50 that no refusal explained since came from a step
+// that the system or the file system does not support (an errno value that
+// reads 50), and the log says so.
+FileOpCode explained(const std::string& path, std::uint64_t said, FileOpCode answer);
+
 // 0 when `path` names an item that may be deleted: absolute, not the root, no
 // "." or ".." part, no folder on the way missing, a symbolic link or no
 // folder (else 0x7C), the item exists (else 2) and is not a mount point (else
@@ -80,15 +104,19 @@ constexpr FileOpCode refusedOtherMount(quarvel::platform::ErrorNotSupported);
 FileOpCode holdItem(const std::string& path, HeldItem& item);
 
 // For a held folder: 50 when a mount lies anywhere below it, also one that
-// only another view of its file system shows, or, for a folder on an overlay,
-// one below its copy in the overlay's upper layer (also 50 when that layer
-// cannot be found), 0 when none does, else why it could not be checked (0x7C
-// when its name holds another item now, 2 when it holds none).
+// only another view of its file system shows, or, for a folder on an overlay
+// whose upper layer this process reaches (upper_layer.h), one at or below its
+// copy there; 0 when none does, else why it could not be checked (0x7C when
+// its name holds another item now, 2 when it holds none). Every 50 is logged
+// with its reason.
 FileOpCode refuseMountsBelow(const HeldItem& item);
 
 // Renames `from` of `fromFd` to `to` of `toFd`, never over an item already
-// there (EEXIST).
-Errno renameNoReplace(int fromFd, const std::string& from, int toFd, const std::string& to);
+// there (EEXIST), as quarvel::platform::renameNoReplace does.
+inline Errno renameNoReplace(int fromFd, const std::string& from, int toFd, const std::string& to)
+{
+    return Errno(quarvel::platform::renameNoReplace(fromFd, from, toFd, to));
+}
 
 // `name` followed by `suffix`, with `name` cut short where both would pass
 // `limit` bytes: before the first character that does not fit whole, a byte
@@ -111,12 +139,12 @@ constexpr const char* setAsideFolder = "not-put-back";
 // name, never over an item: the item's name with ".put-back", then
 // ".put-back.2" up to sequentialPutBackNames, then ".put-back." and a random
 // part. When no name there can be had, it goes into the folder setAsideFolder
-// of the Trash folder `trashFd` (made when needed; none for -1), or into that
-// Trash folder itself where something other than a folder has that name. The
-// log says where it went whenever that is not its name. 0 with `placedAs` set
-// to its name beside the item's, or the error that kept it out of the item's
-// folder: then it lies in the set-aside folder, or, where that could not take
-// it either, still in `fromFd`.
+// of the Trash folder `trashFd` (made when needed; none for -1), or, where
+// that folder cannot take it for whatever reason, into that Trash folder
+// itself. The log says where it went whenever that is not its name. 0 with
+// `placedAs` set to its name beside the item's, or the error that kept it
+// out of the item's folder: then it lies in the set-aside folder or the Trash
+// folder, or, where no rename could take it there either, still in `fromFd`.
 Errno putBack(int fromFd, const std::string& from, const HeldItem& item, int trashFd, std::string& placedAs);
 
 // Moves the held item to the name `to` in the folder `toFd`, never over an
@@ -127,9 +155,10 @@ Errno putBack(int fromFd, const std::string& from, const HeldItem& item, int tra
 Errno moveHeldItem(const HeldItem& item, int toFd, const std::string& to, int trashFd);
 
 // Refuses a folder that holds a mount point (50), in any view of its file
-// system or in the upper layer of its overlay, before anything is deleted;
-// a folder whose name was given to another item since its path was checked
-// gives 0x7C, as in refuseMountsBelow.
+// system or at its copy in the upper layer of its overlay, before anything is
+// deleted; a folder whose name was given to another item since its path was
+// checked gives 0x7C, as in refuseMountsBelow. Every 50 is logged with its
+// reason.
 FileOpCode deletePermanently(const std::string& path);
 
 } // namespace quarvel::shell::platform

@@ -1,6 +1,7 @@
 #include "kestrane/linux/trash.h"
 
 #include "kestrane/linux/error_codes.h"
+#include "kestrane/linux/mount_table.h"
 #include "kestrane/linux/safe_delete.h"
 #include "kestrane/linux/xdg_dirs.h"
 #include "platform/app_data.h"
@@ -12,10 +13,13 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <memory>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 namespace quarvel::shell::platform {
@@ -25,7 +29,6 @@ using quarvel::platform::openAt;
 
 namespace {
 
-constexpr FileOpCode noTrash(quarvel::platform::ErrorNotSupported);
 // How many names an item may try in the Trash.
 constexpr int maxNameAttempts = 100000;
 // Every name the item could take in the Trash is taken. Not 183 (already
@@ -42,14 +45,6 @@ struct TrashFolders {
     // folder, so that the record holds wherever the volume is mounted next.
     std::string recordedPath;
 };
-
-// Opens `name` of `dirFd` and reads the status of what it opened.
-Errno openWithStatus(int dirFd, const char* name, int flags, Fd& opened, ItemStatus& status)
-{
-    if (const Errno err{openAt(dirFd, name, flags, opened)})
-        return err;
-    return statusAt(opened.get(), "", status);
-}
 
 // The folder `name` of `parentFd`, made when missing, opened not through a
 // link.
@@ -116,29 +111,6 @@ Errno openHomeTrash(const std::string& data, const HeldItem& item, TrashFolders&
         return err;
     trash.recordedPath = item.path;
     return openTrashParts(home.get(), item.parentStatus, trash);
-}
-
-// The top folder of the mount the folder `place` (open as `parentFd`) lies
-// on: up from there for as long as ".." stays on that mount (at the top it
-// leads into the mount below, or, at "/", to itself). `levels` counts the
-// steps up.
-Errno openMountTop(int parentFd, const ItemStatus& place, Fd& top, std::size_t& levels)
-{
-    levels = 0;
-    ItemStatus here;
-    if (const Errno err = openWithStatus(parentFd, ".", O_PATH | O_DIRECTORY, top, here))
-        return err;
-    for (;;) {
-        Fd up;
-        ItemStatus above;
-        if (const Errno err = openWithStatus(top.get(), "..", O_PATH | O_DIRECTORY, up, above))
-            return err;
-        if (!sameMount(above, place) || sameItem(above, here))
-            return {};
-        top = std::move(up);
-        here = above;
-        ++levels;
-    }
 }
 
 // The last `count` parts of the clean absolute path `path`.
@@ -248,6 +220,7 @@ FileOpCode recheckInTrash(const TrashFolders& trash, const std::string& name, co
     HeldItem moved;
     moved.name = name;
     moved.status = item.status;
+    moved.path = item.path;
     FileOpCode rc = fileOpCode(Errno(openAt(trash.files.get(), ".", O_PATH | O_DIRECTORY, moved.parent)));
     if (!rc)
         rc = refuseMountsBelow(moved);
@@ -256,6 +229,23 @@ FileOpCode recheckInTrash(const TrashFolders& trash, const std::string& name, co
         putBack(trash.files.get(), name, item, trash.folder.get(), placedAs);
     }
     return rc;
+}
+
+// The refusal of an item that the system will not rename into the Trash
+// (EXDEV, the Trash being on its mount and file system): on an overlay
+// without redirect_dir (the kernel's default) a folder that its lower layer
+// holds, which `gio trash` cannot move either.
+FileOpCode refuseUnmovable(const TrashFolders& trash, const HeldItem& item)
+{
+    std::string where;
+    if (pathOfFolder(trash.folder.get(), where) != 0)
+        where = "of its mount";
+    struct statfs fileSystem {};
+    const bool onOverlay = S_ISDIR(item.status.mode) && ::fstatfs(item.parent.get(), &fileSystem) == 0
+        && fileSystem.f_type == OVERLAYFS_SUPER_MAGIC;
+    return refuse(item.path, "the system will not move it into the Trash %s (%s)%s", where.c_str(),
+        std::strerror(EXDEV),
+        onOverlay ? ": an overlay without redirect_dir moves no folder that its lower layer holds" : "");
 }
 
 // The information file first, made exclusively, claims the name (against
@@ -283,7 +273,7 @@ FileOpCode placeInTrash(const TrashFolders& trash, const HeldItem& item)
             return written;
         }
         const Errno err = moveHeldItem(item, trash.files.get(), name, trash.folder.get());
-        FileOpCode rc = err == ESTALE ? refusedInvalid : err == EXDEV ? noTrash : fileOpCode(err);
+        FileOpCode rc = err == ESTALE ? refusedInvalid : err == EXDEV ? refuseUnmovable(trash, item) : fileOpCode(err);
         if (!err && S_ISDIR(item.status.mode))
             rc = recheckInTrash(trash, name, item);
         if (!rc)
@@ -302,7 +292,9 @@ FileOpCode placeInTrash(const TrashFolders& trash, const HeldItem& item)
 
 } // namespace
 
-FileOpCode moveToTrash(const std::string& path)
+namespace {
+
+FileOpCode moveHeldPathToTrash(const std::string& path)
 {
     HeldItem item;
     if (const FileOpCode rc = holdItem(path, item))
@@ -316,8 +308,18 @@ FileOpCode moveToTrash(const std::string& path)
     TrashFolders trash;
     if (const Errno err = openTrashFor(item, trash))
         // A full disk says so: space freed there lets the Trash take the item.
-        return err == ENOSPC || err == EDQUOT ? fileOpCode(err) : noTrash;
+        return err == ENOSPC || err == EDQUOT
+            ? fileOpCode(err)
+            : refuse(item.path, "no Trash can take it (%s)", std::strerror(err.value()));
     return placeInTrash(trash, item);
+}
+
+} // namespace
+
+FileOpCode moveToTrash(const std::string& path)
+{
+    const std::uint64_t said = refusalsSaid();
+    return explained(path, said, moveHeldPathToTrash(path));
 }
 
 } // namespace quarvel::shell::platform

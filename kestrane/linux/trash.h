@@ -19,9 +19,11 @@ namespace quarvel::shell::platform {
 // Trash of another mount. The path's refusals are those of the permanent
 // delete, a folder with a mount below it included; another item that takes
 // the item's name before it moves is put back, with 0x7C. When no Trash can
-// take the item the result is 50 (112 where the disk is full) and the item
-// stays: it is never deleted for good instead; 80 when every name it could
-// take in the Trash is taken.
+// take the item (or the system will not rename it there: on an overlay
+// without redirect_dir, a folder its lower layer holds) the result is 50 (112
+// where the disk is full) and the item stays: it is never deleted for good
+// instead; 80 when every name it could take in the Trash is taken. Every 50
+// is logged with its reason.
 FileOpCode moveToTrash(const std::string& path);
 
 } // namespace quarvel::shell::platform

@@ -29,6 +29,21 @@ struct CloseFolderListing {
 };
 using FolderListing = std::unique_ptr<DIR, CloseFolderListing>;
 
+// A listing of the open folder `folderFd` (which may be an O_PATH
+// descriptor) through a description of its own, so `folderFd` stays as it
+// was. 0, or the errno value of the open.
+inline int openListing(int folderFd, FolderListing& listing)
+{
+    Fd own;
+    if (const int error = openAt(folderFd, ".", O_RDONLY | O_DIRECTORY, own))
+        return error;
+    listing.reset(::fdopendir(own.get()));
+    if (!listing)
+        return errno;
+    own.release(); // the listing closes it
+    return 0;
+}
+
 // Calls `visit(const dirent&)` for every entry of the open folder `folderFd`
 // but "." and "..". The listing reads through a description of its own, so
 // `folderFd` (which may be an O_PATH descriptor) stays as it was, and may be
@@ -37,13 +52,9 @@ using FolderListing = std::unique_ptr<DIR, CloseFolderListing>;
 template <typename Visit>
 int forEachEntry(int folderFd, Visit&& visit)
 {
-    Fd own;
-    if (const int error = openAt(folderFd, ".", O_RDONLY | O_DIRECTORY, own))
+    FolderListing listing;
+    if (const int error = openListing(folderFd, listing))
         return error;
-    const FolderListing listing(::fdopendir(own.get()));
-    if (!listing)
-        return errno;
-    own.release(); // the listing closes it
     for (;;) {
         errno = 0;
         const dirent* entry = ::readdir(listing.get());

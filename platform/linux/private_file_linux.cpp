@@ -3,6 +3,7 @@
 #include "platform/errors.h"
 #include "platform/file.h"
 #include "platform/linux/fd_posix.h"
+#include "platform/rename.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -123,28 +124,6 @@ std::string writtenFile(const std::string& filePath)
     return filePath;
 }
 
-// Renames `from` to `to`, both names in the open folder `folder`, never over
-// an item there; 0 or the Win32 error, whose 2 or 3 says whether the folder
-// of `target`, the path of `to`, is there.
-std::uint32_t renameNoReplace(int folder, const std::string& from, const std::string& to, const std::string& target)
-{
-    if (::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0)
-        return ErrorSuccess;
-    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
-        return errnoToWin32ForPath(errno, target);
-    // A file system without the rename that refuses to replace: a second
-    // name, which fails when `to` exists, then the first one goes.
-    if (::linkat(folder, from.c_str(), folder, to.c_str(), 0) == 0)
-        return ::unlinkat(folder, from.c_str(), 0) == 0 ? ErrorSuccess : errnoToWin32(errno);
-    if (errno != EPERM && errno != EOPNOTSUPP)
-        return errnoToWin32ForPath(errno, target);
-    struct stat existing{};
-    if (::fstatat(folder, to.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0)
-        return ErrorAlreadyExists;
-    return ::renameat(folder, from.c_str(), folder, to.c_str()) == 0 ? ErrorSuccess
-                                                                      : errnoToWin32ForPath(errno, target);
-}
-
 } // namespace
 
 void preparePrivateFile(const std::string& filePath)
@@ -197,7 +176,8 @@ std::uint32_t moveOpenFileAside(const std::string& path, int handle, const std::
         return errnoToWin32ForPath(errno, path);
     if (opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)
         return ErrorInvalidHandle;
-    return renameNoReplace(folder.get(), name, nameOf(target), target);
+    const int error = renameNoReplace(folder.get(), name, folder.get(), nameOf(target));
+    return error ? errnoToWin32ForPath(error, target) : ErrorSuccess;
 }
 
 std::uint32_t replacementProblem(const std::string& filePath, std::size_t bytes)

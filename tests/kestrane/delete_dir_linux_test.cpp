@@ -5,6 +5,7 @@
 #include "log_capture.h"
 #include "test_files.h"
 
+#include "support/failing_disk.h"
 #include "support/repeating_thread.h"
 #include "support/scoped_environment.h"
 
@@ -740,4 +741,77 @@ TEST(DeleteDirLinux, AHomeTrashThatIsALinkIsFollowedWhenItIsTheUsers)
             EXPECT_EQ(readFile(base + "/item/inner"), "x");
         }
     }
+}
+
+// Every refusal with 50 says why in the log, once, naming the path given:
+// a mount point as the path, a mount below the folder (in the table, in
+// another view of its file system, or met by the walk where no table can be
+// read), a step the system does not support.
+TEST(DeleteDirLinux, EveryRefusalSaysWhy)
+{
+    const std::string base = makeTempFolder("refusals");
+    const std::string outside = base + "/outside", work = base + "/work", view = base + "/view";
+    for (const std::string& folder : {outside, work, view})
+        fs::create_directory(folder);
+    writeFile(outside + "/keep", "outside");
+    kestrane(); // loaded before the child process starts
+
+    const std::string answer = inPrivateMountNamespace([&] {
+        std::string refusal = mountTmpfs(work);
+        if (!refusal.empty())
+            return refusal;
+        setenv("XDG_DATA_HOME", (work + "/data").c_str(), 1);
+        const auto bind = [&](const std::string& from, const std::string& at) {
+            fs::create_directories(at);
+            return mount(from.c_str(), at.c_str(), nullptr, MS_BIND, nullptr) == 0;
+        };
+        if (!bind(outside, work + "/point") || !bind(outside, work + "/D/sub/m") || !bind(work, view)
+            || !bind(outside, view + "/E/m"))
+            return std::string("!bind mount not allowed here: ") + std::strerror(errno);
+        fs::create_directories(work + "/F/sub/m");
+        fs::create_directories(work + "/U");
+        std::ostringstream text;
+        LogCapture log;
+        const auto both = [&](const std::string& path) {
+            for (const bool toTrash : {false, true}) {
+                log.messages.clear();
+                text << (toTrash ? "trash " : "good ") << relativeTo(path, base) << ": " << deleteDir(path, toTrash)
+                     << "\n";
+                for (const std::string& message : log.messages)
+                    text << "  " << relativeTo(message, base) << "\n";
+            }
+        };
+        both(work + "/point");
+        both(work + "/D");
+        both(work + "/E");
+        // Every open of a folder answers that the system does not support it.
+        const std::string failing = testsupport::runOnFailingDisk(
+            testsupport::EFailingCall::OpenFolder, EOPNOTSUPP, [&] { both(work + "/U"); });
+        if (!failing.empty())
+            text << "(" << failing << ")\n";
+        // Without /proc there is no mount table: the walk meets the mount.
+        if (!bind(outside, work + "/F/sub/m") || mount("tmpfs", "/proc", "tmpfs", 0, "size=1m") != 0)
+            return std::string("!/proc cannot be covered here: ") + std::strerror(errno);
+        both(work + "/F");
+        return text.str();
+    });
+    if (answer.rfind("!", 0) == 0)
+        GTEST_SKIP() << answer.substr(1);
+    const std::string noTable = "no mount table can be read (No such file or directory), so only the mounts a walk "
+                                "of it meets are seen";
+    std::string expected;
+    for (const char* road : {"good ", "trash "})
+        expected += std::string(road) + "B/work/point: {1, 50}\n  B/work/point is refused: it is a mount point\n";
+    for (const char* road : {"good ", "trash "})
+        expected += std::string(road)
+            + "B/work/D: {1, 50}\n  B/work/D is refused: the mount at B/work/D/sub/m lies below it\n";
+    for (const char* road : {"good ", "trash "})
+        expected += std::string(road) + "B/work/E: {1, 50}\n  B/work/E is refused: the mount at B/view/E/m lies below it\n";
+    for (const char* road : {"good ", "trash "})
+        expected += std::string(road)
+            + "B/work/U: {1, 50}\n  B/work/U is refused: the system or the file system does not support a step of it\n";
+    for (const char* road : {"good ", "trash "})
+        expected += std::string(road) + "B/work/F: {1, 50}\n  B/work/F: " + noTable
+            + "\n  B/work/F is refused: B/work/F/sub/m lies on another mount\n";
+    EXPECT_EQ(answer, expected);
 }

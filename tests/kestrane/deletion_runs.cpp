@@ -79,8 +79,10 @@ std::string namespaceRefusal()
     return probe.status == 0 ? std::string() : "unshare -rm is not allowed here: " + probe.err;
 }
 
-std::string inPrivateMountNamespace(const std::function<std::string()>& body)
+std::string inPrivateMountNamespace(const std::function<std::string()>& body, bool ownUsers)
 {
+    if (!ownUsers && geteuid() != 0)
+        return "!only the system's administrator can make a mount namespace of the system's users";
     int channel[2];
     if (pipe2(channel, O_CLOEXEC) != 0)
         return "!no pipe";
@@ -99,9 +101,10 @@ std::string inPrivateMountNamespace(const std::function<std::string()>& body)
             return written;
         };
         std::string answer;
-        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !writeText("/proc/self/setgroups", "deny")
-            || !writeText("/proc/self/uid_map", "0 " + uid + " 1") || !writeText("/proc/self/gid_map", "0 " + gid + " 1")
-            || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        const bool users = !ownUsers
+            || (unshare(CLONE_NEWUSER) == 0 && writeText("/proc/self/setgroups", "deny")
+                && writeText("/proc/self/uid_map", "0 " + uid + " 1") && writeText("/proc/self/gid_map", "0 " + gid + " 1"));
+        if (!users || unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
             answer = std::string("!no private user and mount namespace here: ") + std::strerror(errno);
         } else {
             try {
@@ -129,6 +132,13 @@ std::string mountTmpfs(const std::string& folder, unsigned long flags, const std
     if (mount("tmpfs", folder.c_str(), "tmpfs", flags, all.c_str()) == 0)
         return {};
     return std::string("!tmpfs mount not allowed here: ") + std::strerror(errno);
+}
+
+std::string relativeTo(std::string text, const std::string& base)
+{
+    for (std::size_t at; (at = text.find(base)) != std::string::npos;)
+        text.replace(at, base.size(), "B");
+    return text;
 }
 
 std::string treeOf(const std::string& folder)

@@ -30,12 +30,18 @@ std::string namespaceRefusal();
 
 // Runs `body` in a child process in a private user and mount namespace (what
 // `unshare -rm` makes), where it may mount; its answer comes back. An answer
-// that begins with "!" says why no such namespace can be had here.
-std::string inPrivateMountNamespace(const std::function<std::string()>& body);
+// that begins with "!" says why no such namespace can be had here. Without
+// `ownUsers`, in a private mount namespace of the system's users (`unshare
+// -m`), which only the system's administrator can make.
+std::string inPrivateMountNamespace(const std::function<std::string()>& body, bool ownUsers = true);
 
 // In such a namespace: a fresh tmpfs of 1 MiB at `folder`, with `flags` and
 // more `options`; empty, or why it could not be mounted after "!".
 std::string mountTmpfs(const std::string& folder, unsigned long flags = 0, const std::string& options = {});
+
+// `text` with every `base` in it written as "B", so that the folder a test
+// made does not show in what it expects.
+std::string relativeTo(std::string text, const std::string& base);
 
 // The paths below `folder`, one a line, in order; a mount met on the way is
 // entered.

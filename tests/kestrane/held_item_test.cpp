@@ -1,6 +1,7 @@
 // An item held by its path: the steps after the check work on exactly the
 // item that was checked, although a writer of its folder may give its name to
 // another item at any time.
+#include "deletion_runs.h"
 #include "log_capture.h"
 #include "test_files.h"
 
@@ -11,11 +12,13 @@
 #include <glib.h>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <vector>
 
 using namespace quarvel::shell;
@@ -248,5 +251,78 @@ TEST(HeldItem, WhatCannotGoBackLeavesTheTrashsFiles)
         } else if (asideKind == fs::file_type::symlink) {
             EXPECT_EQ(kestrane_test::entriesOf(base + "/elsewhere"), std::set<std::string>{});
         }
+    }
+}
+
+// The folder "not-put-back" may be there and still not take the item, or may
+// not be made at all: whatever the reason, what must leave the Trash's files/
+// goes into the Trash folder itself, by a rename that needs no new inode. On
+// a Trash file system with no free inode left, and where another file system
+// is mounted at "not-put-back". The log says where it is.
+TEST(HeldItem, WhatNotPutBackCannotTakeGoesIntoTheTrashFolder)
+{
+    const std::string base = makeTempFolder("set-aside-full");
+    const std::string fileSystem = base + "/fs", item = fileSystem + "/folder/item", trash = fileSystem + "/Trash";
+    const std::string other = base + "/other";
+    fs::create_directory(fileSystem);
+    fs::create_directory(other);
+    struct Case {
+        const char* what;
+        std::function<std::string()> prepare; // empty, or what went wrong
+    };
+    const Case cases[] = {
+        {"no free inode",
+            [&] {
+                for (int n = 0;; ++n) {
+                    const int fd = ::open((fileSystem + "/filler-" + std::to_string(n)).c_str(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+                    if (fd < 0)
+                        return errno == ENOSPC ? std::string() : std::string("failed: ") + std::strerror(errno);
+                    ::close(fd);
+                }
+            }},
+        {"another file system at not-put-back",
+            [&] {
+                fs::create_directory(trash + "/not-put-back");
+                return kestrane_test::mountTmpfs(trash + "/not-put-back");
+            }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string answer = kestrane_test::inPrivateMountNamespace([&] {
+            std::string refusal = kestrane_test::mountTmpfs(fileSystem, 0, "nr_inodes=16");
+            if (!refusal.empty())
+                return refusal;
+            fs::create_directories(item);
+            kestrane_test::writeFile(item + "/marker", "checked");
+            fs::create_directories(trash + "/files");
+            fs::create_directory(trash + "/info");
+            HeldItem held;
+            if (holdItem(item, held))
+                return std::string("failed: not held");
+            fs::rename(item, trash + "/files/item");
+            fs::remove(fileSystem + "/folder");
+            if (const std::string failed = c.prepare(); !failed.empty())
+                return failed;
+            const Fd trashFolder(::open(trash.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+            const Fd files(::open((trash + "/files").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+            const LogCapture log;
+            std::string placedAs;
+            std::ostringstream text;
+            text << "put back: " << std::strerror(putBack(files.get(), "item", held, trashFolder.get(), placedAs).value())
+                 << "\nfiles/: " << kestrane_test::entriesOf(trash + "/files").size() << " entries\n";
+            for (const std::string& name : kestrane_test::entriesOf(trash)) {
+                if (std::regex_match(name, std::regex(R"(item\.put-back\.[0-9A-F]{16})"))) {
+                    text << "in the Trash folder: " << kestrane_test::readFile(trash + "/" + name + "/marker") << "\n";
+                    for (const std::string& message : log.messages)
+                        text << "logged where: " << (message.find("it is now " + trash + "/" + name + ",") != std::string::npos) << "\n";
+                }
+            }
+            return text.str();
+        });
+        if (answer.rfind("!", 0) == 0)
+            GTEST_SKIP() << answer.substr(1);
+        EXPECT_EQ(answer,
+            "put back: No such file or directory\nfiles/: 0 entries\nin the Trash folder: checked\nlogged where: 1\n");
     }
 }

@@ -57,7 +57,7 @@ TEST(MountTable, AMountCountsInEveryViewOfItsFileSystem)
     };
     const std::vector<MountEntry> entries = parsed(table);
     for (const auto& c : cases)
-        EXPECT_EQ(hasMountBelow(entries, c.folder, c.mount), c.found) << c.what;
+        EXPECT_EQ(findMountBelow(entries, c.folder, c.mount) != nullptr, c.found) << c.what;
 }
 
 // The upper layer of an overlay as the kernel names it in the table: the path

@@ -4,18 +4,23 @@
 // device of the layer that holds it and a folder the overlay's, and a folder
 // of the upper layer can hold a mount that the overlay does not show.
 #include "deletion_runs.h"
+#include "log_capture.h"
 #include "test_files.h"
 
 #include "kestrane/linux/safe_delete.h"
+#include "kestrane/linux/upper_layer.h"
 #include "support/repeating_thread.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <sys/mount.h>
@@ -172,9 +177,7 @@ TEST(OverlayLinux, AFolderOfFilesGoesAsRmRemovesIt)
 // overlay, yet renaming or emptying the overlay's folder renames or empties
 // that upper folder, mount and all: both roads refuse such a folder before
 // anything moves, also where the mount was made through another view of the
-// upper layer's file system. Where the upper layer cannot be found (the
-// options name it by a relative path, it has moved since, or there is none),
-// the folder is refused rather than taken for one without mounts.
+// upper layer's file system.
 TEST(OverlayLinux, AMountOnTheUpperCopyOfAFolderIsNeverCrossed)
 {
     const std::string base = makeTempFolder("overlay-upper");
@@ -182,8 +185,7 @@ TEST(OverlayLinux, AMountOnTheUpperCopyOfAFolderIsNeverCrossed)
                       outside = base + "/outside";
     for (const std::string& folder : {lowerFs, upperFs, view, outside})
         fs::create_directory(folder);
-    for (const char* name : {"/ov", "/relative", "/moved", "/read-only"})
-        fs::create_directory(base + name);
+    fs::create_directory(base + "/ov");
     for (const char* name : {"/a", "/b", "/c"})
         writeFile(outside + name, name);
     kestrane(); // loaded before the child process starts
@@ -192,26 +194,11 @@ TEST(OverlayLinux, AMountOnTheUpperCopyOfAFolderIsNeverCrossed)
         std::string refusal = mountLayerFileSystems(lowerFs, upperFs);
         if (!refusal.empty())
             return refusal;
-        for (const char* folder : {"/lower", "/lower-2", "/lower-3/X", "/lower-4"})
-            fs::create_directories(lowerFs + folder);
-        writeFile(lowerFs + "/lower-3/X/f", "f");
-        for (const char* folder : {"/upper", "/work", "/upper-2", "/work-2", "/upper-3", "/work-3"})
+        fs::create_directories(lowerFs + "/lower");
+        for (const char* folder : {"/upper", "/work"})
             fs::create_directories(upperFs + folder);
         const std::string ov = base + "/ov";
         refusal = mountOverlay(ov, layers(lowerFs + "/lower", upperFs + "/upper", upperFs + "/work"));
-        // Named relative to the folder of the mounting process.
-        if (refusal.empty() && chdir(upperFs.c_str()) == 0) {
-            refusal = mountOverlay(base + "/relative", layers(lowerFs + "/lower-2", "upper-2", "work-2"));
-            if (chdir("/") != 0)
-                return std::string("failed: no way back from the upper file system");
-        }
-        if (refusal.empty())
-            refusal = mountOverlay(base + "/moved", layers(lowerFs + "/lower-2", upperFs + "/upper-3",
-                upperFs + "/work-3"));
-        // Without an upper layer the overlay is read-only.
-        if (refusal.empty() && mount("overlay", (base + "/read-only").c_str(), "overlay", 0,
-                ("lowerdir=" + lowerFs + "/lower-3:" + lowerFs + "/lower-4").c_str()) != 0)
-            refusal = std::string("!read-only overlay not allowed here: ") + std::strerror(errno);
         if (!refusal.empty())
             return refusal;
         for (const char* folder : {"/D", "/E"}) {
@@ -220,9 +207,6 @@ TEST(OverlayLinux, AMountOnTheUpperCopyOfAFolderIsNeverCrossed)
         }
         makeFolderOfFiles(ov + "/P");
         makeFolderOfFiles(ov + "/Q");
-        makeFolderOfFiles(base + "/relative/X");
-        makeFolderOfFiles(base + "/moved/X");
-        fs::rename(upperFs + "/upper-3", upperFs + "/upper-3-moved");
         // Not recursive, and private: the view shows only its own mounts.
         if (mount(outside.c_str(), (upperFs + "/upper/D/sub/m").c_str(), nullptr, MS_BIND, nullptr) != 0
             || mount(upperFs.c_str(), view.c_str(), nullptr, MS_BIND, nullptr) != 0
@@ -231,10 +215,8 @@ TEST(OverlayLinux, AMountOnTheUpperCopyOfAFolderIsNeverCrossed)
         std::ostringstream text;
         text << "D/sub/m through the overlay: " << entriesOf(ov + "/D/sub/m").size() << " entries\n"
              << deleteInTurn(base, {{"/ov/D", false}, {"/ov/D", true}, {"/ov/E", false}, {"/ov/E", true},
-                                       {"/relative/X", false}, {"/relative/X", true}, {"/moved/X", false},
-                                       {"/read-only/X", false}, {"/ov/P", false}, {"/ov/Q", true}})
-             << "upper layer:\n" << treeOf(upperFs + "/upper") << "outside the overlay:\n"
-             << treeOf(base + "/relative") << treeOf(base + "/moved") << treeOf(base + "/read-only");
+                                       {"/ov/P", false}, {"/ov/Q", true}})
+             << "upper layer:\n" << treeOf(upperFs + "/upper");
         return text.str();
     });
     if (answer.rfind("!", 0) == 0)
@@ -244,17 +226,12 @@ TEST(OverlayLinux, AMountOnTheUpperCopyOfAFolderIsNeverCrossed)
     EXPECT_EQ(answer,
         "D/sub/m through the overlay: 0 entries\n"
         "good /ov/D: {1, 50}\ntrash /ov/D: {1, 50}\ngood /ov/E: {1, 50}\ntrash /ov/E: {1, 50}\n"
-        "good /relative/X: {1, 50}\ntrash /relative/X: {1, 50}\ngood /moved/X: {1, 50}\n"
-        "good /read-only/X: {1, 50}\ngood /ov/P: {1, 0}\ntrash /ov/Q: {1, 0}\n"
+        "good /ov/P: {1, 0}\ntrash /ov/Q: {1, 0}\n"
         "upper layer:\n"
         ".Trash-0\n.Trash-0/files\n.Trash-0/files/Q\n.Trash-0/files/Q/f\n.Trash-0/files/Q/sub\n"
         ".Trash-0/files/Q/sub/g\n.Trash-0/info\n.Trash-0/info/Q.trashinfo\n"
         "D\nD/f\nD/sub\nD/sub/m\nD/sub/m/a\nD/sub/m/b\nD/sub/m/c\n"
-        "E\nE/f\nE/sub\nE/sub/m\n"
-        "outside the overlay:\n"
-        "X\nX/f\nX/sub\nX/sub/g\n"
-        "X\nX/f\nX/sub\nX/sub/g\n"
-        "X\nX/f\n");
+        "E\nE/f\nE/sub\nE/sub/m\n");
     EXPECT_EQ(entriesOf(outside), (std::set<std::string>{"a", "b", "c"}));
 }
 
@@ -328,4 +305,339 @@ TEST(OverlayLinux, AFolderTheKernelForgetsMeanwhileIsStillTheOneChecked)
         "good {1, 0} x" + count + "\ntrash {1, 0} x" + count + "\n"
         "in the Trash: " + count + ", with " + count + " information files\n"
         "moved as checked: g\n");
+}
+
+namespace {
+
+// Whether the kernel names the overlay's folder at `path` by a handle of the
+// overlay's own (its record of the layer that holds it), as Linux 6.6 on does.
+bool overlayNamesItsFolders(const std::string& path)
+{
+    constexpr int handleThatNames = 0x200; // AT_HANDLE_FID
+    alignas(file_handle) unsigned char buffer[sizeof(file_handle) + MAX_HANDLE_SZ];
+    auto* handle = reinterpret_cast<file_handle*>(buffer);
+    handle->handle_bytes = MAX_HANDLE_SZ;
+    int mountId = 0;
+    return name_to_handle_at(AT_FDCWD, path.c_str(), handle, &mountId, handleThatNames) == 0
+        && (handle->handle_type == 0xf8 || handle->handle_type == 0xfb);
+}
+
+// The inode number the listing of `folder` gives its "." entry.
+ino_t listedInodeOf(const std::string& folder)
+{
+    ino_t inode = 0;
+    if (DIR* listing = opendir(folder.c_str())) {
+        while (const dirent* entry = readdir(listing))
+            if (std::strcmp(entry->d_name, ".") == 0)
+                inode = entry->d_ino;
+        closedir(listing);
+    }
+    return inode;
+}
+
+// What the log said, each message once, below `base` written from "B".
+std::string saidOnce(const LogCapture& log, const std::string& base)
+{
+    std::set<std::string> said;
+    for (const std::string& message : log.messages)
+        said.insert("  " + relativeTo(message, base) + "\n");
+    std::string text;
+    for (const std::string& line : said)
+        text += line;
+    return text;
+}
+
+} // namespace
+
+// Where the upper layer of an overlay cannot be reached by the path the mount
+// table names (its file system detached after the overlay was made, as at
+// the root of a container; moved away; a path the mounter gave relative to
+// its own folder), or what is at that path now is not the overlay's upper
+// layer (another folder, a twin file system made the same way), or no mount
+// table can be read, a folder of files goes on both roads as `rm -rf` takes
+// its twin: the check of its copy there has nothing it could check. A mount
+// in what stands at the path now is no reason to refuse. A read-only overlay
+// has no upper layer; its folders fail as rm fails. The log says what was not
+// seen.
+TEST(OverlayLinux, AFolderWhoseUpperLayerIsOutOfReachGoesAsRmRemovesIt)
+{
+    const std::string base = makeTempFolder("overlay-unreached");
+    const std::string lowerFs = base + "/lower-fs", outside = base + "/outside";
+    fs::create_directory(lowerFs);
+    fs::create_directory(outside);
+    writeFile(outside + "/keep", "outside");
+    struct Scenario {
+        const char* name;
+        // What becomes of the upper layer once the folders are made; empty,
+        // or what went wrong.
+        std::function<std::string(const std::string& upperFs)> after;
+    };
+    const auto mountOutsideOn = [&](const std::string& folder) {
+        fs::create_directories(folder);
+        return mount(outside.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0
+            ? std::string()
+            : std::string("failed: bind mount: ") + std::strerror(errno);
+    };
+    const Scenario scenarios[] = {
+        {"detached",
+            [](const std::string& upperFs) {
+                return umount2(upperFs.c_str(), MNT_DETACH) == 0 ? std::string() : std::string("failed: detach");
+            }},
+        {"moved",
+            [](const std::string& upperFs) {
+                fs::rename(upperFs + "/upper", upperFs + "/upper-moved");
+                return std::string();
+            }},
+        {"another-folder",
+            [&](const std::string& upperFs) {
+                fs::rename(upperFs + "/upper", upperFs + "/upper-old");
+                return mountOutsideOn(upperFs + "/upper/G/sub");
+            }},
+        {"twin",
+            [&](const std::string& upperFs) {
+                if (umount2(upperFs.c_str(), MNT_DETACH) != 0 || !mountTmpfs(upperFs).empty())
+                    return std::string("failed: no twin file system");
+                fs::create_directory(upperFs + "/upper");
+                fs::create_directory(upperFs + "/work");
+                return mountOutsideOn(upperFs + "/upper/G/sub");
+            }},
+        {"relative", nullptr},
+        {"read-only", nullptr},
+        {"no-table", nullptr},
+    };
+    for (const auto& scenario : scenarios) {
+        fs::create_directory(base + "/u-" + scenario.name);
+        fs::create_directory(base + "/o-" + scenario.name);
+    }
+    kestrane(); // loaded before the child process starts
+
+    const std::string answer = inPrivateMountNamespace([&] {
+        std::string refusal = mountTmpfs(lowerFs);
+        if (!refusal.empty())
+            return refusal;
+        std::ostringstream text;
+        std::vector<std::string> overlays;
+        for (const auto& scenario : scenarios) {
+            const std::string name = scenario.name, upperFs = base + "/u-" + name, ov = base + "/o-" + name;
+            fs::create_directories(lowerFs + "/" + name);
+            if (name == "read-only") {
+                fs::create_directories(lowerFs + "/" + name + "-2");
+                for (const char* folder : {"/G", "/T", "/R"})
+                    makeFolderOfFiles(lowerFs + "/" + name + folder);
+                if (mount("overlay", ov.c_str(), "overlay", 0,
+                        ("lowerdir=" + lowerFs + "/" + name + ":" + lowerFs + "/" + name + "-2").c_str()) != 0)
+                    return std::string("!read-only overlay not allowed here: ") + std::strerror(errno);
+                continue;
+            }
+            refusal = mountTmpfs(upperFs);
+            if (!refusal.empty())
+                return refusal;
+            fs::create_directory(upperFs + "/upper");
+            fs::create_directory(upperFs + "/work");
+            // Named relative to the folder of the mounting process.
+            if (name == "relative") {
+                if (chdir(upperFs.c_str()) != 0)
+                    return std::string("failed: chdir");
+                refusal = mountOverlay(ov, layers(lowerFs + "/" + name, "upper", "work"));
+                if (chdir("/") != 0)
+                    return std::string("failed: no way back from the upper file system");
+            } else {
+                refusal = mountOverlay(ov, layers(lowerFs + "/" + name, upperFs + "/upper", upperFs + "/work"));
+            }
+            if (!refusal.empty())
+                return refusal;
+            for (const char* folder : {"/G", "/T", "/R"})
+                makeFolderOfFiles(ov + folder);
+            if (scenario.after)
+                if (const std::string failed = scenario.after(upperFs); !failed.empty())
+                    return failed;
+        }
+        text << "named by a handle: " << overlayNamesItsFolders(base + "/o-twin") << "\n"
+             << "twin numbered alike: " << (listedInodeOf(base + "/o-twin") == inodeOf(base + "/u-twin/upper"))
+             << "\n";
+        for (const auto& scenario : scenarios) {
+            const std::string ov = base + "/o-" + scenario.name;
+            // Without /proc there is no mount table to read.
+            if (std::string(scenario.name) == "no-table"
+                && mount("tmpfs", "/proc", "tmpfs", 0, "size=1m") != 0)
+                return std::string("!/proc cannot be covered here: ") + std::strerror(errno);
+            const LogCapture log;
+            text << scenario.name << ": rm -rf " << run({"rm", "-rf", ov + "/R"}).status << ", good "
+                 << deleteDir(ov + "/G", false) << ", trash " << deleteDir(ov + "/T", true) << "\n"
+                 << saidOnce(log, base);
+            std::set<std::string> left = entriesOf(ov);
+            left.erase(".Trash-0");
+            for (const std::string& name : left)
+                text << "  left " << name << "\n";
+        }
+        text << "outside: " << readFile(outside + "/keep") << "\n";
+        return text.str();
+    });
+    if (answer.rfind("!", 0) == 0)
+        GTEST_SKIP() << answer.substr(1);
+    // On a kernel that names no overlay folder by a handle of its own, what
+    // stands at the path is told only by its inode number, which the twin
+    // shares: it is taken for the upper layer, and its mount refuses.
+    const bool byHandle = answer.rfind("named by a handle: 1\n", 0) == 0;
+    const auto notReached = [](const std::string& name, const std::string& why) {
+        std::string said;
+        for (const char* folder : {"/G", "/T"})
+            said += "  B/o-" + name + folder + " lies on an overlay whose upper layer is not reached (" + why
+                + "): what is mounted on its copy there is not seen\n";
+        return said;
+    };
+    const std::string noPath = "the mount table names no upper layer by an absolute path";
+    const std::string twin = byHandle
+        ? "twin: rm -rf 0, good {1, 0}, trash {1, 0}\n" + notReached("twin", "B/u-twin/upper here is not the overlay's upper layer")
+        : "twin: rm -rf 0, good {1, 50}, trash {1, 0}\n"
+          "  B/o-twin/G is refused: the mount at B/u-twin/upper/G/sub lies at or below its copy B/u-twin/upper/G in "
+          "the upper layer of its overlay\n"
+          "  left G\n";
+    EXPECT_EQ(answer,
+        std::string("named by a handle: ") + (byHandle ? "1" : "0") + "\n" + "twin numbered alike: 1\n"
+        + "detached: rm -rf 0, good {1, 0}, trash {1, 0}\n"
+        + notReached("detached", "no folder is at B/u-detached/upper here (No such file or directory)")
+        + "moved: rm -rf 0, good {1, 0}, trash {1, 0}\n"
+        + notReached("moved", "no folder is at B/u-moved/upper here (No such file or directory)")
+        + "another-folder: rm -rf 0, good {1, 0}, trash {1, 0}\n"
+        + notReached("another-folder", "B/u-another-folder/upper here is not the overlay's upper layer") + twin
+        + "relative: rm -rf 0, good {1, 0}, trash {1, 0}\n" + notReached("relative", noPath)
+        + "read-only: rm -rf 1, good {1, 5}, trash {1, 50}\n"
+        + "  B/o-read-only/G lies on an overlay whose upper layer is not reached (" + noPath
+        + "): what is mounted on its copy there is not seen\n"
+          "  B/o-read-only/T is refused: no Trash can take it (Read-only file system)\n"
+          "  B/o-read-only/T lies on an overlay whose upper layer is not reached (" + noPath
+        + "): what is mounted on its copy there is not seen\n"
+          "  left G\n  left R\n  left T\n"
+          "no-table: rm -rf 0, good {1, 0}, trash {1, 0}\n"
+          "  B/o-no-table/G: no mount table can be read (No such file or directory), so only the mounts a walk of "
+          "it meets are seen\n"
+          "  B/o-no-table/T: no mount table can be read (No such file or directory), so only the mounts a walk of "
+          "it meets are seen\n"
+          "outside: outside\n");
+}
+
+// The folder at the path the mount table names is taken for the overlay's
+// upper layer only when the overlay tells it is: by its own file handle of
+// its top folder, which names the upper layer's file system and the folder's
+// handle there, where the kernel gives one (an overlay the administrator
+// mounted, on Linux 6.6 on); else by the inode number the overlay lists for
+// that folder, which a twin file system made alike shares. Both as the
+// administrator and in a user namespace, where the overlay gives no such
+// handle.
+TEST(OverlayLinux, TheUpperLayerIsTheFolderTheOverlayTellsOf)
+{
+    using namespace quarvel::shell::platform;
+    const std::string base = makeTempFolder("overlay-identity");
+    const std::string lowerFs = base + "/lower-fs", upperFs = base + "/upper-fs", twinFs = base + "/twin-fs",
+                      ov = base + "/ov", ovx = base + "/ovx";
+    for (const std::string& folder : {lowerFs, upperFs, twinFs, ov, ovx})
+        fs::create_directory(folder);
+    for (const bool ownUsers : {true, false}) {
+        SCOPED_TRACE(ownUsers ? "in a user namespace" : "as the administrator");
+        const std::string answer = inPrivateMountNamespace(
+            [&] {
+                std::string refusal = mountLayerFileSystems(lowerFs, upperFs);
+                if (refusal.empty())
+                    refusal = mountTmpfs(twinFs);
+                if (!refusal.empty())
+                    return refusal;
+                fs::create_directory(lowerFs + "/lower");
+                for (const char* folder : {"/upper", "/work", "/upper-x", "/work-x", "/other"})
+                    fs::create_directory(upperFs + folder);
+                fs::create_directory(twinFs + "/upper");
+                refusal = mountOverlay(ov, layers(lowerFs + "/lower", upperFs + "/upper", upperFs + "/work"));
+                if (refusal.empty())
+                    refusal = mountOverlay(ovx,
+                        layers(lowerFs + "/lower", upperFs + "/upper-x", upperFs + "/work-x") + ",xino=on");
+                if (!refusal.empty())
+                    return refusal;
+                std::ostringstream text;
+                text << "named by a handle: " << overlayNamesItsFolders(ov) << "\n"
+                     << "twin numbered alike: " << (inodeOf(twinFs + "/upper") == inodeOf(upperFs + "/upper")) << "\n";
+                const std::pair<std::string, std::string> rows[] = {
+                    {ov, upperFs + "/upper"},
+                    {ovx, upperFs + "/upper-x"},
+                    {ov, upperFs + "/other"},
+                    {ov, twinFs + "/upper"},
+                };
+                for (const auto& [overlay, candidate] : rows) {
+                    const quarvel::platform::Fd top(open(overlay.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+                    const quarvel::platform::Fd folder(open(candidate.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+                    const std::optional<bool> byHandle = isUpperCopyByHandle(top.get(), folder.get());
+                    text << relativeTo(candidate, base) << ": by number "
+                         << (isUpperCopyByNumber(top.get(), folder.get()) ? "same" : "other") << ", by handle "
+                         << (!byHandle ? "none" : *byHandle ? "same" : "other") << "\n";
+                }
+                return text.str();
+            },
+            ownUsers);
+        if (answer.rfind("!", 0) == 0) {
+            std::printf("skipped: %s\n", answer.c_str() + 1);
+            continue;
+        }
+        const bool byHandle = answer.rfind("named by a handle: 1\n", 0) == 0;
+        const auto handle = [&](const char* said) { return std::string(byHandle ? said : "none"); };
+        EXPECT_EQ(answer,
+            std::string("named by a handle: ") + (byHandle ? "1" : "0") + "\ntwin numbered alike: 1\n"
+                + "B/upper-fs/upper: by number same, by handle " + handle("same") + "\n"
+                + "B/upper-fs/upper-x: by number same, by handle " + handle("same") + "\n"
+                + "B/upper-fs/other: by number other, by handle " + handle("other") + "\n"
+                + "B/twin-fs/upper: by number same, by handle " + handle("other") + "\n");
+    }
+}
+
+// A folder that the overlay's lower layer holds cannot move on an overlay
+// without redirect_dir (the kernel's default): its rename into the Trash is
+// refused (EXDEV), as `gio trash` finds too, and the log says so; nothing
+// moved. With redirect_dir (which only the administrator's overlays can have:
+// it keeps its marks in trusted extended attributes) the same folder goes.
+TEST(OverlayLinux, ALowerLayerFolderTheSystemWillNotMoveSaysWhy)
+{
+    const std::string base = makeTempFolder("overlay-lower");
+    const std::string lowerFs = base + "/lower-fs", upperFs = base + "/upper-fs", ov = base + "/ov";
+    for (const std::string& folder : {lowerFs, upperFs, ov})
+        fs::create_directory(folder);
+    kestrane(); // loaded before the child process starts
+
+    for (const bool redirect : {false, true}) {
+        const std::string answer = inPrivateMountNamespace(
+            [&] {
+                std::string refusal = mountLayerFileSystems(lowerFs, upperFs);
+                if (!refusal.empty())
+                    return refusal;
+                makeFolderOfFiles(lowerFs + "/lower/L");
+                fs::create_directories(upperFs + "/upper");
+                fs::create_directories(upperFs + "/work");
+                const std::string options = layers(lowerFs + "/lower", upperFs + "/upper", upperFs + "/work");
+                if (!redirect)
+                    refusal = mountOverlay(ov, options);
+                else if (mount("overlay", ov.c_str(), "overlay", 0, (options + ",redirect_dir=on").c_str()) != 0)
+                    refusal = std::string("!no overlay with redirect_dir here: ") + std::strerror(errno);
+                if (!refusal.empty())
+                    return refusal;
+                const LogCapture log;
+                std::ostringstream text;
+                text << deleteDir(ov + "/L", true) << "\n";
+                for (const std::string& message : log.messages)
+                    text << relativeTo(message, base) << "\n";
+                std::set<std::string> left = entriesOf(ov);
+                left.erase(".Trash-0");
+                for (const std::string& name : left)
+                    text << "left " << name << "\n" << treeOf(ov + "/" + name);
+                return text.str();
+            },
+            !redirect);
+        if (answer.rfind("!", 0) == 0) {
+            std::printf("skipped: %s\n", answer.c_str() + 1);
+            continue;
+        }
+        EXPECT_EQ(answer,
+            redirect ? "{1, 0}\n"
+                     : "{1, 50}\n"
+                       "B/ov/L is refused: the system will not move it into the Trash B/ov/.Trash-0 (Invalid "
+                       "cross-device link): an overlay without redirect_dir moves no folder that its lower layer "
+                       "holds\n"
+                       "left L\nf\nsub\nsub/g\n");
+    }
 }

@@ -1,8 +1,9 @@
 #pragma once
 // A disk that fails under a writer, for the tests of what the writer does
 // then: work runs on a thread of its own whose flushes to the disk (fsync,
-// fdatasync), or whose opens of a folder (not those that make an unnamed
-// file in it), fail with an error the test chooses. The kernel's system-call filter (seccomp) makes them fail; it stays
+// fdatasync), whose opens of a folder (not those that make an unnamed file in
+// it), or whose renames with flags (renameat2, as a system or file system
+// without them answers), fail with an error the test chooses. The kernel's system-call filter (seccomp) makes them fail; it stays
 // with that thread, which ends with the work, so the rest of the test process
 // is untouched.
 
@@ -24,7 +25,7 @@
 
 namespace testsupport {
 
-enum class EFailingCall { FlushToDisk, OpenFolder };
+enum class EFailingCall { FlushToDisk, OpenFolder, RenameWithFlags };
 
 // Empty when `work` ran with the calls failing, else why it could not run.
 inline std::string runOnFailingDisk(EFailingCall call, int error, const std::function<void()>& work)
@@ -48,6 +49,8 @@ inline std::string runOnFailingDisk(EFailingCall call, int error, const std::fun
             BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fsync, 1, 0),
             BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fdatasync, 0, 1),
         });
+    } else if (call == EFailingCall::RenameWithFlags) {
+        filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat2, 0, 1));
     } else {
         filter.insert(filter.end(), {
             BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 4),
