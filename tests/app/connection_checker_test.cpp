@@ -686,6 +686,9 @@ TEST_F(RecordingCurl, ProxyGoesToLibcurlWithItsSchemeAndPortSpelledOut)
         {"proxy", 65536, "user", "pw", {5, 3001}, {}},
         {"socks5://proxy", 1080, "user", "pw", {5, 3002}, {}},
         {"alice:secret@proxy", 3128, "user", "pw", {5, 3003}, {}},
+        // Basic authentication would make "a" the user name and "b:pw" the password.
+        {"proxy", 3128, "a:b", "pw", {5, 3006}, {}},
+        {"proxy", 3128, ":", "", {5, 3006}, {}},
     };
     for (const auto& c : cases) {
         recordedOptions.clear();

@@ -628,6 +628,48 @@ TEST_F(MainWindowOptionsTest, APasswordWithAControlCharacterIsNotStored)
     }
 }
 
+// Basic authentication cannot carry a user name with a colon: OK and Apply
+// refuse one in the two modes that send it and say why, and nothing is
+// stored. "No proxy" sends none and stores its disabled field as it stands.
+TEST_F(MainWindowOptionsTest, AUserNameWithAColonIsNotStoredWhereItWouldBeSent)
+{
+    brevinor::test::ScopedEnvironment env;
+    env.proxyFromEnvironmentOnly();
+    const std::string message =
+        "The user name cannot hold a colon (:): the proxy would read what follows it as the password.";
+    for (int mode : {0, 1, 2}) {
+        SCOPED_TRACE(mode);
+        clearStore();
+        store({{"NetProxySelectType", mode}, {"NetProxyServer", "proxy.example"}, {"NetProxyPort", 3128}});
+        std::vector<std::string> shown; // per button: still open, then the message
+        ModalAnswer answer([&](QDialog& dialog) {
+            auto* login = dialog.findChild<QLineEdit*>(QStringLiteral("lineEditProxyLogin"));
+            if (login->isEnabled())
+                QTest::keyClicks(login, QStringLiteral("a:b"));
+            else
+                login->setText(QStringLiteral("a:b"));
+            auto* result = dialog.findChild<QLineEdit*>(QStringLiteral("lineEditNetworkLogs"));
+            for (const char* button : {"buttonApply", "buttonOk"}) {
+                QTest::mouseClick(dialog.findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
+                shown.push_back(dialog.isVisible() ? "open" : "closed");
+                shown.push_back(result->text().toStdString());
+            }
+            if (dialog.isVisible())
+                QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("buttonCancel")), Qt::LeftButton);
+        });
+        window->findChild<QAction*>(QStringLiteral("actionTools_Options"))->trigger();
+
+        if (mode == 0) {
+            EXPECT_EQ(shown, (std::vector<std::string>{"open", "", "closed", ""}));
+            EXPECT_EQ(stored("NetProxyLogin").toString(), QStringLiteral("a:b"));
+        } else {
+            EXPECT_EQ(shown, (std::vector<std::string>{"open", message, "open", message}));
+            EXPECT_FALSE(stored("NetProxyLogin").isValid());
+            EXPECT_FALSE(stored("WhatCopyToClipboard").isValid()) << "nothing else was stored either";
+        }
+    }
+}
+
 // In system mode the fields show the system's answer; OK stores the manual
 // address and port beside the mode, never the answer over them.
 TEST_F(MainWindowOptionsTest, SystemModeStoresTheManualProxyNotTheSystemsAnswer)

@@ -822,6 +822,42 @@ TEST_F(NetworkTabGuarded, SystemModeWithOnlyNoProxyGoesDirectWithoutAskingTheDes
     EXPECT_EQ(never.reached(), "");
 }
 
+// A user name with a colon cannot go by Basic authentication: the proxy would
+// read the rest of it as part of the password. The check refuses it, through
+// the manual proxy and through the system's, with the message OK and Apply
+// give, and sends nothing.
+TEST_F(NetworkTabGuarded, AUserNameWithAColonIsRefusedByTheCheckAsByOk)
+{
+    const std::string message = "The user name cannot hold a colon (:): the proxy would read what follows it as the password.";
+    LoopbackHttpServer proxy(LoopbackHttpServer::Answer, 200);
+    env.set("http_proxy", proxy.url());
+    for (int mode : {2, 1}) {
+        SCOPED_TRACE(mode);
+        combo->setCurrentIndex(2);
+        fillFields("127.0.0.1", QString::number(proxy.port()));
+        if (mode == 1)
+            selectSystemMode();
+        for (const char* typed : {"a:b", ":", "alice:"}) {
+            login->setText(typed);
+            const SErrorCode refused = options.storedProxyRefusal();
+            EXPECT_EQ(refused, (SErrorCode{5, 3006})) << typed;
+            const QString shown = check();
+            EXPECT_EQ(shown, CNetworkOptions::checkFailureText({refused, {}, {}})) << typed;
+            EXPECT_EQ(shown.toStdString(), message) << typed;
+            EXPECT_EQ(resultColour(), red) << typed;
+        }
+    }
+    EXPECT_EQ(proxy.connections(), 0);
+    EXPECT_EQ(site.connections(), 0);
+
+    // Without a colon the same fields go through.
+    login->setText("a;b");
+    EXPECT_EQ(check(), "Internet connection was checked successfully");
+    ASSERT_EQ(proxy.requests().size(), 1u);
+    EXPECT_EQ(brevinor::test::headerValue(proxy.requests().front(), "Proxy-Authorization"), "Basic YTtiOnAw");
+    EXPECT_EQ(never.reached(), "");
+}
+
 // The check refuses a password OK and Apply would refuse, with the same
 // message, and sends nothing.
 TEST_F(NetworkTabGuarded, APasswordWithAControlCharacterIsRefusedByTheCheckAsByOk)
