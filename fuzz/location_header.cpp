@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,8 +45,14 @@ std::string read(const std::vector<std::string_view>& lines)
 const thisapp::CurlApi& curl()
 {
     static thisapp::CurlApi api;
-    if (!api.isLoaded() && api.load(quarvel::platform::systemLibraryPath("libcurl.so.4").c_str()).code != 0)
-        std::abort();
+    if (!api.isLoaded()) {
+        const std::string path = quarvel::platform::systemLibraryPath("libcurl.so.4");
+        const SErrorCode error = api.load(path.c_str());
+        if (error.code != 0) {
+            std::fprintf(stderr, "libcurl (%s) not bound: %d/%d\n", path.c_str(), error.type, error.code);
+            std::abort();
+        }
+    }
     return api;
 }
 
