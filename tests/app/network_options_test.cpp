@@ -828,7 +828,8 @@ TEST_F(NetworkTabGuarded, SystemModeWithOnlyNoProxyGoesDirectWithoutAskingTheDes
 // give, and sends nothing.
 TEST_F(NetworkTabGuarded, AUserNameWithAColonIsRefusedByTheCheckAsByOk)
 {
-    const std::string message = "The user name cannot hold a colon (:): the proxy would read what follows it as the password.";
+    const std::string message =
+        "The user name cannot hold a colon (:): the proxy would read what follows it as the password.";
     LoopbackHttpServer proxy(LoopbackHttpServer::Answer, 200);
     env.set("http_proxy", proxy.url());
     for (int mode : {2, 1}) {
