@@ -1,9 +1,10 @@
 // A proxy address as the environment, the system's proxy discovery or the
 // Network tab's fields hand it over: the reduction to an entry and its split
 // into host and port, the port rule, the fields' rule for what the connection
-// test sends to, and the no_proxy rule. Never a crash; an address the fields'
-// rule takes is exactly what was typed, and reading it back gives the same
-// proxy.
+// test sends to, and the no_proxy rule; its lines as the desktop's list of
+// proxies, and the whole as a user name. Never a crash; an address the
+// fields' rule takes is exactly what was typed, and reading it back gives the
+// same proxy.
 #include "app/network/proxy_entry.h"
 #include "app/network/system_proxy_query.h"
 #include "app/settings/proxy_port.h"
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -48,6 +50,32 @@ void fieldsRule(const std::string& text, std::uint32_t portField)
     require(again.host == address.host && again.port == address.port);
 }
 
+// The input's lines as the desktop's list of proxies: a direct connection
+// exactly when the list is empty or names one first; an HTTP proxy exactly
+// when one comes before any direct connection, and then the first of them.
+void userProxies(const std::string& input)
+{
+    std::vector<std::string> proxies;
+    for (std::size_t start = 0; start < input.size();) {
+        const std::size_t end = std::min(input.find('\n', start), input.size());
+        proxies.push_back(input.substr(start, end - start));
+        start = end + 1;
+    }
+    using quarvel::platform::EUserProxy;
+    using quarvel::platform::proxyScheme;
+    std::string entry = "stale";
+    const EUserProxy kind = quarvel::platform::readUserProxies(proxies, entry);
+    require((kind == EUserProxy::Direct) == (proxies.empty() || proxyScheme(proxies.front()) == "direct"));
+    require(kind != EUserProxy::Direct || entry.empty());
+    const auto http = std::find_if(proxies.begin(), proxies.end(), [](const std::string& proxy) {
+        const std::string scheme = proxyScheme(proxy);
+        return scheme == "http" || scheme == "direct";
+    });
+    const bool httpFirst = http != proxies.end() && proxyScheme(*http) == "http";
+    require((kind == EUserProxy::Http) == httpFirst);
+    require(!httpFirst || entry == quarvel::platform::reduceProxyAddress(*http));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -73,5 +101,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(quarvel::platform::isNoProxyHost("*", input) == !input.empty());
     quarvel::platform::proxyScheme(input);
     thisapp::urlHost(input);
+
+    userProxies(input);
+    // The input as a user name: refused exactly where Basic authentication
+    // would split it.
+    const quarvel::web::internal::NetProxy<char> named{0, "proxy.test", 3128, input, ""};
+    thisapp::SProxyAddress address;
+    require((thisapp::readProxy(named, address) == SErrorCode{5, 3006}) == (input.find(':') != std::string::npos));
     return 0;
 }

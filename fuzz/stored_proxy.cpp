@@ -4,7 +4,8 @@
 // (readStoredProxy) and judged by the connection test's rule. Never a crash;
 // a proxy the rule takes becomes "http://host:port" with the host exactly the
 // start of the stored address and a port from 1 to 65535; an address with a
-// NUL, user information, a scheme or blanks inside is refused.
+// NUL, user information, a scheme or blanks inside is refused, and past a
+// valid address so is a user name with a colon.
 #include "app/network/proxy_entry.h"
 #include "app/settings/settings_file.h"
 #include "app/settings/settings_keys.h"
@@ -56,7 +57,11 @@ void checkStoredProxy(const QSettings& settings)
         return;
     }
     thisapp::SProxyAddress address;
-    require(fuzz_support::checkProxyRule(stored.proxy, address) == refused);
+    const SErrorCode addressRefused = fuzz_support::checkProxyRule(stored.proxy, address);
+    // Past the address, a stored user name that Basic authentication would
+    // split is refused.
+    const bool splitName = stored.proxy.login.find(':') != std::string::npos;
+    require(refused == (addressRefused.code == 0 && splitName ? SErrorCode{5, 3006} : addressRefused));
     require(refused.code != 0 || !mustBeRefused(text));
 }
 

@@ -148,6 +148,25 @@ bool isNoProxyHost(const std::string& noProxy, const std::string& host)
     return false;
 }
 
+EUserProxy readUserProxies(const std::vector<std::string>& proxies, std::string& entry)
+{
+    entry.clear();
+    bool passedOver = false;
+    for (const std::string& proxy : proxies) {
+        const std::string scheme = proxyScheme(proxy);
+        if (scheme == "http") {
+            entry = reduceProxyAddress(proxy);
+            return EUserProxy::Http;
+        }
+        if (scheme == "direct")
+            break;
+        if (!passedOver)
+            entry = scheme;
+        passedOver = true;
+    }
+    return passedOver ? EUserProxy::NotHttp : EUserProxy::Direct;
+}
+
 std::string proxyScheme(const std::string& address)
 {
     const auto end = address.find("://");

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace quarvel::platform {
 
@@ -39,14 +40,28 @@ bool isNoProxyHost(const std::string& noProxy, const std::string& host);
 // "SOCKS5://host:1080"), empty when it names none.
 std::string proxyScheme(const std::string& address);
 
-// The current user's setting for one address: the desktop's proxy settings
-// and their configuration script, evaluated by libproxy. `entry` is the first
-// HTTP proxy of the answer, reduced to its host and port, or empty when the
-// answer is a direct connection (or offers no HTTP proxy). Returns 0, or 8
+// The current user's setting for one address: the proxies that the
+// desktop's proxy settings and their configuration script name for it,
+// evaluated by libproxy, in its order of preference and as it writes them
+// ("http://proxy:3128", "socks5://proxy:1080", "direct://"). Returns 0, or 8
 // when the query cannot be set up, 87 when the address is not accepted and
-// 126 or 127 when the system's libproxy.so.1 cannot be loaded (it is loaded at
-// the first query); `entry` is written only on success.
-std::uint32_t userProxyForUrl(const std::string& url, std::string& entry);
+// 126 or 127 when the system's libproxy.so.1 cannot be loaded (it is loaded
+// at the first query); `proxies` is written only on success.
+std::uint32_t userProxiesForUrl(const std::string& url, std::vector<std::string>& proxies);
+
+// What such a list names for a request that speaks plain HTTP to its proxy.
+enum class EUserProxy {
+    Direct,  // "direct://" before any other entry, or no entry at all
+    Http,    // the first "http://" proxy, before any "direct://", in `entry`
+             // as host and port
+    NotHttp, // proxies of other kinds only (socks5://, https://), or one of
+             // them before "direct://": going direct would pass them by;
+             // `entry` is the first one's scheme
+};
+
+// Reads `proxies` (userProxiesForUrl) in order. `entry` is emptied unless the
+// answer is Http or NotHttp.
+EUserProxy readUserProxies(const std::vector<std::string>& proxies, std::string& entry);
 
 // A proxy address such as "http://user:secret@proxy:3128/" reduced to
 // "proxy:3128": the scheme, the user information and the path go.

@@ -15,35 +15,6 @@ namespace thisapp {
 
 using quarvel::err::libError;
 
-namespace {
-
-bool isSchemeCharacter(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '-'
-        || c == '.';
-}
-
-// What libcurl's own following makes of a redirection to `target`, the
-// address CURLINFO_REDIRECT_URL gives: an address it resolved begins with
-// its scheme and "://" and is requested (where the protocol list allows).
-// Any other is the Location text as the server wrote it, which libcurl
-// could not resolve: given to it as a new address, it would be guessed at
-// ("localhost:8080/x" read as an http host and port), where its following
-// refuses it, as an unsupported protocol after a scheme name and ':', else
-// as a malformed address.
-CURLcode redirectionRefusal(const std::string& target)
-{
-    const std::size_t colon = target.find(':');
-    const bool scheme = colon != std::string::npos && colon > 0
-                     && std::all_of(target.begin(), target.begin() + static_cast<std::ptrdiff_t>(colon),
-                                    isSchemeCharacter);
-    if (scheme && target.compare(colon, 3, "://") == 0)
-        return CURLE_OK;
-    return scheme ? CURLE_UNSUPPORTED_PROTOCOL : CURLE_URL_MALFORMAT;
-}
-
-} // namespace
-
 CConnectionChecker::CConnectionChecker()
 {
     m_url.set(connectionTestUrl);
@@ -102,10 +73,14 @@ SErrorChain CConnectionChecker::followRedirections(std::uint32_t& status, const 
             return chain;
         if (followed == maxRedirects)
             return {{quarvel::err::Curl, CURLE_TOO_MANY_REDIRECTS}, {}, {}};
-        if (const CURLcode refused = redirectionRefusal(next))
+        // Where libcurl's following would go, or what it would refuse: a
+        // Location it cannot parse is never given to it as a new address,
+        // where it would be guessed at ("localhost:8080/x" read as a host).
+        std::string target;
+        if (const CURLcode refused = resolveRedirection(api, request.url, next, target))
             return {{quarvel::err::Curl, static_cast<std::int32_t>(refused)}, {}, {}};
         // As libcurl follows them: 301, 302 and 303 turn the POST into a GET.
-        request.url = next;
+        request.url = target;
         request.post = request.post && status != 301 && status != 302 && status != 303;
         // One time limit for the whole check, as for one transfer.
         const auto elapsed = std::chrono::steady_clock::now() - start;
@@ -130,13 +105,11 @@ SErrorChain CConnectionChecker::send(std::uint32_t& status, std::string& redirec
     SErrorChain chain{setOptions(api, handle.get(), proxy, request), {}, {}};
     if (!quarvel::err::isOk(chain))
         return chain;
+    m_location = CLocationReader();
     perform(chain, status, api, handle.get(), !isProxyEmpty(proxy));
-    // Where a redirection leads, as libcurl would have followed it: the
-    // address resolved against the request's.
-    char* location = nullptr;
-    if (quarvel::err::isOk(chain) && api.curl_easy_getinfo(handle.get(), CURLINFO_REDIRECT_URL, &location) == CURLE_OK
-        && location)
-        redirection = location;
+    // libcurl follows the Location of any 3xx answer, as the server wrote it.
+    if (quarvel::err::isOk(chain) && status >= 300 && status < 400)
+        redirection = m_location.location();
     return chain;
 }
 
@@ -244,7 +217,11 @@ bool CConnectionChecker::append(quarvel::sync::internal::SafeData<std::vector<ch
 
 bool CConnectionChecker::onHeader(const char* data, std::size_t length)
 {
-    return append(m_header, data, length);
+    if (!append(m_header, data, length))
+        return false;
+    if (data)
+        m_location.take(std::string_view(data, length));
+    return true;
 }
 
 bool CConnectionChecker::onBody(const char* data, std::size_t length)

@@ -6,6 +6,7 @@
 
 #include "app/network/curl_api.h"
 #include "app/network/proxy_entry.h"
+#include "app/network/redirection.h"
 #include "app/settings/net_proxy.h"
 #include "foundation/errors/error_records.h"
 #include "foundation/sync/sync.h"
@@ -47,14 +48,14 @@ public:
     // redirections together take longer than the total time limit), {51,
     // status} when a proxy answers a request or a tunnel with one of its
     // failures (isProxyFailureStatus). Redirections are followed as libcurl
-    // follows them (301, 302 and 303 turn the POST into a GET), each by a
-    // request of its own that sets every option again: the last request's
-    // status and outcome are the check's. Only http and https addresses are
-    // requested ({50, 1} for another); without `followOtherScheme` only
-    // those of the scheme of the checker's address. A Location that libcurl
-    // cannot resolve is not requested either, as its following refuses it:
-    // {50, 1} after a scheme name and ':' ("localhost:8080/"), {50, 3}
-    // otherwise.
+    // follows them (the Location of a 3xx answer, resolved by
+    // resolveRedirection; 301, 302 and 303 turn the POST into a GET), each by
+    // a request of its own that sets every option again: the last request's
+    // status and outcome are the check's. A Location that libcurl's following
+    // refuses is not requested: {50, 3} when it cannot be parsed, {50, 1}
+    // for a scheme libcurl does not know ("localhost:8080/x"). Only http and
+    // https addresses are requested ({50, 1} for another); without
+    // `followOtherScheme` only those of the scheme of the checker's address.
     void check(SErrorChain& result, std::uint32_t* httpCode, const CurlApi* api, const NetProxyA* proxy,
                bool followOtherScheme = true);
 
@@ -87,8 +88,8 @@ private:
     bool append(quarvel::sync::internal::SafeData<std::vector<char>>& buffer, const char* data, std::size_t length);
     SErrorChain followRedirections(std::uint32_t& status, const CurlApi& api, const NetProxyA& proxy,
                                    bool followOtherScheme);
-    // Sends `request` on a handle of its own; `redirection` gets the address
-    // an answer redirects to, when it does.
+    // Sends `request` on a handle of its own; `redirection` gets the
+    // Location of an answer that redirects, as the server wrote it.
     SErrorChain send(std::uint32_t& status, std::string& redirection, const CurlApi& api, const NetProxyA& proxy,
                      const SRequest& request);
     SErrorCode setOptions(const CurlApi& api, CURL* handle, const NetProxyA& proxy, const SRequest& request);
@@ -99,6 +100,9 @@ private:
     quarvel::sync::internal::SafeData<std::vector<char>> m_header;
     quarvel::sync::internal::SafeData<std::vector<char>> m_body;
     quarvel::sync::internal::SafeData<std::string> m_url;
+    // The Location of the request being sent; only the thread that sends it
+    // touches it (libcurl calls the header callback inside perform).
+    CLocationReader m_location;
     quarvel::sync::LockedValue<long> m_connectTimeoutMs{defaultConnectTimeoutMs};
     quarvel::sync::LockedValue<long> m_totalTimeoutMs{defaultTotalTimeoutMs};
 };

@@ -25,7 +25,7 @@ SErrorCode CurlApi::load(const char* path)
     SErrorCode result = resolve(library);
     if (result.code == 0) {
         // libcurl wants its global set-up once before the first handle; the
-        // twelve entry points hold no clean-up, so it lasts as long as the
+        // bound entry points hold no clean-up, so it lasts as long as the
         // library stays mapped.
         const CURLcode init = curl_global_init(CURL_GLOBAL_DEFAULT);
         if (init != CURLE_OK)
@@ -55,7 +55,12 @@ SErrorCode CurlApi::resolve(quarvel::platform::LibraryHandle library)
         && resolveFunction(library, "curl_easy_recv", curl_easy_recv, error)
         && resolveFunction(library, "curl_easy_send", curl_easy_send, error)
         && resolveFunction(library, "curl_slist_append", curl_slist_append, error)
-        && resolveFunction(library, "curl_slist_free_all", curl_slist_free_all, error);
+        && resolveFunction(library, "curl_slist_free_all", curl_slist_free_all, error)
+        && resolveFunction(library, "curl_url", curl_url, error)
+        && resolveFunction(library, "curl_url_cleanup", curl_url_cleanup, error)
+        && resolveFunction(library, "curl_url_set", curl_url_set, error)
+        && resolveFunction(library, "curl_url_get", curl_url_get, error)
+        && resolveFunction(library, "curl_free", curl_free, error);
     if (all)
         return {};
     return {quarvel::err::Win32, static_cast<std::int32_t>(error)};
@@ -84,6 +89,11 @@ void CurlApi::clearEntryPoints()
     curl_easy_send = nullptr;
     curl_slist_append = nullptr;
     curl_slist_free_all = nullptr;
+    curl_url = nullptr;
+    curl_url_cleanup = nullptr;
+    curl_url_set = nullptr;
+    curl_url_get = nullptr;
+    curl_free = nullptr;
 }
 
 std::string curlLibraryPath()

@@ -11,8 +11,12 @@
 
 namespace thisapp {
 
-// The entry points of libcurl that a usable library must export, all twelve
-// of them, in the order they are resolved; then the library they came from.
+// The entry points of libcurl that a usable library must export, in the order
+// they are resolved; then the library they came from. The last five are its
+// URL interface (libcurl 7.62 and later), through which the connection test
+// resolves a redirection as libcurl's own following does: a library without
+// them is not bound, since a test that cannot follow a redirection the same
+// way would guess where it leads.
 struct CurlApi {
     decltype(&::curl_global_init) curl_global_init = nullptr;
     decltype(&::curl_easy_init) curl_easy_init = nullptr;
@@ -26,6 +30,11 @@ struct CurlApi {
     decltype(&::curl_easy_send) curl_easy_send = nullptr;
     decltype(&::curl_slist_append) curl_slist_append = nullptr;
     decltype(&::curl_slist_free_all) curl_slist_free_all = nullptr;
+    decltype(&::curl_url) curl_url = nullptr;
+    decltype(&::curl_url_cleanup) curl_url_cleanup = nullptr;
+    decltype(&::curl_url_set) curl_url_set = nullptr;
+    decltype(&::curl_url_get) curl_url_get = nullptr;
+    decltype(&::curl_free) curl_free = nullptr;
     quarvel::platform::LibraryHandle module = nullptr;
 
     CurlApi() = default;
@@ -43,7 +52,7 @@ struct CurlApi {
     // On any failure nothing stays loaded.
     SErrorCode load(const char* path);
 
-    // Looks up the twelve entry points in a loaded library, stopping at the
+    // Looks up the entry points in a loaded library, stopping at the
     // first that is missing with {1, 127}. Stores no module handle.
     SErrorCode resolve(quarvel::platform::LibraryHandle library);
 

@@ -114,8 +114,10 @@ public:
     // in manual mode, what the connection test would refuse of them
     // (proxyRefusal). In the other modes, whose address and port are
     // disabled, only credentials in the address to store, since they would be
-    // stored in the clear. In every mode, a password that is no storable one
-    // (isStorablePassword), {5, 3005}.
+    // stored in the clear. In the modes that send the user name (system and
+    // manual), one that is no sendable one (isSendableUserName), {5, 3006}.
+    // In every mode, a password that is no storable one (isStorablePassword),
+    // {5, 3005}.
     SErrorCode storedProxyRefusal() const;
     void showCheckSucceeded(const QString& text);
     // The result line as a check that failed with `error` leaves it;
@@ -133,8 +135,8 @@ public:
     // otherwise) and each refusal of the proxy before a
     // request or a store ({5, 3001} port, {5, 3002} address, {5, 3003}
     // credentials in the address, {5, 3004} a system proxy that is no HTTP
-    // proxy, {5, 3005} control characters in the password) have a text of
-    // their own.
+    // proxy, {5, 3005} control characters in the password, {5, 3006} a colon
+    // in the user name) have a text of their own.
     static QString systemProxyFailureText(const SErrorCode& error);
     static QString checkFailureText(const SErrorChain& error, bool credentialsSent = true);
     static QString checkSucceededText();

@@ -82,6 +82,9 @@ QString refusalText(const SErrorCode& error)
     case quarvel::err::ProxyPasswordHasControlCharacter:
         return QCoreApplication::translate(
             "COptionsDialog", "The password cannot hold control characters such as a line break or a tab.");
+    case quarvel::err::ProxyUserNameHasColon:
+        return QCoreApplication::translate(
+            "COptionsDialog", "The user name cannot hold a colon (:): the proxy would read what follows it as the password.");
     default:
         return {};
     }
@@ -207,6 +210,10 @@ SErrorCode CNetworkOptions::storedProxyRefusal() const
     // same.
     if (refused == quarvel::err::libError(quarvel::err::ProxyAddressHasCredentials))
         return refused;
+    // The user name goes to the proxy of either mode, whatever the address
+    // names now; the disabled one of "No proxy" is stored as it stands.
+    if (mode != quarvel::web::ProxyNone && !isSendableUserName(proxy.login))
+        return quarvel::err::libError(quarvel::err::ProxyUserNameHasColon);
     // A pasted line break or tab would be stored, and the stored password
     // would then read back as none.
     if (!quarvel::settings::isStorablePassword(proxy.password))

@@ -176,12 +176,19 @@ SErrorCode readProxy(const quarvel::web::internal::NetProxy<char>& proxy, SProxy
     const SErrorCode refused = readProxyAddress(proxy, read);
     if (refused.code != 0)
         return refused;
+    if (!isSendableUserName(proxy.login))
+        return libError(quarvel::err::ProxyUserNameHasColon);
     // A pasted line break or tab would go out in the credentials, and OK
     // and Apply refuse to store such a password.
     if (!quarvel::settings::isStorablePassword(proxy.password))
         return libError(quarvel::err::ProxyPasswordHasControlCharacter);
     address = read;
     return {};
+}
+
+bool isSendableUserName(const std::string& login)
+{
+    return login.find(':') == std::string::npos;
 }
 
 std::string proxyUrl(const SProxyAddress& address)

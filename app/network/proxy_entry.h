@@ -47,9 +47,15 @@ struct SProxyAddress {
 // an IPv6 address with a zone). `address` is written only on success.
 SErrorCode readProxyAddress(const quarvel::web::internal::NetProxy<char>& proxy, SProxyAddress& address);
 
-// readProxyAddress, then the password: one that OK and Apply would not store
-// (a line break, a tab or another control character) is refused with
-// {5, 3005} instead of being sent. `address` is written only on success.
+// Whether the proxy can be given `login` as its user name: Basic
+// authentication joins the name and the password with ':', so a name that
+// holds one would reach the proxy as a shorter name and a longer password.
+bool isSendableUserName(const std::string& login);
+
+// readProxyAddress, then the credentials, each refused instead of being sent:
+// a user name that is no sendable one (isSendableUserName) with {5, 3006}, a
+// password that OK and Apply would not store (a line break, a tab or another
+// control character) with {5, 3005}. `address` is written only on success.
 SErrorCode readProxy(const quarvel::web::internal::NetProxy<char>& proxy, SProxyAddress& address);
 
 // "http://host:port": the scheme and the port spelled out, so that libcurl

@@ -40,16 +40,24 @@ SErrorCode getWinHttpDefaultProxy(NetProxyA& proxy, const std::string& url, bool
     return {};
 }
 
-SErrorCode getIeProxyForCurrentUser(NetProxyA& proxy, const std::string& url)
+SErrorCode getIeProxyForCurrentUser(NetProxyA& proxy, const std::string& url, const UserProxyQuery& user)
 {
-    std::string entry;
-    const std::uint32_t error = quarvel::platform::userProxyForUrl(url, entry);
+    using quarvel::platform::EUserProxy;
+    std::vector<std::string> proxies;
+    const std::uint32_t error = user(url, proxies);
     if (error != 0)
         return {quarvel::err::Win32, static_cast<std::int32_t>(error)};
     NetProxyA found;
-    if (!entry.empty()) {
+    std::string entry;
+    switch (quarvel::platform::readUserProxies(proxies, entry)) {
+    case EUserProxy::Http:
         found.type = 1;
         splitProxyEntry(found.host, found.port, entry);
+        break;
+    case EUserProxy::NotHttp:
+        return quarvel::err::libError(quarvel::err::SystemProxyNotHttp);
+    case EUserProxy::Direct:
+        break;
     }
     proxy = found;
     return {};
@@ -66,7 +74,7 @@ SErrorCode querySystemProxy(NetProxyA& proxy, const std::string& url, const User
     // to refuse: asking the desktop's settings instead could go direct.
     if (!bypassed && (error.code != 0 || found.host.empty())) {
         found = NetProxyA();
-        error = user(found, url);
+        error = getIeProxyForCurrentUser(found, url, user);
     }
     if (error.code == 0)
         proxy = found;
@@ -87,7 +95,7 @@ bool systemProxyServesHttps(const NetProxyA& proxy, const std::string& url, cons
         || quarvel::platform::environmentProxy("https", host, entry) != EEnvironmentProxy::None;
     NetProxyA https;
     const SErrorCode error =
-        fromEnvironment ? getWinHttpDefaultProxy(https, httpsUrl) : user(https, httpsUrl);
+        fromEnvironment ? getWinHttpDefaultProxy(https, httpsUrl) : getIeProxyForCurrentUser(https, httpsUrl, user);
     return error.code == 0 && https.host == proxy.host && https.port == proxy.port;
 }
 

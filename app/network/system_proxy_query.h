@@ -6,9 +6,12 @@
 #include "app/network/proxy_entry.h"
 #include "app/settings/net_proxy.h"
 #include "foundation/errors/error_records.h"
+#include "platform/system_proxy.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace thisapp {
 
@@ -32,14 +35,20 @@ struct SSystemProxy {
 SErrorCode getWinHttpDefaultProxy(NetProxyA& proxy, const std::string& url = connectionTestUrl,
                                   bool* bypassed = nullptr);
 
-// The current user's proxy for `url` (the desktop's settings through
-// libproxy). Success with an empty record for a direct connection; {1, n}
-// when the query fails, and then `proxy` is untouched.
-SErrorCode getIeProxyForCurrentUser(NetProxyA& proxy, const std::string& url = connectionTestUrl);
+// Asks the desktop for the current user's proxies for an address, as
+// quarvel::platform::userProxiesForUrl does (libproxy), or a test's stand-in
+// for it.
+using UserProxyQuery = std::function<std::uint32_t(const std::string& url, std::vector<std::string>& proxies)>;
 
-// Asks for the current user's proxy for an address: getIeProxyForCurrentUser,
-// or a test's stand-in for the desktop.
-using UserProxyQuery = std::function<SErrorCode(NetProxyA& proxy, const std::string& url)>;
+// The current user's proxy for `url`, the desktop's answer (asked through
+// `user`) read by quarvel::platform::readUserProxies: type 1 with host and
+// port for an HTTP proxy, success with an empty record for a direct
+// connection; {5, 3004} when it names proxies of other kinds only, or one of
+// them before a direct connection, which the connection test cannot speak
+// to and must not pass by; {1, n} when the query fails. `proxy` is written
+// only on success.
+SErrorCode getIeProxyForCurrentUser(NetProxyA& proxy, const std::string& url = connectionTestUrl,
+                                    const UserProxyQuery& user = quarvel::platform::userProxiesForUrl);
 
 // The machine-wide proxy, or, when that names no host, the current user's
 // (asked through `user`), whose outcome then stands alone. The environment's
@@ -48,7 +57,7 @@ using UserProxyQuery = std::function<SErrorCode(NetProxyA& proxy, const std::str
 // proxy ({5, 3004}): the user's settings would be read from the same
 // variables by other rules.
 SErrorCode querySystemProxy(NetProxyA& proxy, const std::string& url = connectionTestUrl,
-                            const UserProxyQuery& user = getIeProxyForCurrentUser);
+                            const UserProxyQuery& user = quarvel::platform::userProxiesForUrl);
 
 // Whether a redirection from `url`, an http address, to https may go through
 // `proxy`, the system's proxy for `url` (querySystemProxy): the system must
@@ -59,12 +68,12 @@ SErrorCode querySystemProxy(NetProxyA& proxy, const std::string& url = connectio
 // user's settings (asked through `user`). False for an
 // address that is not http, and when asking fails.
 bool systemProxyServesHttps(const NetProxyA& proxy, const std::string& url = connectionTestUrl,
-                            const UserProxyQuery& user = getIeProxyForCurrentUser);
+                            const UserProxyQuery& user = quarvel::platform::userProxiesForUrl);
 
 // What the system names for `url`: querySystemProxy, and when that succeeds
 // systemProxyServesHttps, both asking `user` for the current user's settings.
 SErrorCode askSystemProxy(SSystemProxy& answer, const std::string& url,
-                          const UserProxyQuery& user = getIeProxyForCurrentUser);
+                          const UserProxyQuery& user = quarvel::platform::userProxiesForUrl);
 
 // The host of a URL as no_proxy matches it: "example.com", "[::1]".
 std::string urlHost(const std::string& url);

@@ -87,6 +87,7 @@ enum ELibError : std::int32_t {
     ProxyAddressHasCredentials = 3003, // user information ("user:password@") in the address
     SystemProxyNotHttp = 3004,         // the system names a proxy of another kind (SOCKS, HTTPS)
     ProxyPasswordHasControlCharacter = 3005, // a line break, tab or other control character in the password
+    ProxyUserNameHasColon = 3006,      // Basic authentication would read what follows the ':' as the password
     HashUpdateFailed = 4000,
     HashFinalFailed = 4001,
     CheckValueException = 4002,

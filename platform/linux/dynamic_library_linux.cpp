@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <dlfcn.h>
+#include <gnu/libc-version.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -88,8 +89,10 @@ std::string systemLibraryPath(const std::string& fileName)
         return {};
     std::vector<std::string> folders;
     Dl_info info {};
-    // The C library sits in the multiarch folder of this process's kind.
-    if (::dladdr(reinterpret_cast<void*>(&::dlopen), &info) && info.dli_fname) {
+    // The C library sits in the multiarch folder of this process's kind. It
+    // is found by a function of its own that no sanitizer replaces: with
+    // clang's, dlopen is the program's own interceptor.
+    if (::dladdr(reinterpret_cast<void*>(&::gnu_get_libc_version), &info) && info.dli_fname) {
         std::string folder = info.dli_fname;
         const auto slash = folder.find_last_of('/');
         if (folder.front() == '/' && slash != std::string::npos) {

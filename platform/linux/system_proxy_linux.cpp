@@ -55,11 +55,6 @@ const ProxyApi& proxyApi()
     return api;
 }
 
-bool startsWith(const std::string& text, const char* prefix)
-{
-    return text.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
-}
-
 char asciiUpper(char c)
 {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
@@ -104,32 +99,23 @@ EEnvironmentProxy environmentProxy(const std::string& scheme, const std::string&
     return EEnvironmentProxy::Http;
 }
 
-std::uint32_t userProxyForUrl(const std::string& url, std::string& entry)
+std::uint32_t userProxiesForUrl(const std::string& url, std::vector<std::string>& proxies)
 {
     const ProxyApi& api = proxyApi();
     if (api.error != ErrorSuccess)
         return api.error;
     const auto freeFactory = [&api](pxProxyFactory* factory) { api.factoryFree(factory); };
-    const auto freeProxies = [&api](char** list) { api.freeProxies(list); };
+    const auto freeList = [&api](char** list) { api.freeProxies(list); };
     std::unique_ptr<pxProxyFactory, decltype(freeFactory)> factory(api.factoryNew(), freeFactory);
     if (!factory)
         return ErrorNotEnoughMemory;
-    std::unique_ptr<char*, decltype(freeProxies)> proxies(api.getProxies(factory.get(), url.c_str()), freeProxies);
-    if (!proxies)
+    std::unique_ptr<char*, decltype(freeList)> list(api.getProxies(factory.get(), url.c_str()), freeList);
+    if (!list)
         return ErrorInvalidParameter;
-    std::string found;
-    // The answer is in order of preference. The connection test speaks plain
-    // HTTP to its proxy, so other kinds (SOCKS and the like) are passed over.
-    for (char** item = proxies.get(); *item; ++item) {
-        const std::string proxy = *item;
-        if (startsWith(proxy, "direct://"))
-            break;
-        if (startsWith(proxy, "http://")) {
-            found = reduceProxyAddress(proxy);
-            break;
-        }
-    }
-    entry = found;
+    std::vector<std::string> found;
+    for (char** item = list.get(); *item; ++item)
+        found.emplace_back(*item);
+    proxies = std::move(found);
     return ErrorSuccess;
 }
 

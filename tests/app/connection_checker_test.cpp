@@ -329,6 +329,157 @@ TEST_F(GuardedCheck, RedirectionsKeepOrDropThePostAsLibcurlDoes)
 
 namespace {
 
+// What libcurl's own following makes of the check's request (CURLOPT_FOLLOWLOCATION):
+// an empty POST to the check's address through `proxy`, at most five
+// redirections, to http and https only. Its outcome; the proxy records the
+// requests.
+CURLcode followAsLibcurlDoes(const thisapp::CurlApi& curl, const LoopbackHttpServer& proxy)
+{
+    CURL* handle = curl.curl_easy_init();
+    if (!handle)
+        return CURLE_FAILED_INIT;
+    const std::string proxyUrl = proxy.url();
+    const auto discard = +[](char*, std::size_t size, std::size_t count, void*) { return size * count; };
+    CURLcode code = CURLE_OK;
+    const auto set = [&](CURLoption option, auto value) {
+        if (code == CURLE_OK)
+            code = curl.curl_easy_setopt(handle, option, value);
+    };
+    set(CURLOPT_URL, "http://example.com/");
+    set(CURLOPT_PROXY, proxyUrl.c_str());
+    set(CURLOPT_NOPROXY, "");
+    set(CURLOPT_POST, 1L);
+    set(CURLOPT_POSTFIELDSIZE, 0L);
+    set(CURLOPT_FOLLOWLOCATION, 1L);
+    set(CURLOPT_MAXREDIRS, CConnectionChecker::maxRedirects);
+    set(CURLOPT_PROTOCOLS_STR, "http,https");
+    set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    set(CURLOPT_TIMEOUT_MS, 10000L);
+    set(CURLOPT_NOSIGNAL, 1L);
+    set(CURLOPT_WRITEFUNCTION, discard);
+    if (code == CURLE_OK)
+        code = curl.curl_easy_perform(handle);
+    curl.curl_easy_cleanup(handle);
+    return code;
+}
+
+std::vector<std::string> requestLines(LoopbackHttpServer& server, std::size_t from = 0)
+{
+    std::vector<std::string> lines;
+    const auto requests = server.requests();
+    for (std::size_t i = from; i < requests.size(); ++i)
+        lines.push_back(requestLine(requests[i]));
+    return lines;
+}
+
+} // namespace
+
+// Every Location form goes where libcurl's own following takes it, each row
+// asked of libcurl and of the check through the same proxy: the requests the
+// proxy receives (method and address as libcurl encodes it) and the outcome
+// (libcurl's code, or success) are the same.
+TEST_F(GuardedCheck, ARedirectionGoesWhereLibcurlsOwnFollowingTakesIt)
+{
+    struct Row {
+        const char* what;
+        std::vector<int> statuses;
+        std::string location;
+    };
+    const Row rows[] = {
+        {"absolute", {302, 200}, "http://example.com/next"},
+        {"relative, with dot segments", {302, 200}, "a/../b/./c?d#e"},
+        {"absolute path", {301, 200}, "/a/b"},
+        {"another host, scheme-relative", {303, 200}, "//other.example:8080/x"},
+        {"307 keeps the POST", {307, 200}, "/kept"},
+        {"blanks round it", {308, 200}, " \t/next \t"},
+        {"a blank", {302, 200}, "http://example.com/a b"},
+        {"a blank in the query", {302, 200}, "http://example.com/?q=a b"},
+        {"a relative blank", {302, 200}, "a b?c d"},
+        {"a path not in ASCII", {302, 200}, "http://example.com/\xc3\xa9?q=a"},
+        {"a host not in ASCII", {302, 200}, "http://ex\xc3\xa4mple.com/"},
+        {"a scheme without //", {302, 200}, "http:x"},
+        {"a host and port without //", {302, 200}, "localhost:8080/x"},
+        {"another protocol", {302, 200}, "ftp://example.com/"},
+        {"a port that is none", {302, 200}, "http://example.com:99999/"},
+        {"nothing but blanks", {302}, " "},
+        {"past the limit", {302}, "/again"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        LoopbackHttpServer proxyServer(LoopbackHttpServer::Answer);
+        proxyServer.setLocation(row.location);
+        proxyServer.setStatuses(row.statuses);
+        const CURLcode libcurls = followAsLibcurlDoes(curl, proxyServer);
+        const std::vector<std::string> expected = requestLines(proxyServer);
+        ASSERT_FALSE(expected.empty());
+
+        proxyServer.setStatuses(row.statuses);
+        CConnectionChecker checker;
+        const NetProxyA proxy = loopbackProxy(proxyServer);
+        SErrorChain result{{9, 9}, {}, {}};
+        checker.check(result, nullptr, &curl, &proxy);
+        const SErrorChain same = libcurls == CURLE_OK
+            ? SErrorChain()
+            : SErrorChain{{50, static_cast<std::int32_t>(libcurls)}, {}, {}};
+        EXPECT_EQ(result, same);
+        EXPECT_EQ(requestLines(proxyServer, expected.size()), expected);
+    }
+}
+
+// A user name and password in a Location go with the request to the address
+// it names, and with a relative redirection from there (the same address),
+// never with a later request whose address does not name them, on that host
+// or another. libcurl 7.88's own following differs: it sends them only to the
+// host it started with, and then also with later requests there. The Basic
+// credentials are read back with Qt's Base64 decoder.
+TEST_F(GuardedCheck, CredentialsInALocationGoOnlyWithTheRequestsOfThatAddress)
+{
+    const auto sent = [](const std::string& head) {
+        const std::string header = headerValue(head, "Authorization");
+        return header.rfind("Basic ", 0) == 0
+            ? QByteArray::fromBase64(QByteArray::fromStdString(header.substr(6))).toStdString()
+            : header;
+    };
+    LoopbackHttpServer other(LoopbackHttpServer::Answer, 200);
+    LoopbackHttpServer named(LoopbackHttpServer::Answer);
+    const std::string namedAuthority = named.host() + ":" + std::to_string(named.port());
+    struct Road {
+        std::string next; // where `named` redirects
+        LoopbackHttpServer* reached;
+        const char* credentials;
+    };
+    const Road roads[] = {
+        {"/b", &named, "alice:s:cret"},
+        {"http://" + namedAuthority + "/b", &named, ""},
+        {other.url() + "b", &other, ""},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.next);
+        named.setStatuses({302, 200});
+        named.setLocation(road.next);
+        LoopbackHttpServer first(LoopbackHttpServer::Answer, 302);
+        first.setLocation("http://alice:s%3Acret@" + namedAuthority + "/a");
+        const std::size_t before = named.requests().size();
+        CConnectionChecker checker;
+        checker.setUrl(first.url());
+        const NetProxyA none;
+        SErrorChain result{{9, 9}, {}, {}};
+        checker.check(result, nullptr, &curl, &none);
+        EXPECT_EQ(result, SErrorChain());
+        ASSERT_EQ(first.requests().size(), 1u);
+        EXPECT_EQ(sent(first.requests().front()), "");
+        const auto atNamed = named.requests();
+        ASSERT_GT(atNamed.size(), before);
+        EXPECT_EQ(requestLine(atNamed[before]), "GET /a HTTP/1.1");
+        EXPECT_EQ(sent(atNamed[before]), "alice:s:cret");
+        const std::string last = road.reached->requests().back();
+        EXPECT_EQ(requestLine(last), "GET /b HTTP/1.1");
+        EXPECT_EQ(sent(last), road.credentials);
+    }
+}
+
+namespace {
+
 // The child's side: a request to `url` with the address space capped
 // `headroom` bytes above what the process maps before it; 0 when it
 // completed, 3 when the cap could not be set, 4 when the request failed.
@@ -535,6 +686,9 @@ TEST_F(RecordingCurl, ProxyGoesToLibcurlWithItsSchemeAndPortSpelledOut)
         {"proxy", 65536, "user", "pw", {5, 3001}, {}},
         {"socks5://proxy", 1080, "user", "pw", {5, 3002}, {}},
         {"alice:secret@proxy", 3128, "user", "pw", {5, 3003}, {}},
+        // Basic authentication would make "a" the user name and "b:pw" the password.
+        {"proxy", 3128, "a:b", "pw", {5, 3006}, {}},
+        {"proxy", 3128, ":", "", {5, 3006}, {}},
     };
     for (const auto& c : cases) {
         recordedOptions.clear();

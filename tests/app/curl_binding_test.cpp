@@ -16,7 +16,8 @@ bool noEntryPoint(const CurlApi& api)
 {
     return !api.curl_global_init && !api.curl_easy_init && !api.curl_easy_setopt && !api.curl_easy_perform
         && !api.curl_easy_cleanup && !api.curl_easy_getinfo && !api.curl_easy_duphandle && !api.curl_easy_reset
-        && !api.curl_easy_recv && !api.curl_easy_send && !api.curl_slist_append && !api.curl_slist_free_all;
+        && !api.curl_easy_recv && !api.curl_easy_send && !api.curl_slist_append && !api.curl_slist_free_all
+        && !api.curl_url && !api.curl_url_cleanup && !api.curl_url_set && !api.curl_url_get && !api.curl_free;
 }
 
 } // namespace
@@ -33,6 +34,8 @@ TEST(CurlBinding, FailuresLeaveNothingBound)
         {"no path", nullptr, {5, 5}},
         {"missing file", missing.c_str(), {1, 126}},
         {"one entry point missing", BREVINOR_TEST_CURL_INCOMPLETE, {1, 127}},
+        // A redirection could not be resolved as its own following does.
+        {"a libcurl without the URL interface", BREVINOR_TEST_CURL_OLD, {1, 127}},
     };
     for (const auto& c : cases) {
         CurlApi api;
@@ -41,9 +44,10 @@ TEST(CurlBinding, FailuresLeaveNothingBound)
         EXPECT_TRUE(noEntryPoint(api)) << c.what;
     }
     EXPECT_FALSE(brevinor::test::isLibraryMapped(BREVINOR_TEST_CURL_INCOMPLETE)) << "the incomplete library is released again";
+    EXPECT_FALSE(brevinor::test::isLibraryMapped(BREVINOR_TEST_CURL_OLD)) << "the old library is released again";
 }
 
-TEST(CurlBinding, SystemLibraryBindsAllTwelveAndIsReleased)
+TEST(CurlBinding, SystemLibraryBindsEveryEntryPointAndIsReleased)
 {
     const std::string path = quarvel::platform::systemLibraryPath("libcurl.so.4");
     ASSERT_FALSE(path.empty()) << "libcurl4 is a build dependency";
@@ -55,7 +59,8 @@ TEST(CurlBinding, SystemLibraryBindsAllTwelveAndIsReleased)
         EXPECT_TRUE(api.curl_global_init && api.curl_easy_init && api.curl_easy_setopt && api.curl_easy_perform
                     && api.curl_easy_cleanup && api.curl_easy_getinfo && api.curl_easy_duphandle
                     && api.curl_easy_reset && api.curl_easy_recv && api.curl_easy_send && api.curl_slist_append
-                    && api.curl_slist_free_all);
+                    && api.curl_slist_free_all && api.curl_url && api.curl_url_cleanup && api.curl_url_set
+                    && api.curl_url_get && api.curl_free);
         EXPECT_EQ(api.load("/no/such/file"), SErrorCode()) << "bound already: nothing happens";
         EXPECT_TRUE(brevinor::test::isLibraryMapped(path));
         api.unload();

@@ -183,6 +183,28 @@ protected:
         SettingsTest::TearDown();
     }
 
+    // Opens the options dialog, lets `fill` set its fields, then presses each
+    // of `buttons` in turn: per button, whether the dialog stayed open and
+    // what its result line then says. A dialog still open is cancelled.
+    std::vector<std::string> pressButtons(const std::function<void(QDialog&)>& fill,
+                                          std::initializer_list<const char*> buttons)
+    {
+        std::vector<std::string> shown;
+        ModalAnswer answer([&](QDialog& dialog) {
+            fill(dialog);
+            auto* result = dialog.findChild<QLineEdit*>(QStringLiteral("lineEditNetworkLogs"));
+            for (const char* button : buttons) {
+                QTest::mouseClick(dialog.findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
+                shown.push_back(dialog.isVisible() ? "open" : "closed");
+                shown.push_back(result->text().toStdString());
+            }
+            if (dialog.isVisible())
+                QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("buttonCancel")), Qt::LeftButton);
+        });
+        window->findChild<QAction*>(QStringLiteral("actionTools_Options"))->trigger();
+        return shown;
+    }
+
     void apply(const SAppOptions& options)
     {
         static_cast<thisapp::IAppOptionsChanged*>(window.get())->onAppOptionsChanged(options);
@@ -598,33 +620,44 @@ TEST_F(MainWindowOptionsTest, OkAndApplyStoreNoManualProxyThatTheCheckRefuses)
 }
 
 // A password pasted with a line break would be stored, then read back as
-// none: OK and Apply refuse it in every mode and say why; nothing is stored.
-TEST_F(MainWindowOptionsTest, APasswordWithAControlCharacterIsNotStored)
+// none; a user name with a colon cannot go by Basic authentication. OK and
+// Apply refuse each and say why, and nothing is stored: the password in every
+// mode, the user name in the two modes that send it ("No proxy" sends none
+// and stores its disabled field as it stands).
+TEST_F(MainWindowOptionsTest, CredentialsThatCannotBeStoredOrSentAreRefused)
 {
     brevinor::test::ScopedEnvironment env;
     env.proxyFromEnvironmentOnly();
-    for (int mode : {0, 1, 2}) {
-        SCOPED_TRACE(mode);
-        clearStore();
-        store({{"NetProxySelectType", mode}, {"NetProxyServer", "proxy.example"}, {"NetProxyPort", 3128}});
-        std::vector<std::string> shown; // per button: still open, then the message
-        ModalAnswer answer([&](QDialog& dialog) {
-            // As a paste leaves it: typing gives no control character.
-            dialog.findChild<QLineEdit*>(QStringLiteral("lineEditProxyPassword"))->setText(QStringLiteral("s3cret\n"));
-            auto* result = dialog.findChild<QLineEdit*>(QStringLiteral("lineEditNetworkLogs"));
-            for (const char* button : {"buttonOk", "buttonApply"}) {
-                QTest::mouseClick(dialog.findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
-                shown.push_back(dialog.isVisible() ? "open" : "closed");
-                shown.push_back(result->text().toStdString());
+    struct Case {
+        const char* field;
+        QString text; // as a paste leaves it: typing gives no control character
+        const char* key;
+        std::string message;
+        bool refusedWithoutProxy;
+    };
+    const Case cases[] = {
+        {"lineEditProxyPassword", QStringLiteral("s3cret\n"), "NetProxyPassword",
+         "The password cannot hold control characters such as a line break or a tab.", true},
+        {"lineEditProxyLogin", QStringLiteral("a:b"), "NetProxyLogin",
+         "The user name cannot hold a colon (:): the proxy would read what follows it as the password.", false},
+    };
+    for (const auto& c : cases) {
+        for (int mode : {0, 1, 2}) {
+            SCOPED_TRACE(std::string(c.field) + " in mode " + std::to_string(mode));
+            clearStore();
+            store({{"NetProxySelectType", mode}, {"NetProxyServer", "proxy.example"}, {"NetProxyPort", 3128}});
+            const std::vector<std::string> shown = pressButtons(
+                [&c](QDialog& dialog) { dialog.findChild<QLineEdit*>(QString::fromLatin1(c.field))->setText(c.text); },
+                {"buttonApply", "buttonOk"});
+            if (mode == 0 && !c.refusedWithoutProxy) {
+                EXPECT_EQ(shown, (std::vector<std::string>{"open", "", "closed", ""}));
+                EXPECT_EQ(stored(c.key).toString(), c.text);
+            } else {
+                EXPECT_EQ(shown, (std::vector<std::string>{"open", c.message, "open", c.message}));
+                EXPECT_FALSE(stored(c.key).isValid());
+                EXPECT_FALSE(stored("WhatCopyToClipboard").isValid()) << "nothing else was stored either";
             }
-            QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("buttonCancel")), Qt::LeftButton);
-        });
-        window->findChild<QAction*>(QStringLiteral("actionTools_Options"))->trigger();
-
-        const std::string message = "The password cannot hold control characters such as a line break or a tab.";
-        EXPECT_EQ(shown, (std::vector<std::string>{"open", message, "open", message}));
-        EXPECT_FALSE(stored("NetProxyPassword").isValid());
-        EXPECT_FALSE(stored("WhatCopyToClipboard").isValid()) << "nothing else was stored either";
+        }
     }
 }
 

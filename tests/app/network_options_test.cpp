@@ -607,6 +607,55 @@ TEST_F(NetworkTabGuarded, SystemModeWithASocksProxySaysNoHttpProxyIsSetAndSendsN
     EXPECT_EQ(proxy.requests().size(), 1u);
 }
 
+// The desktop's answer (libproxy's list, from a stand-in here) that names only
+// proxies the check cannot speak to, or one of them before a direct
+// connection, is refused as the environment's SOCKS proxy is: the fields stay
+// empty, the tab says so, and the check sends nothing, neither to that proxy
+// nor to the site. Only a direct connection named first, or no proxy at all,
+// goes direct.
+TEST_F(NetworkTabGuarded, SystemModeWithADesktopNamingOnlyASocksProxySendsNothing)
+{
+    LoopbackHttpServer socks(LoopbackHttpServer::Silent);
+    const std::string socksAuthority = "127.0.0.1:" + std::to_string(socks.port());
+    auto answer = std::make_shared<std::vector<std::string>>();
+    options.setSystemProxyQuery([answer, url = site.url()](thisapp::SSystemProxy& system) {
+        return thisapp::askSystemProxy(system, url, [answer](const std::string&, std::vector<std::string>& proxies) {
+            proxies = *answer;
+            return 0u;
+        });
+    });
+    const std::vector<std::string> refused[] = {
+        {"socks5://127.0.0.4:1080"},
+        {"socks5://" + socksAuthority},
+        {"socks://" + socksAuthority, "direct://"},
+        {"https://" + socksAuthority},
+    };
+    for (const auto& proxies : refused) {
+        SCOPED_TRACE(proxies.front());
+        *answer = proxies;
+        selectSystemMode();
+        EXPECT_EQ(address->text(), "");
+        EXPECT_EQ(port->text(), "");
+        EXPECT_EQ(logs->text().toStdString(), notHttpText);
+        EXPECT_EQ(resultColour(), red);
+        EXPECT_EQ(check().toStdString(), notHttpText);
+        EXPECT_EQ(resultColour(), red);
+    }
+    EXPECT_EQ(socks.connections(), 0);
+    EXPECT_EQ(site.connections(), 0) << "the check went direct";
+
+    for (const std::vector<std::string>& direct : {std::vector<std::string>{"direct://", "socks5://" + socksAuthority},
+                                                  std::vector<std::string>{}}) {
+        *answer = direct;
+        selectSystemMode();
+        EXPECT_EQ(logs->text(), "");
+        EXPECT_EQ(check(), "Internet connection was checked successfully");
+    }
+    EXPECT_EQ(site.requests().size(), 2u);
+    EXPECT_EQ(socks.connections(), 0);
+    EXPECT_EQ(never.reached(), "");
+}
+
 // The variables libcurl reads for an http address name the system's proxy
 // (all_proxy and ALL_PROXY too), and a redirection to https goes through it
 // only when the system names the same proxy for https; otherwise it is not
@@ -681,9 +730,9 @@ TEST_F(NetworkTabGuarded, SystemModeWithAPortThatIsNoPortSendsNothing)
 
     // A desktop whose settings name a proxy without a port.
     options.setSystemProxyQuery([url = site.url()](thisapp::SSystemProxy& answer) {
-        return thisapp::askSystemProxy(answer, url, [](thisapp::NetProxyA& proxy, const std::string&) {
-            proxy = {1, "127.0.0.1", 0, "", ""};
-            return SErrorCode();
+        return thisapp::askSystemProxy(answer, url, [](const std::string&, std::vector<std::string>& proxies) {
+            proxies = {"http://127.0.0.1"};
+            return 0u;
         });
     });
     selectSystemMode();
@@ -743,11 +792,11 @@ TEST_F(NetworkTabGuarded, SystemModeWithOnlyNoProxyGoesDirectWithoutAskingTheDes
 {
     LoopbackHttpServer desktopProxy(LoopbackHttpServer::Answer, 200);
     auto asked = std::make_shared<std::atomic<int>>(0);
-    const thisapp::UserProxyQuery desktop = [asked, port = desktopProxy.port()](thisapp::NetProxyA& proxy,
-                                                                             const std::string&) {
+    const thisapp::UserProxyQuery desktop = [asked, url = desktopProxy.url()](const std::string&,
+                                                                           std::vector<std::string>& proxies) {
         ++*asked;
-        proxy = {1, "127.0.0.1", port, "", ""};
-        return SErrorCode();
+        proxies = {url};
+        return 0u;
     };
     options.setSystemProxyQuery([desktop, url = site.url()](thisapp::SSystemProxy& answer) {
         return thisapp::askSystemProxy(answer, url, desktop);
@@ -770,6 +819,43 @@ TEST_F(NetworkTabGuarded, SystemModeWithOnlyNoProxyGoesDirectWithoutAskingTheDes
     EXPECT_EQ(check(), "Internet connection was checked successfully");
     EXPECT_GT(asked->load(), 0);
     EXPECT_EQ(desktopProxy.requests().size(), 1u);
+    EXPECT_EQ(never.reached(), "");
+}
+
+// A user name with a colon cannot go by Basic authentication: the proxy would
+// read the rest of it as part of the password. The check refuses it, through
+// the manual proxy and through the system's, with the message OK and Apply
+// give, and sends nothing.
+TEST_F(NetworkTabGuarded, AUserNameWithAColonIsRefusedByTheCheckAsByOk)
+{
+    const std::string message =
+        "The user name cannot hold a colon (:): the proxy would read what follows it as the password.";
+    LoopbackHttpServer proxy(LoopbackHttpServer::Answer, 200);
+    env.set("http_proxy", proxy.url());
+    for (int mode : {2, 1}) {
+        SCOPED_TRACE(mode);
+        combo->setCurrentIndex(2);
+        fillFields("127.0.0.1", QString::number(proxy.port()));
+        if (mode == 1)
+            selectSystemMode();
+        for (const char* typed : {"a:b", ":", "alice:"}) {
+            login->setText(typed);
+            const SErrorCode refused = options.storedProxyRefusal();
+            EXPECT_EQ(refused, (SErrorCode{5, 3006})) << typed;
+            const QString shown = check();
+            EXPECT_EQ(shown, CNetworkOptions::checkFailureText({refused, {}, {}})) << typed;
+            EXPECT_EQ(shown.toStdString(), message) << typed;
+            EXPECT_EQ(resultColour(), red) << typed;
+        }
+    }
+    EXPECT_EQ(proxy.connections(), 0);
+    EXPECT_EQ(site.connections(), 0);
+
+    // Without a colon the same fields go through.
+    login->setText("a;b");
+    EXPECT_EQ(check(), "Internet connection was checked successfully");
+    ASSERT_EQ(proxy.requests().size(), 1u);
+    EXPECT_EQ(brevinor::test::headerValue(proxy.requests().front(), "Proxy-Authorization"), "Basic YTtiOnAw");
     EXPECT_EQ(never.reached(), "");
 }
 

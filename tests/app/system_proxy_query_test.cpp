@@ -286,10 +286,10 @@ TEST(SystemProxyQuery, NoProxyCoveringTheAddressAsksNoDesktop)
         env.proxyFromEnvironmentOnly();
         env.set("no_proxy", std::string(c.noProxy));
         int asked = 0;
-        const thisapp::UserProxyQuery desktop = [&asked](thisapp::NetProxyA& proxy, const std::string&) {
+        const thisapp::UserProxyQuery desktop = [&asked](const std::string&, std::vector<std::string>& proxies) {
             ++asked;
-            proxy = {1, "10.9.8.7", 3128, "", ""};
-            return SErrorCode();
+            proxies = {"http://10.9.8.7:3128"};
+            return 0u;
         };
         thisapp::SSystemProxy answer;
         EXPECT_EQ(thisapp::askSystemProxy(answer, "http://example.com/", desktop), SErrorCode()) << c.noProxy;

@@ -299,25 +299,66 @@ TEST(SystemProxy, LetterCaseFoldsAlikeInEveryLocale)
     EXPECT_EQ(p::proxyScheme("SOCKS5H://PROXY.LAN:1080"), "socks5h");
 }
 
+// libproxy's own answer for the environment it reads (it has no other
+// settings to read here), as the connection test reads it.
 TEST(SystemProxy, UserSettingComesFromLibproxy)
 {
     struct Case {
         std::optional<std::string> configured;
+        p::EUserProxy kind;
         const char* entry;
     };
     const Case cases[] = {
-        {std::nullopt, ""},
-        {std::string("http://user:secret@127.0.0.1:3128/any"), "127.0.0.1:3128"},
-        {std::string("http://proxy.test:8080"), "proxy.test:8080"},
-        // Only an HTTP proxy serves the connection test.
-        {std::string("socks5://127.0.0.1:1080"), ""},
+        {std::nullopt, p::EUserProxy::Direct, ""},
+        {std::string("http://user:secret@127.0.0.1:3128/any"), p::EUserProxy::Http, "127.0.0.1:3128"},
+        {std::string("http://proxy.test:8080"), p::EUserProxy::Http, "proxy.test:8080"},
+        // Only an HTTP proxy serves the connection test, and a proxy of
+        // another kind is not passed by for a direct connection.
+        {std::string("socks5://127.0.0.1:1080"), p::EUserProxy::NotHttp, "socks5"},
     };
     for (const auto& c : cases) {
         ScopedEnvironment env;
         env.proxyFromEnvironmentOnly();
         env.set("http_proxy", c.configured);
+        std::vector<std::string> proxies{"stale"};
+        EXPECT_EQ(p::userProxiesForUrl("http://example.com/", proxies), 0u) << c.configured.value_or("-");
         std::string entry = "stale";
-        EXPECT_EQ(p::userProxyForUrl("http://example.com/", entry), 0u) << c.configured.value_or("-");
+        EXPECT_EQ(p::readUserProxies(proxies, entry), c.kind) << c.configured.value_or("-");
         EXPECT_EQ(entry, c.entry) << c.configured.value_or("-");
+    }
+}
+
+// The desktop's answer in its order of preference: the first HTTP proxy
+// serves, unless a direct connection comes before it; a direct connection
+// counts only where no proxy comes before it, so a proxy the test cannot
+// speak to is refused rather than passed by.
+TEST(SystemProxy, UserProxiesAreReadInOrderAndNeverPassedByForADirectConnection)
+{
+    struct Case {
+        std::vector<std::string> proxies;
+        p::EUserProxy kind;
+        const char* entry;
+    };
+    const Case cases[] = {
+        {{}, p::EUserProxy::Direct, ""},
+        {{"direct://"}, p::EUserProxy::Direct, ""},
+        {{"direct://", "socks5://127.0.0.4:1080"}, p::EUserProxy::Direct, ""},
+        {{"direct://", "http://proxy.test:3128"}, p::EUserProxy::Direct, ""},
+        {{"http://proxy.test:3128"}, p::EUserProxy::Http, "proxy.test:3128"},
+        {{"HTTP://u:p@Proxy.test:3128/"}, p::EUserProxy::Http, "Proxy.test:3128"},
+        {{"http://proxy.test"}, p::EUserProxy::Http, "proxy.test"},
+        {{"socks5://127.0.0.4:1080", "http://proxy.test:3128"}, p::EUserProxy::Http, "proxy.test:3128"},
+        {{"socks5://127.0.0.4:1080"}, p::EUserProxy::NotHttp, "socks5"},
+        {{"socks://127.0.0.4:1080", "direct://"}, p::EUserProxy::NotHttp, "socks"},
+        {{"https://proxy.test:443", "socks4://127.0.0.4:1080"}, p::EUserProxy::NotHttp, "https"},
+        {{"proxy.test:3128", "direct://"}, p::EUserProxy::NotHttp, ""},
+    };
+    for (const auto& c : cases) {
+        std::string trace;
+        for (const auto& proxy : c.proxies)
+            trace += proxy + " ";
+        std::string entry = "stale";
+        EXPECT_EQ(p::readUserProxies(c.proxies, entry), c.kind) << trace;
+        EXPECT_EQ(entry, c.entry) << trace;
     }
 }
