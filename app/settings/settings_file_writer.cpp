@@ -7,6 +7,7 @@
 #include "foundation/sync/sync.h"
 #include "platform/errors.h"
 #include "platform/file.h"
+#include "platform/private_file.h"
 
 #include <QFileDevice>
 
@@ -97,6 +98,13 @@ bool writeSettingsFile(QIODevice& device, const QSettings::SettingsMap& map)
     // renames it over the file also when that flush fails.
     if (!file->flush() || file->handle() < 0)
         return device.write(text) == text.size();
+    // QSaveFile makes its copy with the permissions of the file it replaces,
+    // or the user's default for new files when none is there: the copy is
+    // made private before its first byte, or not written.
+    if (const std::uint32_t error = platform::makeCopyPrivate(file->handle())) {
+        lastWrite.error = error;
+        return false;
+    }
     if (const std::function<void(int)> observer = beforeFirstByte().get())
         observer(file->handle());
     std::uint32_t error = platform::writeFile(file->handle(), text.constData(), static_cast<std::size_t>(text.size()));

@@ -1,8 +1,10 @@
 #pragma once
 // A disk that fails under a writer, for the tests of what the writer does
 // then: work runs on a thread of its own whose flushes to the disk (fsync,
-// fdatasync), or whose opens of a folder (not those that make an unnamed
-// file in it), fail with an error the test chooses. The kernel's system-call filter (seccomp) makes them fail; it stays
+// fdatasync), whose opens of a folder to read or flush it (not those that
+// make an unnamed file in it, nor those that only hold its place), or whose
+// opens that make an unnamed file (a file system without them), fail with an
+// error the test chooses. The kernel's system-call filter (seccomp) makes them fail; it stays
 // with that thread, which ends with the work, so the rest of the test process
 // is untouched.
 
@@ -24,7 +26,7 @@
 
 namespace testsupport {
 
-enum class EFailingCall { FlushToDisk, OpenFolder };
+enum class EFailingCall { FlushToDisk, OpenFolder, UnnamedFile };
 
 // Empty when `work` ran with the calls failing, else why it could not run.
 inline std::string runOnFailingDisk(EFailingCall call, int error, const std::function<void()>& work)
@@ -48,11 +50,18 @@ inline std::string runOnFailingDisk(EFailingCall call, int error, const std::fun
             BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fsync, 1, 0),
             BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fdatasync, 0, 1),
         });
+    } else if (call == EFailingCall::UnnamedFile) {
+        filter.insert(filter.end(), {
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+            BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_TMPFILE & ~O_DIRECTORY, 0, 1),
+        });
     } else {
         filter.insert(filter.end(), {
-            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 4),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 5),
             BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
-            BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_TMPFILE & ~O_DIRECTORY, 2, 0),
+            BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_TMPFILE & ~O_DIRECTORY, 3, 0),
+            BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_PATH, 2, 0),
             BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_DIRECTORY, 0, 1),
         });
     }
