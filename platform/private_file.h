@@ -29,8 +29,9 @@ struct SPrivateFile {
     EState state = EState::Reached;
     std::uint32_t problem = 0;
     // When reached, the name by which every step reaches the file: through
-    // the folder opened ("/proc/self/fd/N/<name>", one N for the process),
-    // where the system has /proc; else by its path, as a link there leads.
+    // the folder opened ("/proc/self/fd/N/<name>", the same N for every
+    // preparation of the path given, never one an earlier path had), where
+    // the system has /proc; else by its path, as a link there leads.
     std::string path;
     // The folder the file is written in, named as `path` names it: the one
     // to flush after the file was replaced.
@@ -52,9 +53,10 @@ struct SPrivateFile {
 // own permissions stay its owner's. A file that is a link is followed, link
 // after link, as the system follows it, to the file it leads to, which is
 // made there when it is not there yet and tightened when it is ours; the
-// links stay as they are. Another preparation points the process's `path`
-// at the folder it opens: the steps of a store take place before the next
-// store's preparation.
+// links stay as they are. Another preparation of the same path points
+// `path` at the folder it opens, and one of another path ends the earlier
+// path's `path`: the steps of a store take place before the next store's
+// preparation.
 SPrivateFile preparePrivateFile(const std::string& filePath);
 
 // Makes an empty file at `path` (0600) when nothing is there; never through

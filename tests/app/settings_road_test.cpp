@@ -11,6 +11,7 @@
 #include "app/settings/settings_notices.h"
 #include "app/settings/stored_values.h"
 #include "support/failing_disk.h"
+#include "support/restricted_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -319,3 +320,30 @@ INSTANTIATE_TEST_SUITE_P(Table, ACopyMadeWithTheUsersDefault,
                          ::testing::Values(CopyCase{"WithNoNameIsMadePrivate", true},
                                            CopyCase{"WithANameOthersCouldOpenIsNeverWritten", false}),
                          [](const ::testing::TestParamInfo<CopyCase>& info) { return std::string(info.param.name); });
+
+// QSettings keeps the changes a failed save could not write, under the name
+// it knows the file by, and tries them again at the next store of that name.
+// Another settings file (another HOME) is never known by that name, so they
+// never reach it.
+TEST(AnotherSettingsFile, NeverGetsTheChangesAFailedSaveOfTheFirstKept)
+{
+    {
+        OwnConfigFolder first;
+        first.write(ownSettings);
+        ASSERT_EQ(::chmod(nameOf(first.folder()).c_str(), 0500), 0);
+        testsupport::UnprivilegedFileAccess unprivileged;
+        CAppSettings settings;
+        settings.setValue(keyNetProxyLogin, "someone");
+        EXPECT_FALSE(settings.commit());
+    }
+    takeNotices();
+    OwnConfigFolder second;
+    second.write(otherSettings);
+    {
+        CAppSettings settings;
+        EXPECT_EQ(settings.value(keyNetProxyLogin).toString(), QString());
+        settings.setValue(keyLogLevel, 4);
+        EXPECT_TRUE(settings.commit());
+    }
+    EXPECT_EQ(second.bytes(), QByteArray("[General]\nLogLevel=4\nNetProxyServer=other.lan\n"));
+}
