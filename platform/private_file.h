@@ -10,18 +10,66 @@
 
 namespace quarvel::platform {
 
+// What a store of the user's private file reached (preparePrivateFile).
+struct SPrivateFile {
+    enum class EState {
+        // The file, or the place it is made in, is reached through `path`.
+        Reached,
+        // A folder on the way to the file is not there and cannot be made:
+        // nothing to read, and nothing can be written (`problem` says why).
+        FolderMissing,
+        // A folder (`problem` 5) or another special file (50) is in the
+        // file's place.
+        NotAFile,
+        // The way to the file cannot be followed: `problem` says why (1921
+        // links that lead back to themselves, 5 a folder that may not be
+        // entered).
+        Unreachable,
+    };
+    EState state = EState::Reached;
+    std::uint32_t problem = 0;
+    // When reached, the name by which every step reaches the file: through
+    // the folder opened ("/proc/self/fd/N/<name>", the same N for every
+    // preparation of the path given, never one an earlier path had), where
+    // the system has /proc; else by its path, as a link there leads.
+    std::string path;
+    // The folder the file is written in, named as `path` names it: the one
+    // to flush after the file was replaced.
+    std::string folder;
+    // The file reached, as the user knows it: the path given, or the file
+    // the links there lead to.
+    std::string shownPath;
+};
+
 // Makes the folder of `filePath` (0700; the folders above it as the user's
-// defaults make them) and the file itself (0600, empty when new; never
-// through a link). A folder that exists, is ours and is no link, and a file
-// of ours, also one that `filePath` links to, lose the permissions of group
-// and others, changed on the folder and the file opened; what the user set
-// for the owner stays (a file made 0000 stays so, and a folder its owner may
-// not read or a file its owner may neither read nor write is left as it is).
-// A folder that is a link (a user's dotfiles folder) is followed once: the
-// file is made and tightened in the folder it led to when opened, whatever
-// the folder's name leads to by the end; that folder's own permissions stay
-// its owner's. Failures are left to the writer to meet.
-void preparePrivateFile(const std::string& filePath);
+// defaults make them) and the file itself (0600, empty when new). A folder
+// that exists, is ours and is no link, and a file of ours lose the
+// permissions of group and others, changed on the folder and the file
+// opened; what the user set for the owner stays (a file made 0000 stays so,
+// and a folder its owner may not read or a file its owner may neither read
+// nor write is left as it is). A folder that is a link (a user's dotfiles
+// folder) is followed once: every step after is taken in the folder it led
+// to when opened, whatever the folder's name leads to by then; that folder's
+// own permissions stay its owner's. A file that is a link is followed, link
+// after link, as the system follows it, to the file it leads to, which is
+// made there when it is not there yet and tightened when it is ours; the
+// links stay as they are. Another preparation of the same path points
+// `path` at the folder it opens, and one of another path ends the earlier
+// path's `path`: the steps of a store take place before the next store's
+// preparation.
+SPrivateFile preparePrivateFile(const std::string& filePath);
+
+// Makes an empty file at `path` (0600) when nothing is there; never through
+// a link.
+void createPrivateFile(const std::string& path);
+
+// Readies the new copy of a private file, open as `handle` and not written
+// yet: it loses the permissions of group and others, unless it had a name
+// while they had them, when others may hold it open already: 5 then, and
+// nothing must be written to it. A copy with no name yet (an unnamed file
+// that a link gives its name later) can be opened by no one else. 0 or the
+// error.
+std::uint32_t makeCopyPrivate(int handle);
 
 // Renames `path` to `target`, a name beside it in the same folder, when
 // `path` still names the file open as `handle` (a file descriptor), never

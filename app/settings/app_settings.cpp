@@ -3,6 +3,7 @@
 #include "app/app_identity.h"
 #include "app/settings/settings_file.h"
 #include "app/settings/settings_notices.h"
+#include "app/settings/settings_place.h"
 #include "foundation/product/product.h"
 #include "platform/errors.h"
 #include "platform/file.h"
@@ -10,11 +11,11 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <mutex>
 #include <string>
+#include <utility>
 
 namespace quarvel {
 
@@ -34,48 +35,32 @@ QString settingsFilePath(std::uint32_t productId)
         + QStringLiteral(".conf");
 }
 
-// Opening a FIFO would wait for a writer and a device may never end, so
-// anything but a regular file (or none yet) is replaced by a path below
-// /dev/null, which cannot exist: the store starts with the defaults and
-// writes nothing. The reader checks the opened file again (settings_file.cpp).
-QString openablePath(const QString& path)
+// What QSettings is given for a file it must not touch (not a regular file,
+// or one that cannot be reached): a path below /dev/null, which cannot
+// exist, so the store starts with the defaults and writes nothing.
+QString untouchable(const QString& path)
 {
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile())
-        return QDir::cleanPath(QStringLiteral("/dev/null/") + path);
-    return path;
+    return QDir::cleanPath(QStringLiteral("/dev/null/") + path);
 }
 
-// QSettings replaces the file through a temporary copy that takes the
-// permissions of the existing file, so a file that exists with 0600 before
-// the first write keeps 0600 for ever.
-void makePrivateBeforeFirstWrite(const QString& path)
-{
-    platform::preparePrivateFile(QFile::encodeName(path).toStdString());
-}
-
-// What must come before QSettings reads the file, in this order: problems
-// kept while logging was off are logged ahead of any this store meets, and
-// the file it may open is made private. Gives the path QSettings gets.
-QString prepareForQSettings(const QString& path)
+// Problems kept while logging was off are logged ahead of any this store
+// meets; then the file is prepared, or the place a store still open
+// reached is shared.
+platform::SPrivateFile placeFor(const QString& path)
 {
     settings::logPendingSettingsProblems();
-    const QString openable = openablePath(path);
-    if (openable == path)
-        makePrivateBeforeFirstWrite(path);
-    return openable;
+    return settings::acquirePlace(path);
+}
+
+// The name QSettings gets for the file the store reached.
+QString nameForQSettings(const QString& path, const platform::SPrivateFile& place)
+{
+    return place.state == platform::SPrivateFile::EState::Reached ? QFile::decodeName(QByteArray::fromStdString(place.path))
+                                                                : untouchable(path);
 }
 
 // Enough for the file and the lock QSettings writes beside it: one block.
 constexpr std::size_t replacementProbeBytes = 4096;
-
-// The folder the file really is in, after links: QSaveFile writes its copy
-// there and renames it there.
-std::string realFolderOf(const QString& path)
-{
-    const QString real = QFileInfo(path).canonicalFilePath();
-    return QFile::encodeName(QFileInfo(real.isEmpty() ? path : real).absolutePath()).toStdString();
-}
 
 // The log line of the last save that failed, until a save succeeds. QSettings
 // keeps the changes a failed save could not write and tries them again at
@@ -132,43 +117,54 @@ QString settingsRegistryPath(std::uint32_t productId)
 }
 
 AppSettings::AppSettings(std::uint32_t productId)
-    : QSettings(prepareForQSettings(settingsFilePath(productId)), settings::settingsFileFormat()),
+    : AppSettings(productId, settingsFilePath(productId), placeFor(settingsFilePath(productId)))
+{
+}
+
+AppSettings::AppSettings(std::uint32_t productId, const QString& filePath, platform::SPrivateFile place)
+    : QSettings(nameForQSettings(filePath, place), settings::settingsFileFormat()),
       productId(productId),
-      filePath(settingsFilePath(productId))
+      filePath(filePath),
+      m_place(std::move(place))
 {
     announceReadProblem();
 }
 
+AppSettings::~AppSettings()
+{
+    settings::releasePlace();
+}
+
 void AppSettings::announceReadProblem()
 {
+    using EState = platform::SPrivateFile::EState;
     using settings::ENoticeKind;
     const std::string name = filePath.toStdString();
-    if (fileName() != filePath) {
-        const bool folder = QFileInfo(filePath).isDir();
-        const std::uint32_t code = folder ? platform::ErrorAccessDenied : platform::ErrorNotSupported;
+    const auto announce = [this](std::uint32_t code, const std::string& text) {
         settings::announceReadProblem(
             settings::SSettingsNotice{ENoticeKind::NotRead, filePath, {err::Win32, static_cast<std::int32_t>(code)}},
-            "The settings file " + name + " is not a regular file; it is passed over and the defaults used");
+            text);
+    };
+    if (m_place.state == EState::NotAFile) {
+        announce(m_place.problem,
+                 "The settings file " + name + " is not a regular file; it is passed over and the defaults used");
         return;
     }
+    std::uint32_t code = m_place.state == EState::Unreachable ? m_place.problem : platform::ErrorSuccess;
     // QSettings could not open the file that is there: the user's choice
     // (a file made unreadable) is left as it is. A file that opens was read;
     // QSettings met the failure writing the changes of a failed save again,
     // which that save's commit told.
-    if (status() == QSettings::AccessError) {
+    if (m_place.state == EState::Reached && status() == QSettings::AccessError) {
         platform::Fd handle;
-        const std::uint32_t code = platform::openFileForReading(QFile::encodeName(filePath).toStdString(), handle);
-        if (code == platform::ErrorSuccess) {
-            settings::announceReadProblem(std::nullopt, std::string());
-            return;
-        }
-        settings::announceReadProblem(
-            settings::SSettingsNotice{ENoticeKind::NotRead, filePath, {err::Win32, static_cast<std::int32_t>(code)}},
-            "The settings file " + name + " cannot be opened for reading: " + settings::systemErrorText(code)
-                + "; it is left as it is and the defaults are used");
+        code = platform::openFileForReading(m_place.path, handle);
+    }
+    if (code == platform::ErrorSuccess) {
+        settings::announceReadProblem(std::nullopt, std::string());
         return;
     }
-    settings::announceReadProblem(std::nullopt, std::string());
+    announce(code, "The settings file " + name + " cannot be opened for reading: " + settings::systemErrorText(code)
+                       + "; it is left as it is and the defaults are used");
 }
 
 bool AppSettings::commit()
@@ -177,15 +173,15 @@ bool AppSettings::commit()
     sync();
     const settings::SWriteOutcome outcome = settings::takeWriteOutcome();
     if (status() != QSettings::NoError) {
-        std::uint32_t code = outcome.error;
+        std::uint32_t code = m_place.state == platform::SPrivateFile::EState::Reached ? outcome.error : m_place.problem;
         if (code == platform::ErrorSuccess)
-            code = platform::replacementProblem(QFile::encodeName(filePath).toStdString(), replacementProbeBytes);
+            code = platform::replacementProblem(m_place.path, replacementProbeBytes);
         return reportNotSaved(filePath, code, "the file is left as it was");
     }
     if (outcome.written) {
         // The rename that put the new file in place lasts only once its
         // folder is on the disk too.
-        const std::uint32_t code = platform::flushFolder(realFolderOf(filePath));
+        const std::uint32_t code = platform::flushFolder(m_place.folder);
         if (code != platform::ErrorSuccess)
             return reportNotSaved(filePath, code, "the new file may be lost if the system stops now");
     }

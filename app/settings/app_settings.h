@@ -5,6 +5,8 @@
 // format (settings_file.h). Every reader and writer opens one for a single
 // operation and lets it go; nothing is cached between them.
 
+#include "platform/private_file.h"
+
 #include <QSettings>
 #include <QString>
 
@@ -18,16 +20,25 @@ namespace quarvel {
 QString settingsRegistryPath(std::uint32_t productId);
 
 // The settings of one product. The folder is created private to the user
-// (0700) and the file (0600) before anything can be written, so a stored
-// value is never readable by others, not even for a moment; permissions the
-// user took away stay away. A file that is not a regular one (a folder, a
-// FIFO, a device, a socket) is never opened, and one that cannot be opened is
-// left as it is: either is logged and noticed (settings_notices.h), and the
-// store starts empty and writes nothing.
+// (0700) and the file (0600) before anything can be written, and every new
+// copy a save writes is private before its first byte, so a stored value is
+// never readable by others, not even for a moment; permissions the user took
+// away stay away. QSettings reaches the file through the folder the store
+// opened (settings_place.h), so its every step (reading, the lock, the new
+// copy and its rename) takes place there. A file that is not a regular one
+// (a folder, a FIFO, a device, a socket) is never opened, and one that cannot
+// be opened or reached (links that lead back to themselves) is left as it
+// is: either is logged and noticed (settings_notices.h), and the store starts
+// empty and writes nothing.
 class AppSettings : public QSettings {
     Q_OBJECT
 public:
     explicit AppSettings(std::uint32_t productId);
+    ~AppSettings() override;
+
+    // The settings file as the user names it (QSettings knows it by the way
+    // the store reaches it).
+    QString fileName() const { return filePath; }
 
     // Writes what was set through this store, or any other of the same file,
     // now, and puts it on the disk. When it cannot be written the file stays
@@ -40,10 +51,13 @@ public:
     const std::uint32_t productId;
 
 private:
+    AppSettings(std::uint32_t productId, const QString& filePath, platform::SPrivateFile place);
+
     void announceReadProblem();
 
-    // The settings file, also when QSettings was given a stand-in for it.
     const QString filePath;
+    // What the store reached of the file.
+    const platform::SPrivateFile m_place;
 };
 
 } // namespace quarvel

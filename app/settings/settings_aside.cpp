@@ -1,6 +1,7 @@
 #include "app/settings/settings_aside.h"
 
 #include "app/settings/settings_notices.h"
+#include "app/settings/settings_place.h"
 #include "app/settings/settings_refused.h"
 #include "platform/errors.h"
 #include "platform/local_time.h"
@@ -28,8 +29,9 @@ std::string asideName(const std::string& path)
 } // namespace
 
 // An empty private file takes the moved file's place, since the next save
-// (perhaps by the store reading now) gives its copy the permissions of the
-// file it replaces, and with none there those of the user's defaults.
+// (perhaps by the store reading now) makes its copy with the permissions of
+// the file it replaces, and with none there the user's defaults: a copy that
+// a file system names from the start would then be refused.
 bool setAside(QFileDevice& file, const std::string& problem)
 {
     const QString path = file.fileName();
@@ -42,17 +44,19 @@ bool setAside(QFileDevice& file, const std::string& problem)
         if (moved == platform::ErrorAlreadyExists)
             target = base + "-" + std::to_string(attempt);
     }
-    const std::string what = "The settings file " + name + " " + problem;
+    const QString keptAs = shownName(QFile::decodeName(QByteArray::fromStdString(target)));
+    const std::string what = "The settings file " + QFile::encodeName(shownName(path)).toStdString() + " " + problem;
     if (moved == platform::ErrorSuccess) {
-        platform::preparePrivateFile(name);
-        reportSettingsFileProblem(what + "; it was moved whole to " + target + " and the defaults are used");
-        postNotice({ENoticeKind::NotRead, QFile::decodeName(QByteArray::fromStdString(target)), {}});
+        platform::createPrivateFile(name);
+        reportSettingsFileProblem(what + "; it was moved whole to " + QFile::encodeName(keptAs).toStdString()
+                                  + " and the defaults are used");
+        postNotice({ENoticeKind::NotRead, keptAs, {}});
         return true;
     }
     setRefused(path, true);
     reportSettingsFileProblem(what + "; it could not be moved aside (" + systemErrorText(moved)
                               + "), so it is left as it is, never replaced, and the defaults are used");
-    postNotice({ENoticeKind::NotRead, path, {err::Win32, static_cast<std::int32_t>(moved)}});
+    postNotice({ENoticeKind::NotRead, shownName(path), {err::Win32, static_cast<std::int32_t>(moved)}});
     return false;
 }
 

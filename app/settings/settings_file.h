@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace quarvel::settings {
@@ -66,6 +67,11 @@ struct SWriteOutcome {
     std::uint32_t error = 0;
 };
 SWriteOutcome takeWriteOutcome();
+
+// Test seam: a moment inside a save, when the lock is held and the new copy
+// is open. Called on the writer's thread with the copy's descriptor just
+// before its first byte is written; none by default.
+void setBeforeFirstByte(std::function<void(int handle)> observer);
 
 // Registered on first use, with the extension "conf".
 QSettings::Format settingsFileFormat();

@@ -4,6 +4,7 @@
 #include "app/settings/settings_codec.h"
 #include "app/settings/settings_keys.h"
 #include "app/settings/settings_notices.h"
+#include "app/settings/settings_place.h"
 #include "app/settings/settings_refused.h"
 #include "app/settings/settings_text.h"
 
@@ -33,7 +34,7 @@ bool isFile(const QIODevice& device)
 QString deviceName(const QIODevice& device)
 {
     const auto* file = qobject_cast<const QFileDevice*>(&device);
-    return file ? file->fileName() : QStringLiteral("(in memory)");
+    return file ? shownName(file->fileName()) : QStringLiteral("(in memory)");
 }
 
 // Problems of the file are kept until logging is on; those of bytes in
@@ -124,8 +125,8 @@ bool readSettingsFile(QIODevice& device, QSettings::SettingsMap& map)
                            + "; it is passed over and the defaults used");
         return false;
     }
-    if (isFile(device))
-        setRefused(deviceName(device), false);
+    if (const auto* file = qobject_cast<const QFileDevice*>(&device))
+        setRefused(file->fileName(), false);
 
     const SettingsText text = parseSettingsText(*content.data);
     if (text.utf8)

@@ -4,8 +4,10 @@
 #include "app/settings/settings_notices.h"
 #include "app/settings/settings_refused.h"
 #include "app/settings/settings_text.h"
+#include "foundation/sync/sync.h"
 #include "platform/errors.h"
 #include "platform/file.h"
+#include "platform/private_file.h"
 
 #include <QFileDevice>
 
@@ -20,6 +22,12 @@ namespace quarvel::settings {
 namespace {
 
 thread_local SWriteOutcome lastWrite;
+
+sync::internal::SafeData<std::function<void(int)>>& beforeFirstByte()
+{
+    static sync::internal::SafeData<std::function<void(int)>> seam;
+    return seam;
+}
 
 } // namespace
 
@@ -90,6 +98,15 @@ bool writeSettingsFile(QIODevice& device, const QSettings::SettingsMap& map)
     // renames it over the file also when that flush fails.
     if (!file->flush() || file->handle() < 0)
         return device.write(text) == text.size();
+    // QSaveFile makes its copy with the permissions of the file it replaces,
+    // or the user's default for new files when none is there: the copy is
+    // made private before its first byte, or not written.
+    if (const std::uint32_t error = platform::makeCopyPrivate(file->handle())) {
+        lastWrite.error = error;
+        return false;
+    }
+    if (const std::function<void(int)> observer = beforeFirstByte().get())
+        observer(file->handle());
     std::uint32_t error = platform::writeFile(file->handle(), text.constData(), static_cast<std::size_t>(text.size()));
     if (error == platform::ErrorSuccess)
         error = platform::flushFile(file->handle());
@@ -103,6 +120,11 @@ bool writeSettingsFile(QIODevice& device, const QSettings::SettingsMap& map)
 SWriteOutcome takeWriteOutcome()
 {
     return std::exchange(lastWrite, SWriteOutcome());
+}
+
+void setBeforeFirstByte(std::function<void(int handle)> observer)
+{
+    beforeFirstByte().set(observer);
 }
 
 } // namespace quarvel::settings

@@ -9,9 +9,11 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
+#include <mutex>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace quarvel::platform {
@@ -52,10 +54,10 @@ int openFolderOnce(const std::string& folder, Fd& opened, bool& linked)
 }
 
 // The file `name` of the open folder `folder`, made (0600, empty) when
-// nothing is there, never through a link; a link that is there is followed,
-// since the stored values are in the file it leads to. Non-blocking: a FIFO
-// put in the file's place must not hold the caller until some reader comes.
-// Empty when the file can be opened neither for writing nor for reading.
+// nothing is there, never through a link; a link that is there (put there
+// since its links were followed) is followed. Non-blocking: a FIFO put in
+// the file's place must not hold the caller until some reader comes. Empty
+// when the file can be opened neither for writing nor for reading.
 Fd openPrivateFile(int folder, const char* name)
 {
     const int flags = O_NONBLOCK | O_NOCTTY;
@@ -64,6 +66,124 @@ Fd openPrivateFile(int folder, const char* name)
         && openAt(folder, name, O_RDONLY | flags, file) != 0)
         openAt(folder, name, O_WRONLY | flags, file);
     return file;
+}
+
+// The system's own limit of links followed in one name (MAXSYMLINKS).
+constexpr int mostLinks = 40;
+
+// The target of the link `name` in the open folder `folder`; 0 or errno.
+int readLinkAt(int folder, const std::string& name, std::string& target)
+{
+    std::vector<char> buffer(256);
+    for (;;) {
+        const ssize_t length = ::readlinkat(folder, name.c_str(), buffer.data(), buffer.size());
+        if (length < 0)
+            return errno;
+        if (static_cast<std::size_t>(length) < buffer.size()) {
+            target.assign(buffer.data(), static_cast<std::size_t>(length));
+            return 0;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+// Follows the link `name` of the open folder `folder` one step, as the system
+// does: `folder` becomes the folder its target names, opened from the link's
+// folder (or from the root), and `name` the target's last part. 0 or errno;
+// EISDIR for a target that names a folder ("x/", ".", "..").
+int followLink(Fd& folder, std::string& name)
+{
+    std::string target;
+    if (const int error = readLinkAt(folder.get(), name, target))
+        return error;
+    const std::size_t slash = target.rfind('/');
+    std::string last = slash == std::string::npos ? target : target.substr(slash + 1);
+    if (last.empty() || last == "." || last == "..")
+        return EISDIR;
+    const std::string way = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    Fd next;
+    if (const int error = openAt(target[0] == '/' ? AT_FDCWD : folder.get(), way.c_str(), O_PATH | O_DIRECTORY, next))
+        return error;
+    folder = std::move(next);
+    name = std::move(last);
+    return 0;
+}
+
+// Follows the links at `name` of the open folder `folder`, link after link,
+// to the folder and name of what they lead to, which may not be there yet.
+// 0, ELOOP for links that never end, or the errno of the step that failed;
+// `followed` says whether a link was met.
+int followLinks(Fd& folder, std::string& name, bool& followed)
+{
+    followed = false;
+    for (int links = 0;; ++links) {
+        struct stat info{};
+        if (::fstatat(folder.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+            return errno == ENOENT ? 0 : errno;
+        if (!S_ISLNK(info.st_mode))
+            return 0;
+        if (links == mostLinks)
+            return ELOOP;
+        followed = true;
+        if (const int error = followLink(folder, name))
+            return error;
+    }
+}
+
+// The steps of every store of a file go through one descriptor of the
+// process, which each preparation of that file points at the folder it
+// opened: QSettings keeps what it read and what waits to be written under
+// the name it was given, so the name stays the same from store to store.
+// Another file gets a descriptor numbered above any before, so that no file
+// is given a name QSettings knew for another. The folder reached through
+// /proc, or empty where the system has no /proc (or no higher number).
+std::string throughOpenFolder(int folder, const std::string& file)
+{
+    static std::mutex mutex;
+    static Fd road;
+    static std::string roadOf;
+    const std::lock_guard<std::mutex> guard(mutex);
+    if (road.valid() && roadOf == file) {
+        if (::dup3(folder, road.get(), O_CLOEXEC) < 0)
+            return std::string();
+    } else {
+        Fd next(::fcntl(folder, F_DUPFD_CLOEXEC, road.valid() ? road.get() + 1 : 0));
+        if (!next.valid())
+            return std::string();
+        road = std::move(next);
+        roadOf = file;
+    }
+    const std::string through = "/proc/self/fd/" + std::to_string(road.get());
+    struct stat reached{};
+    struct stat opened{};
+    if (::stat(through.c_str(), &reached) != 0 || ::fstat(folder, &opened) != 0 || reached.st_dev != opened.st_dev
+        || reached.st_ino != opened.st_ino)
+        return std::string();
+    return through;
+}
+
+// Where the open folder `folder` is now, for the user; `fallback` where the
+// system cannot say.
+std::string currentPathOf(int folder, const std::string& fallback)
+{
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(folder), error);
+    return error ? fallback : path.string();
+}
+
+// What the file `name` of the open folder `folder` is.
+SPrivateFile stateOf(int folder, const std::string& name)
+{
+    using EState = SPrivateFile::EState;
+    struct stat info{};
+    if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? SPrivateFile{} : SPrivateFile{EState::Unreachable, errnoToWin32(errno), {}, {}, {}};
+    if (S_ISDIR(info.st_mode))
+        return {EState::NotAFile, ErrorAccessDenied, {}, {}, {}};
+    // A link put there meanwhile is followed as it says.
+    if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode))
+        return {EState::NotAFile, ErrorNotSupported, {}, {}, {}};
+    return {};
 }
 
 std::string parentFolder(const std::string& filePath)
@@ -126,35 +246,77 @@ std::string writtenFile(const std::string& filePath)
 
 } // namespace
 
-void preparePrivateFile(const std::string& filePath)
+SPrivateFile preparePrivateFile(const std::string& filePath)
 {
-    if (filePath.empty())
-        return;
+    using EState = SPrivateFile::EState;
     std::error_code error;
     const std::filesystem::path file = std::filesystem::absolute(filePath, error);
-    if (error)
-        return;
+    if (filePath.empty() || error)
+        return {EState::FolderMissing, ErrorPathNotFound, {}, {}, filePath};
     const std::string folder = file.parent_path().string();
     // Above the file's own folder is the user's configuration folder, whose
     // permissions are not ours to choose.
     std::filesystem::create_directories(file.parent_path().parent_path(), error);
     if (error)
-        return;
+        return {EState::FolderMissing, errnoToWin32ForPath(error.value(), folder), {}, {}, filePath};
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        return;
+        return {EState::FolderMissing, errnoToWin32ForPath(errno, folder), {}, {}, filePath};
     Fd openFolder;
     bool linked = false;
-    if (openFolderOnce(folder, openFolder, linked) != 0)
-        return;
+    if (const int failed = openFolderOnce(folder, openFolder, linked))
+        return {failed == ENOENT ? EState::FolderMissing : EState::Unreachable, errnoToWin32ForPath(failed, folder), {},
+                {}, filePath};
     // The folder itself is tightened only when it is no link's target, which
     // may belong to someone else, and only when its owner may read it, as a
     // file its owner may neither read nor write is left as it is.
     Fd readable;
     if (!linked && openAt(openFolder.get(), ".", O_RDONLY | O_DIRECTORY, readable) == 0)
         restrictOwned(readable.get(), S_IFDIR);
-    const Fd openFile = openPrivateFile(openFolder.get(), file.filename().c_str());
-    if (openFile.valid())
+
+    std::string name = file.filename().string();
+    bool followed = false;
+    if (const int failed = followLinks(openFolder, name, followed)) {
+        const EState state = failed == ENOENT ? EState::FolderMissing
+                                              : failed == EISDIR ? EState::NotAFile : EState::Unreachable;
+        return {state, failed == ENOENT ? ErrorPathNotFound : errnoToWin32(failed), {}, {}, filePath};
+    }
+    if (const Fd openFile = openPrivateFile(openFolder.get(), name.c_str()); openFile.valid())
         restrictOwned(openFile.get(), S_IFREG);
+
+    SPrivateFile reached = stateOf(openFolder.get(), name);
+    reached.shownPath = followed ? currentPathOf(openFolder.get(), folder) + "/" + name : filePath;
+    if (reached.state != EState::Reached)
+        return reached;
+    reached.folder = throughOpenFolder(openFolder.get(), file.string());
+    if (!reached.folder.empty()) {
+        reached.path = reached.folder + "/" + name;
+        return reached;
+    }
+    // Without /proc the steps go by name, through the links as they are then.
+    reached.path = filePath;
+    const std::filesystem::path real = std::filesystem::weakly_canonical(file, error);
+    reached.folder = (error ? file : real).parent_path().string();
+    return reached;
+}
+
+void createPrivateFile(const std::string& path)
+{
+    Fd file;
+    openAt(AT_FDCWD, path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, file, 0600);
+}
+
+std::uint32_t makeCopyPrivate(int handle)
+{
+    struct stat info{};
+    if (::fstat(handle, &info) != 0)
+        return errnoToWin32(errno);
+    if (withoutGroupAndOthers(info.st_mode) == (info.st_mode & 07777))
+        return ErrorSuccess;
+    // Permissions count when a file is opened: what others opened while its
+    // name let them stays open to them after any change.
+    if (info.st_nlink != 0)
+        return ErrorAccessDenied;
+    return ::fchmod(handle, withoutGroupAndOthers(info.st_mode)) == 0 ? ErrorSuccess : errnoToWin32(errno);
 }
 
 std::uint32_t moveOpenFileAside(const std::string& path, int handle, const std::string& target)

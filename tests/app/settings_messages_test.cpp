@@ -19,6 +19,7 @@
 #include <QPushButton>
 
 #include <fcntl.h>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -145,7 +146,15 @@ TEST_F(SettingsMessagesTest, AFileSetAsideWhileTheProgramRunsIsToldAfterOptionsO
 
 namespace {
 
-enum class ERestriction { FolderReadOnly, FileReadOnly, FileUnreadable, FullFileSystem, LinkIntoReadOnlyFolder };
+enum class ERestriction {
+    FolderReadOnly,
+    FileReadOnly,
+    FileUnreadable,
+    FullFileSystem,
+    LinkIntoReadOnlyFolder,
+    LinkToItself,
+    LinksToEachOther,
+};
 
 struct FailedSaveCase {
     const char* name;
@@ -184,6 +193,24 @@ QString linkedFolder(const OwnConfigFolder& own)
     return own.folder() + QStringLiteral("/dotfiles");
 }
 
+// Everything in `folder`, links that lead nowhere included.
+QStringList entriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Where each link in the settings folder leads.
+std::map<QString, std::string> linksOf(const OwnConfigFolder& own)
+{
+    std::map<QString, std::string> links;
+    for (const QString& name : entriesOf(own.folder())) {
+        char target[256] = {};
+        if (::readlink(QFile::encodeName(own.folder() + "/" + name).constData(), target, sizeof target - 1) >= 0)
+            links[name] = target;
+    }
+    return links;
+}
+
 } // namespace
 
 TEST_P(FailedSave, IsToldWithTheReasonAndTheFileStaysAsItWas)
@@ -206,18 +233,27 @@ TEST_P(FailedSave, IsToldWithTheReasonAndTheFileStaysAsItWas)
         own.write(goodSettings);
         OwnConfigFolder::handOver(linkedFolder(own) + "/Brevinor.conf");
         ASSERT_EQ(chmodPath(linkedFolder(own), 0500), 0);
+    } else if (restriction == ERestriction::LinkToItself) {
+        ASSERT_EQ(::symlink("Brevinor.conf", QFile::encodeName(own.file()).constData()), 0);
+    } else if (restriction == ERestriction::LinksToEachOther) {
+        ASSERT_EQ(::symlink("other.conf", QFile::encodeName(own.file()).constData()), 0);
+        ASSERT_EQ(::symlink("Brevinor.conf", QFile::encodeName(own.folder() + "/other.conf").constData()), 0);
     } else {
         own.write(goodSettings);
         ASSERT_EQ(restriction == ERestriction::FolderReadOnly ? chmodPath(own.folder(), 0500)
                       : chmodPath(own.file(), restriction == ERestriction::FileReadOnly ? 0400 : 0000),
                   0);
     }
+    const bool loop = restriction == ERestriction::LinkToItself || restriction == ERestriction::LinksToEachOther;
+    const QStringList before = entriesOf(own.folder());
+    const QStringList linkedBefore = entriesOf(linkedFolder(own));
+    const std::map<QString, std::string> linksBefore = linksOf(own);
     std::optional<UnprivilegedFileAccess> unprivileged;
     if (restriction != ERestriction::FullFileSystem)
         unprivileged.emplace();
     openWindow();
-    if (restriction == ERestriction::FileUnreadable) {
-        QTRY_COMPARE(message(), notReadText(own.file(), QStringLiteral("Access is denied. (error: 1/5) ")));
+    if (restriction == ERestriction::FileUnreadable || loop) {
+        QTRY_COMPARE(message(), notReadText(own.file(), QLatin1String(GetParam().reason) + QLatin1Char(' ')));
     } else {
         QTRY_COMPARE(window->proxySettings().host, std::string("proxy.lan"));
         EXPECT_FALSE(messageShown()) << message().toStdString();
@@ -240,11 +276,27 @@ TEST_P(FailedSave, IsToldWithTheReasonAndTheFileStaysAsItWas)
     EXPECT_EQ(log.errors(), logged);
     window.reset();
     unprivileged.reset();
+    // Nothing of the save is left behind, and a link stays the link it was.
+    EXPECT_EQ(entriesOf(own.folder()), before);
+    EXPECT_EQ(entriesOf(linkedFolder(own)), linkedBefore);
+    EXPECT_EQ(linksOf(own), linksBefore);
     chmodPath(own.folder(), 0700);
     chmodPath(linkedFolder(own), 0700);
+    if (loop)
+        return;
     chmodPath(own.file(), 0600);
     EXPECT_EQ(own.bytes(), goodSettings);
 }
+
+namespace {
+
+// A settings file whose links lead back to themselves is told at the start
+// as a file that cannot be read is.
+const char* const loopReason = "The name of the file cannot be resolved by the system. (error: 1/1921)";
+const char* const loopAtStart = " cannot be opened for reading: The name of the file cannot be resolved by the "
+                                "system. (error: 1/1921); it is left as it is and the defaults are used";
+
+} // namespace
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FailedSave,
@@ -259,7 +311,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FailedSaveCase{"FullFileSystem", ERestriction::FullFileSystem,
                                      "There is not enough space on the disk. (error: 1/112)", nullptr},
                       FailedSaveCase{"LinkIntoAFolderWithoutWritePermission", ERestriction::LinkIntoReadOnlyFolder,
-                                     "Access is denied. (error: 1/5)", nullptr}),
+                                     "Access is denied. (error: 1/5)", nullptr},
+                      FailedSaveCase{"LinkToItself", ERestriction::LinkToItself, loopReason, loopAtStart},
+                      FailedSaveCase{"TwoLinksToEachOther", ERestriction::LinksToEachOther, loopReason, loopAtStart}),
     [](const ::testing::TestParamInfo<FailedSaveCase>& info) { return std::string(info.param.name); });
 
 // Entries the program does not use survive Options > OK line for line, and

@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <functional>
@@ -156,6 +157,43 @@ INSTANTIATE_TEST_SUITE_P(
                          file.write(goodSettings + junk);
                      }}),
     [](const ::testing::TestParamInfo<OversizeCase>& info) { return std::string(info.param.name); });
+
+// Behind a link (a dotfiles set-up) the file goes aside beside the file the
+// link leads to, and the link stays, leading to a new private file.
+TEST(OversizeSettingsFileBehindALink, IsMovedAsideBesideTheFileItLeadsToAndTheLinkStays)
+{
+    OwnConfigFolder own;
+    const QString dotfiles = QDir::cleanPath(own.folder() + QStringLiteral("/../../dotfiles"));
+    ASSERT_TRUE(QDir().mkpath(dotfiles));
+    const QString target = dotfiles + QStringLiteral("/Brevinor.conf");
+    {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(goodSettings);
+        ASSERT_TRUE(file.resize(2LL * 1024 * 1024 * 1024));
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("../../dotfiles/Brevinor.conf"), own.file()));
+    const FileIdentity before = identityOf(target);
+    takeNotices();
+    SettingsLogCapture log;
+
+    EXPECT_EQ(storedText(keyNetProxyServer), QString());
+    const QStringList aside = asideFiles(dotfiles);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(identityOf(dotfiles + "/" + aside[0]), before);
+    EXPECT_EQ(QFileInfo(own.file()).symLinkTarget(), target);
+    const FileIdentity made = identityOf(target);
+    EXPECT_EQ(made.size, 0);
+    EXPECT_EQ(made.mode, 0600u);
+    EXPECT_EQ(QDir(own.folder()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("Brevinor.conf")});
+    const QString keptAs = QFileInfo(dotfiles).canonicalFilePath() + "/" + aside[0];
+    const std::vector<SSettingsNotice> notices = takeNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].path, keptAs);
+    EXPECT_TRUE(log.logged("it was moved whole to " + keptAs.toStdString()));
+}
 
 namespace {
 

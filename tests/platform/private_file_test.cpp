@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace p = quarvel::platform;
 namespace fs = std::filesystem;
@@ -159,6 +160,57 @@ TEST_F(PrivateFile, AFolderThatIsALinkIsFollowed)
         EXPECT_EQ(modeOf(dotfiles), 0755u);
         EXPECT_EQ(fs::file_size(dotfiles + "/settings.conf"), existing ? 10u : 0u);
         EXPECT_TRUE(fs::is_symlink(path("linked")));
+    }
+}
+
+// The links at the file's name are followed as the system follows them, to
+// the file they lead to, made there when it is not there yet and reached
+// through the folder opened; or the store learns why nothing can be read or
+// written there. The links stay as they are.
+TEST_F(PrivateFile, TheLinksAtTheFileLeadToItOrSayWhyNot)
+{
+    using EState = p::SPrivateFile::EState;
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> links; // in app/, and where each leads
+        EState state;
+        std::uint32_t problem;
+        const char* made; // the file reached, when it is
+    };
+    const Case cases[] = {
+        {"a link to itself", {{"settings.conf", "settings.conf"}}, EState::Unreachable, 1921, nullptr},
+        {"two links to each other", {{"settings.conf", "other.conf"}, {"other.conf", "settings.conf"}},
+         EState::Unreachable, 1921, nullptr},
+        {"a link to a folder", {{"settings.conf", "../app"}}, EState::NotAFile, 5, nullptr},
+        {"a link to the folder above", {{"settings.conf", ".."}}, EState::NotAFile, 5, nullptr},
+        {"a link into a folder not there", {{"settings.conf", "../missing/settings.conf"}}, EState::FolderMissing, 3,
+         nullptr},
+        {"a link to a file not there yet", {{"settings.conf", "../dotfiles/settings.conf"}}, EState::Reached, 0,
+         "dotfiles/settings.conf"},
+        {"through a second link", {{"settings.conf", "hop.conf"}, {"hop.conf", "../dotfiles/settings.conf"}},
+         EState::Reached, 0, "dotfiles/settings.conf"},
+    };
+    fs::create_directory(path("dotfiles"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& [name, target] : c.links)
+            fs::create_symlink(target, path("app") + "/" + name);
+        const p::SPrivateFile reached = p::preparePrivateFile(path("app/settings.conf"));
+        EXPECT_EQ(reached.state, c.state);
+        EXPECT_EQ(reached.problem, c.problem);
+        for (const auto& [name, target] : c.links)
+            EXPECT_EQ(fs::read_symlink(path("app") + "/" + name).string(), target);
+        if (c.made) {
+            EXPECT_EQ(modeOf(path(c.made)), 0600u);
+            EXPECT_EQ(reached.shownPath, fs::canonical(path(c.made)).string());
+            EXPECT_EQ(reached.path.rfind("/proc/self/fd/", 0), 0u) << reached.path;
+            struct stat through{};
+            ASSERT_EQ(::stat(reached.path.c_str(), &through), 0);
+            EXPECT_EQ(through.st_ino, inodeOf(path(c.made)));
+            fs::remove(path(c.made));
+        }
+        for (const auto& [name, target] : c.links)
+            fs::remove(path("app") + "/" + name);
     }
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 // A disk that fails under a writer, for the tests of what the writer does
 // then: work runs on a thread of its own whose flushes to the disk (fsync,
-// fdatasync), whose opens of a folder (not those that make an unnamed file in
-// it), or whose renames with flags (renameat2, as a system or file system
-// without them answers), fail with an error the test chooses. The kernel's system-call filter (seccomp) makes them fail; it stays
+// fdatasync), whose opens of a folder to read or flush it (not those that
+// make an unnamed file in it, nor those that only hold its place), whose
+// opens that make an unnamed file (a file system without them), or whose
+// renames with flags (renameat2, as a system or file system without them
+// answers), fail with an error the test chooses. The kernel's system-call
+// filter (seccomp) makes them fail; it stays
 // with that thread, which ends with the work, so the rest of the test process
 // is untouched.
 
@@ -25,7 +28,7 @@
 
 namespace testsupport {
 
-enum class EFailingCall { FlushToDisk, OpenFolder, RenameWithFlags };
+enum class EFailingCall { FlushToDisk, OpenFolder, UnnamedFile, RenameWithFlags };
 
 // Empty when `work` ran with the calls failing, else why it could not run.
 inline std::string runOnFailingDisk(EFailingCall call, int error, const std::function<void()>& work)
@@ -51,11 +54,18 @@ inline std::string runOnFailingDisk(EFailingCall call, int error, const std::fun
         });
     } else if (call == EFailingCall::RenameWithFlags) {
         filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat2, 0, 1));
+    } else if (call == EFailingCall::UnnamedFile) {
+        filter.insert(filter.end(), {
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+            BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_TMPFILE & ~O_DIRECTORY, 0, 1),
+        });
     } else {
         filter.insert(filter.end(), {
-            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 4),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 5),
             BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
-            BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_TMPFILE & ~O_DIRECTORY, 2, 0),
+            BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_TMPFILE & ~O_DIRECTORY, 3, 0),
+            BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_PATH, 2, 0),
             BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_DIRECTORY, 0, 1),
         });
     }
