@@ -784,7 +784,9 @@ TEST(DeleteDirLinux, EveryRefusalSaysWhy)
         both(work + "/point");
         both(work + "/D");
         both(work + "/E");
-        // Every open of a folder answers that the system does not support it.
+        // Every open that reads a folder answers that the system does not
+        // support it: a delete must read the folder, a move to the Trash
+        // only holds its place, and the mount table tells what it holds.
         const std::string failing = testsupport::runOnFailingDisk(
             testsupport::EFailingCall::OpenFolder, EOPNOTSUPP, [&] { both(work + "/U"); });
         if (!failing.empty())
@@ -807,9 +809,8 @@ TEST(DeleteDirLinux, EveryRefusalSaysWhy)
             + "B/work/D: {1, 50}\n  B/work/D is refused: the mount at B/work/D/sub/m lies below it\n";
     for (const char* road : {"good ", "trash "})
         expected += std::string(road) + "B/work/E: {1, 50}\n  B/work/E is refused: the mount at B/view/E/m lies below it\n";
-    for (const char* road : {"good ", "trash "})
-        expected += std::string(road)
-            + "B/work/U: {1, 50}\n  B/work/U is refused: the system or the file system does not support a step of it\n";
+    expected += "good B/work/U: {1, 50}\n  B/work/U is refused: the system or the file system does not support a step "
+                "of it\ntrash B/work/U: {1, 0}\n";
     for (const char* road : {"good ", "trash "})
         expected += std::string(road) + "B/work/F: {1, 50}\n  B/work/F: " + noTable
             + "\n  B/work/F is refused: B/work/F/sub/m lies on another mount\n";
