@@ -773,24 +773,37 @@ TEST_F(MainWindowOptionsTest, MessagesAreReadWholeAtTheDefaultSizesInEveryLangua
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
+    // What the dialog refuses, as a paste leaves it (typing gives no control character).
+    const std::pair<const char*, QString> refusedFields[] = {
+        {"lineEditProxyPassword", QStringLiteral("s3cret\t")},
+        {"lineEditProxyLogin", QStringLiteral("a:b")},
+    };
     // The texts of the shipped translations.
     struct Case {
         std::uint32_t localeId;
-        QString refusal, password;
+        QString refusal;
+        std::vector<QString> dialog; // one per refused field
     };
     const Case cases[] = {
         {1033,
          QStringLiteral("Command line switch \"-alg\" has no value. Command line switch \"-a\" has no value. Only "
                         "one file can be hashed at a time; 2 files were given."),
-         QStringLiteral("The password cannot hold control characters such as a line break or a tab.")},
+         {QStringLiteral("The password cannot hold control characters such as a line break or a tab."),
+          QStringLiteral("The user name cannot hold a colon (:): the proxy would read what follows it as the "
+                         "password.")}},
         {1031,
          QStringLiteral("Der Befehlszeilenschalter \"-alg\" hat keinen Wert. Der Befehlszeilenschalter \"-a\" hat "
                         "keinen Wert. Der Hash wird jeweils nur für eine Datei berechnet; 2 Dateien wurden angegeben."),
-         QStringLiteral("Das Passwort darf keine Steuerzeichen wie einen Zeilenumbruch oder einen Tabulator enthalten.")},
+         {QStringLiteral("Das Passwort darf keine Steuerzeichen wie einen Zeilenumbruch oder einen Tabulator "
+                         "enthalten."),
+          QStringLiteral("Der Benutzername darf keinen Doppelpunkt (:) enthalten: Der Proxy würde alles danach als "
+                         "Passwort lesen.")}},
         {1049,
          QStringLiteral("У ключа командной строки \"-alg\" нет значения. У ключа командной строки \"-a\" нет "
                         "значения. Хеш вычисляется только для одного файла за раз; передано файлов: 2."),
-         QStringLiteral("Пароль не может содержать управляющие символы, например перевод строки или табуляцию.")},
+         {QStringLiteral("Пароль не может содержать управляющие символы, например перевод строки или табуляцию."),
+          QStringLiteral("Имя пользователя не может содержать двоеточие (:): прокси прочтёт всё, что после него, "
+                         "как пароль.")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.localeId);
@@ -812,22 +825,28 @@ TEST_F(MainWindowOptionsTest, MessagesAreReadWholeAtTheDefaultSizesInEveryLangua
         EXPECT_TRUE(isWhole(line));
         EXPECT_LE(window->height(), qMax(505, window->minimumHeight()));
 
-        QString password;
-        ::testing::AssertionResult passwordWhole = ::testing::AssertionFailure() << "no dialog";
+        // The mode in which both are refused.
+        store({{"NetProxySelectType", 2}, {"NetProxyServer", "proxy.example"}, {"NetProxyPort", 3128}});
+        std::vector<QString> shown;
+        std::vector<::testing::AssertionResult> whole;
         ModalAnswer answer([&](QDialog& dialog) {
-            // The tab that shows it, as a user sees it after OK.
+            // The tab that shows them, as a user sees it after OK.
             dialog.findChild<QTabWidget*>(QStringLiteral("tabWidget"))->setCurrentIndex(3);
-            // As a paste leaves it: typing gives no control character.
-            dialog.findChild<QLineEdit*>(QStringLiteral("lineEditProxyPassword"))->setText(QStringLiteral("s3cret\t"));
-            QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("buttonOk")), Qt::LeftButton);
             auto* result = dialog.findChild<CMessageText*>(QStringLiteral("lineEditNetworkLogs"));
-            password = result->text();
-            QTRY_VERIFY(isWhole(result));
-            passwordWhole = isWhole(result);
+            for (const auto& [name, text] : refusedFields) {
+                auto* field = dialog.findChild<QLineEdit*>(QString::fromLatin1(name));
+                field->setText(text);
+                QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("buttonOk")), Qt::LeftButton);
+                const bool settled = QTest::qWaitFor([result] { return static_cast<bool>(isWhole(result)); });
+                shown.push_back(result->text());
+                whole.push_back(settled ? ::testing::AssertionSuccess() : isWhole(result));
+                field->clear();
+            }
             QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("buttonCancel")), Qt::LeftButton);
         });
         window->findChild<QAction*>(QStringLiteral("actionTools_Options"))->trigger();
-        EXPECT_EQ(password, c.password);
-        EXPECT_TRUE(passwordWhole);
+        EXPECT_EQ(shown, c.dialog);
+        for (const auto& fieldWhole : whole)
+            EXPECT_TRUE(fieldWhole);
     }
 }
