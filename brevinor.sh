@@ -6,7 +6,12 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
-"$here/scripts/install-deps.sh"
+# Where packages are missing and there is no sudo, the script says what root
+# runs; starting the program comes after.
+if ! "$here/scripts/install-deps.sh"; then
+  echo "brevinor.sh: once the packages are installed, start it again: $here/brevinor.sh${*:+$(printf ' %q' "$@")}" >&2
+  exit 1
+fi
 build=${BREVINOR_RELEASE_DIR:-$here/build-release}
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBREVINOR_TESTS=OFF -DBREVINOR_BENCH=OFF
 # A level the user set for CMake holds; otherwise every processor.

@@ -59,12 +59,14 @@ fi
 echo "install-deps.sh: missing Debian packages: ${missing[*]}" >&2
 
 if [ "$(id -u)" -ne 0 ]; then
+  # By its full path: root's shell (su -) starts in root's home.
+  self=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
   if ! command -v sudo >/dev/null; then
-    echo "install-deps.sh: installing them needs root; as root, run: $0 $*" >&2
+    echo "install-deps.sh: installing them needs root; as root, run: $self${*:+ $*}" >&2
     exit 1
   fi
   echo "install-deps.sh: installing them needs root: asking sudo" >&2
-  exec sudo "$(cd "$(dirname "$0")" && pwd)/$(basename "$0")" "$@"
+  exec sudo "$self" "$@"
 fi
 
 export DEBIAN_FRONTEND=noninteractive

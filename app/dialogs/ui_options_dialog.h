@@ -3,6 +3,7 @@
 // What the lists hold and how the controls behave is the dialog's matter.
 
 #include "app/dialogs/about_blocks.h"
+#include "app/frames/message_text.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -103,7 +104,7 @@ public:
     QSpacerItem* verticalSpacerNetwork;
     QFrame* frameNetworkLogs;
     QVBoxLayout* verticalLayoutNetworkLogs;
-    QLineEdit* lineEditNetworkLogs;
+    CMessageText* lineEditNetworkLogs;
 
     QWidget* tabAbout;
     QHBoxLayout* horizontalLayoutTabAbout;

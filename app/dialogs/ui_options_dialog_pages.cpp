@@ -180,10 +180,8 @@ void COptionsDialog::setupNetworkPage()
     frameNetworkLogs = placedFrame(tabNetwork, verticalLayoutNetwork, "frameNetworkLogs");
     frameNetworkLogs->setMinimumSize(QSize(0, 0));
     verticalLayoutNetworkLogs = namedLayout<QVBoxLayout>(frameNetworkLogs, "verticalLayoutNetworkLogs", 0);
-    lineEditNetworkLogs = placedWidget<QLineEdit>(frameNetworkLogs, verticalLayoutNetworkLogs, "lineEditNetworkLogs");
-    lineEditNetworkLogs->setStyleSheet(QStringLiteral("QLineEdit#lineEditNetworkLogs{background-color: transparent;}"));
-    lineEditNetworkLogs->setFrame(false);
-    lineEditNetworkLogs->setReadOnly(true);
+    // A refusal or an error of the check is shown whole, in any language.
+    lineEditNetworkLogs = placedWidget<CMessageText>(frameNetworkLogs, verticalLayoutNetworkLogs, "lineEditNetworkLogs");
 }
 
 void COptionsDialog::setupAboutPage()

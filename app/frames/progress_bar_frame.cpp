@@ -1,9 +1,9 @@
 #include "app/frames/progress_bar_frame.h"
 
 #include "app/frames/colors.h"
+#include "app/frames/message_text.h"
 #include "app/frames/ui_frames.h"
 
-#include <QLineEdit>
 #include <QProgressBar>
 
 namespace {
@@ -90,9 +90,4 @@ void CProgressBarFrame::showColoredText(const QColor& color, const QString& text
     setTextColor(m_palette, color);
     ui->lineEditProgressBar->setPalette(m_palette);
     ui->lineEditProgressBar->setText(text);
-    // A text longer than the line shows its beginning, which says what
-    // happened; the rest (a file's path, say) is in the tool tip, and can be
-    // scrolled to and copied.
-    ui->lineEditProgressBar->setCursorPosition(0);
-    ui->lineEditProgressBar->setToolTip(text);
 }

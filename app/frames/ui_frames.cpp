@@ -1,10 +1,11 @@
 #include "app/frames/ui_frames.h"
 
+#include "app/frames/message_text.h"
+
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
-#include <QLineEdit>
 #include <QLocale>
 #include <QProgressBar>
 #include <QVBoxLayout>
@@ -76,12 +77,9 @@ void CProgressBarFrame::setupUi(QFrame* frame)
     verticalLayoutMain->setObjectName(QString::fromLatin1("verticalLayoutMain"));
     verticalLayoutMain->setContentsMargins(6, 0, 6, 4);
 
-    lineEditProgressBar = new QLineEdit(frame);
+    // A message of several sentences, in any language, is shown whole.
+    lineEditProgressBar = new CMessageText(frame);
     lineEditProgressBar->setObjectName(QString::fromLatin1("lineEditProgressBar"));
-    lineEditProgressBar->setStyleSheet(
-        QString::fromLatin1("QLineEdit#lineEditProgressBar{background-color: transparent;}"));
-    lineEditProgressBar->setFrame(false);
-    lineEditProgressBar->setReadOnly(true);
     verticalLayoutMain->addWidget(lineEditProgressBar);
 
     progressBar = new QProgressBar(frame);

@@ -2,10 +2,10 @@
 // The forms of the status-bar progress frame and the tool-bar algorithm frame,
 // shaped as Qt's user-interface compiler would write them.
 
+class CMessageText;
 class QComboBox;
 class QFrame;
 class QLabel;
-class QLineEdit;
 class QProgressBar;
 class QVBoxLayout;
 
@@ -14,7 +14,7 @@ namespace Ui {
 class CProgressBarFrame {
 public:
     QVBoxLayout* verticalLayoutMain = nullptr;
-    QLineEdit* lineEditProgressBar = nullptr;
+    CMessageText* lineEditProgressBar = nullptr;
     QProgressBar* progressBar = nullptr;
 
     void setupUi(QFrame* frame);

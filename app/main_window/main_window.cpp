@@ -77,6 +77,7 @@ CMainWindow::CMainWindow(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags(
 
     hashThread.setTaskId(1);
     hashThread.setRunnable(this);
+    hashThread.setEndNotice([this] { msgDispatcher->emitWorkerEnded(); });
 
     ui->setupUi(this);
     selectAlgFrame->fillAlgorithms();
@@ -147,6 +148,7 @@ void CMainWindow::connectUi()
             &CMainWindow::onUiHashCalculationFinished);
     connect(msgDispatcher, &CMsgDispatcher::notifyHashCalculationProgress, this,
             &CMainWindow::onUiHashCalculationProgressChanged);
+    connect(msgDispatcher, &CMsgDispatcher::notifyWorkerEnded, this, &CMainWindow::onWorkerEnded);
 }
 
 void CMainWindow::setCommandLineArguments(const QStringList& arguments)
@@ -189,7 +191,7 @@ void CMainWindow::setUpTaskbar()
 void CMainWindow::closeEvent(QCloseEvent* event)
 {
     logger::logDebug(logTag) << "Finish ...";
-    startWhenStoppedRunEnds = false;
+    startWhenRunEnds = false;
     QMainWindow::closeEvent(event);
 }
 

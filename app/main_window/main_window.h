@@ -146,6 +146,8 @@ private:
     // Makes every notification still queued an earlier run's; what that run
     // changed for its time is put back.
     void endCurrentRun();
+    // The worker thread has returned: a start that waited for it goes on.
+    void onWorkerEnded();
     void stopAndJoinWorker();
     void cancelCalculator();
     void clearResults();
@@ -220,9 +222,11 @@ private:
     bool calculationActive = false;
     // The start's settings notices wait for the end of that run.
     bool noticesWaitForRun = false;
-    // A Calculate given while a stopped run was still ending: it starts once
-    // that run has ended. A later Stop or start takes it back.
-    bool startWhenStoppedRunEnds = false;
+    // A Calculate given while the last run was still ending (a stopped run
+    // still calculating, or a run whose end is shown while its worker only
+    // returns): it starts once that run has ended. A later Stop, start or
+    // close takes it back.
+    bool startWhenRunEnds = false;
     // Worker thread only: the run it calculates, for the progress callback.
     quint64 workerRun = 0;
     CRemainingTimeEstimator remainingTime;

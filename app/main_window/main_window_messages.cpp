@@ -46,7 +46,9 @@ void CMainWindow::showProgress(float percent, const QString& text)
 
 void CMainWindow::clearMessage(bool force)
 {
-    if (hashThread.isRunning() && !force)
+    // A run's end is shown before its worker has returned: from then on the
+    // line is the user's again.
+    if (calculationActive && !force)
         return;
     progressBarFrame->hide();
     progressBarFrame->setProgressBarVisible(false);

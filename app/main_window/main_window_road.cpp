@@ -53,16 +53,18 @@ QString userMessage(const QString& defaultText, const SError& error)
 void CMainWindow::onUiStartHashCalculation()
 {
     if (hashThread.isRunning()) {
-        // The end of a stopped run follows at once and would write over a
-        // refusal: the start asked for waits for that end instead.
-        if (stopRequested.get() && calculationActive) {
-            startWhenStoppedRunEnds = true;
+        // A run whose end is shown, its worker only returning, or a stopped
+        // run whose end follows at once and would write over a refusal: the
+        // start asked for waits for that end instead. Only a run going on as
+        // the window shows it refuses a second.
+        if (!calculationActive || stopRequested.get()) {
+            startWhenRunEnds = true;
             return;
         }
         showRefusalWhileRunning([] { return tr("Hash calculation already running."); });
         return;
     }
-    startWhenStoppedRunEnds = false;
+    startWhenRunEnds = false;
     // The worker has ended, yet its started and finished notifications may
     // still wait in the queue; this start is about to replace the calculator
     // and the job they would read.
@@ -298,7 +300,7 @@ void CMainWindow::onUiHashCalculationFinished(quint64 run)
     setInputControlsEnabled(true);
 
     // Only a run that the Stop did end leaves the start asked for to do.
-    const bool startNext = std::exchange(startWhenStoppedRunEnds, false) && job.canceled;
+    const bool startNext = std::exchange(startWhenRunEnds, false) && job.canceled;
     if (job.canceled) {
         logger::logInformation(logTag) << "Hash calculation was canceled";
         if (!startNext)
@@ -320,9 +322,13 @@ void CMainWindow::onUiHashCalculationFinished(quint64 run)
         showNoticesAfterRun();
         return;
     }
-    // The worker has told its end and only returns now.
-    hashThread.wait();
     onUiStartHashCalculation();
+}
+
+void CMainWindow::onWorkerEnded()
+{
+    if (std::exchange(startWhenRunEnds, false))
+        onUiStartHashCalculation();
 }
 
 void CMainWindow::showDigest(const thisapp::SHashData& job)
@@ -379,7 +385,7 @@ void CMainWindow::showDigestMessage(const thisapp::SHashData& job)
 
 void CMainWindow::onUiStopHashCalculation()
 {
-    startWhenStoppedRunEnds = false;
+    startWhenRunEnds = false;
     stopRequested.set(true);
     remainingTime.clear();
     cancelCalculator();

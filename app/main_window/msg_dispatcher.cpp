@@ -37,3 +37,9 @@ void CMsgDispatcher::emitHashCalculationProgress(quint64 run)
     if (!isClosed())
         emit notifyHashCalculationProgress(run);
 }
+
+void CMsgDispatcher::emitWorkerEnded()
+{
+    if (!isClosed())
+        emit notifyWorkerEnded();
+}

@@ -19,11 +19,15 @@ public:
     void emitHashCalculationStarted(quint64 run);
     void emitHashCalculationFinished(quint64 run);
     void emitHashCalculationProgress(quint64 run);
+    // After every run's finished news: the worker thread has returned and
+    // can take the next run.
+    void emitWorkerEnded();
 
 signals:
     void notifyHashCalculationStarted(quint64 run);
     void notifyHashCalculationFinished(quint64 run);
     void notifyHashCalculationProgress(quint64 run);
+    void notifyWorkerEnded();
 
 private:
     bool isClosed();

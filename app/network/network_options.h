@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 
+class CMessageText;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -36,7 +37,7 @@ struct SNetworkTabWidgets {
     QLineEdit* lineEditProxyPassword = nullptr;
     QPushButton* buttonCheckConnection = nullptr;
     QPushButton* buttonSystemProxySettings = nullptr;
-    QLineEdit* lineEditNetworkLogs = nullptr;
+    CMessageText* lineEditNetworkLogs = nullptr;
 };
 
 class CNetworkOptions : public QObject, public quarvel::thread::IRunnable {

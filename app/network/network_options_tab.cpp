@@ -2,6 +2,7 @@
 // line that the task signals update.
 #include "app/network/network_options.h"
 
+#include "app/frames/message_text.h"
 #include "app/settings/proxy_password.h"
 #include "app/settings/proxy_port.h"
 #include "foundation/errors/error_records.h"
@@ -230,8 +231,6 @@ void CNetworkOptions::setResultText(const QColor& colour, const QString& text)
     if (m_widgets.lineEditNetworkLogs) {
         m_widgets.lineEditNetworkLogs->setPalette(m_resultPalette);
         m_widgets.lineEditNetworkLogs->setText(text);
-        // A text longer than the line shows its beginning, where it says what went wrong.
-        m_widgets.lineEditNetworkLogs->setCursorPosition(0);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "foundation/sync/thread.h"
 
 #include <chrono>
+#include <utility>
 
 namespace quarvel::thread {
 
@@ -15,6 +16,11 @@ constexpr std::uint32_t WaitForeverMs = 768u * 60u * 60u * 1000u;
 void Thread::setRunnable(IRunnable* runnable)
 {
     m_runnable = runnable;
+}
+
+void Thread::setEndNotice(std::function<void()> notice)
+{
+    m_endNotice = std::move(notice);
 }
 
 SErrorCode Thread::start(std::int64_t parameter)
@@ -106,6 +112,13 @@ void Thread::runBody(std::int64_t parameter)
         }
     }
     m_running = false;
+    if (m_endNotice) {
+        try {
+            m_endNotice();
+        } catch (...) {
+            // The task has ended all the same; a waiter still sees it end.
+        }
+    }
 }
 
 } // namespace quarvel::thread

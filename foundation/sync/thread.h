@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <future>
 
 namespace quarvel::thread {
@@ -68,12 +69,17 @@ public:
 
     // Read by the body when it runs, not when it is started.
     void setTaskId(std::uint32_t taskId);
+    // Called on the task's thread as each task's last act, when isRunning
+    // already answers false: an owner that had to wait for the end hears of
+    // it here instead of blocking. Set before the first start.
+    void setEndNotice(std::function<void()> notice);
 
 private:
     void runBody(std::int64_t parameter);
 
     std::atomic<std::uint32_t> m_taskId{1};
     IRunnable* m_runnable = nullptr;
+    std::function<void()> m_endNotice;
     sync::LockedValue<SErrorCode> m_lastResult;
     std::atomic<std::int32_t> m_customValue{0};
     std::atomic<bool> m_running{false};

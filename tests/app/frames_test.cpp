@@ -7,6 +7,7 @@
 #include "app/frames/select_alg_frame.h"
 
 #include "drag_drop.h"
+#include "message_whole.h"
 #include "qt_printers.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,8 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
 
 #include <cmath>
 #include <limits>
@@ -171,23 +174,43 @@ TEST(ProgressBarFrame, MessagesSetTextAndColourButLeaveTheBarAlone)
     EXPECT_EQ(frame.textColor(), QColor(0, 0, 0));
 }
 
-// The line follows its cursor: a text longer than the line shows from its
-// start, where it says what happened, not from the end of a path; all of it
-// is in the tool tip.
-TEST(ProgressBarFrame, ALongMessageShowsItsBeginning)
+// A message is shown whole at the width the frame is given: it wraps at
+// blanks, a name too long for a line wraps anywhere, a line break starts a
+// line; the frame takes the height of its lines, and one line again after.
+TEST(ProgressBarFrame, AMessageIsShownWholeAndTheFrameFollowsItsLines)
 {
-    CProgressBarFrame frame;
-    frame.resize(300, 46);
-    frame.show();
-    auto* line = frame.findChild<QLineEdit*>(QStringLiteral("lineEditProgressBar"));
-    ASSERT_NE(line, nullptr);
-    const QString text = QStringLiteral("The settings could not be saved to ") + QString(200, QLatin1Char('x'));
-    frame.showErrorText(text);
-    EXPECT_EQ(line->cursorPosition(), 0);
-    EXPECT_EQ(line->toolTip(), text);
-    frame.showText(QStringLiteral("short"));
-    EXPECT_EQ(line->cursorPosition(), 0);
-    EXPECT_EQ(line->toolTip(), QStringLiteral("short"));
+    QWidget holder;
+    auto* layout = new QVBoxLayout(&holder);
+    auto* frame = new CProgressBarFrame(&holder);
+    layout->addWidget(frame);
+    layout->addStretch();
+    holder.resize(300, 600);
+    holder.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&holder));
+    auto* field = frame->findChild<CMessageText*>(QStringLiteral("lineEditProgressBar"));
+    ASSERT_NE(field, nullptr);
+    frame->showText(QStringLiteral("short"));
+    QTRY_VERIFY(isWhole(field));
+    const int oneLine = field->height();
+
+    const struct {
+        const char* what;
+        QString text;
+    } rows[] = {
+        {"sentences", QStringLiteral("The settings could not be saved. Access is denied. (error: 1/5) The settings "
+                                     "file is kept where it was.")},
+        {"a name without blanks", QStringLiteral("Settings file: /") + QString(200, QLatin1Char('x'))},
+        {"a line break", QStringLiteral("first\nsecond")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        frame->showErrorText(row.text);
+        EXPECT_EQ(field->text(), row.text);
+        QTRY_VERIFY(isWhole(field));
+        EXPECT_GT(field->height(), oneLine);
+    }
+    frame->showText(QStringLiteral("short"));
+    QTRY_COMPARE(field->height(), oneLine);
 }
 
 TEST(SelectAlgFrame, FillsTheComboInShortFormAndSelectsByIdentifier)

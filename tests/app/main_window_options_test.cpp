@@ -12,6 +12,7 @@
 #include "i18n/str_bundle_mgr.h"
 #include "i18n/translation_list_loader.h"
 
+#include "message_whole.h"
 #include "settings_fixture.h"
 #include "support/scoped_environment.h"
 
@@ -192,7 +193,7 @@ protected:
         std::vector<std::string> shown;
         ModalAnswer answer([&](QDialog& dialog) {
             fill(dialog);
-            auto* result = dialog.findChild<QLineEdit*>(QStringLiteral("lineEditNetworkLogs"));
+            auto* result = dialog.findChild<CMessageText*>(QStringLiteral("lineEditNetworkLogs"));
             for (const char* button : buttons) {
                 QTest::mouseClick(dialog.findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
                 shown.push_back(dialog.isVisible() ? "open" : "closed");
@@ -579,11 +580,12 @@ TEST_F(MainWindowOptionsTest, OkAndApplyStoreNoManualProxyThatTheCheckRefuses)
             auto* tabs = dialog.findChild<QTabWidget*>(QStringLiteral("tabWidget"));
             for (const char* button : {"buttonOk", "buttonApply"}) {
                 tabs->setCurrentIndex(0);
-                field(dialog, "lineEditNetworkLogs")->clear();
+                auto* result = dialog.findChild<CMessageText*>(QStringLiteral("lineEditNetworkLogs"));
+                result->setText(QString());
                 click(dialog, button);
                 stayedOpen = stayedOpen && dialog.isVisible();
                 shown.push_back(tabs->currentWidget()->objectName().toStdString());
-                shown.push_back(field(dialog, "lineEditNetworkLogs")->text().toStdString());
+                shown.push_back(result->text().toStdString());
             }
             click(dialog, "buttonCancel");
         });
@@ -736,7 +738,7 @@ TEST_F(MainWindowOptionsTest, CredentialsLeftInTheAddressAreNotStoredInAnyMode)
             modes->setCurrentIndex(modes->findData(0));
             QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("buttonOk")), Qt::LeftButton);
             stayedOpen = dialog.isVisible();
-            message = dialog.findChild<QLineEdit*>(QStringLiteral("lineEditNetworkLogs"))->text();
+            message = dialog.findChild<CMessageText*>(QStringLiteral("lineEditNetworkLogs"))->text();
             if (stayedOpen)
                 QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("buttonCancel")), Qt::LeftButton);
         });
@@ -755,3 +757,96 @@ TEST_F(MainWindowOptionsTest, CredentialsLeftInTheAddressAreNotStoredInAnyMode)
 }
 
 } // namespace
+
+// Every message is read whole at the default sizes, in each language: the
+// longest of the main window's line (refusals of the command line and the
+// count of its files) and the options dialog's refusal of a password with a
+// control character; the window's form keeps the room it needs beside them.
+TEST_F(MainWindowOptionsTest, MessagesAreReadWholeAtTheDefaultSizesInEveryLanguage)
+{
+    brevinor::test::ScopedEnvironment env;
+    env.proxyFromEnvironmentOnly();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString a = folder.filePath(QStringLiteral("a")), b = folder.filePath(QStringLiteral("b"));
+    for (const QString& path : {a, b}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    // What the dialog refuses, as a paste leaves it (typing gives no control character).
+    const std::pair<const char*, QString> refusedFields[] = {
+        {"lineEditProxyPassword", QStringLiteral("s3cret\t")},
+        {"lineEditProxyLogin", QStringLiteral("a:b")},
+    };
+    // The texts of the shipped translations.
+    struct Case {
+        std::uint32_t localeId;
+        QString refusal;
+        std::vector<QString> dialog; // one per refused field
+    };
+    const Case cases[] = {
+        {1033,
+         QStringLiteral("Command line switch \"-alg\" has no value. Command line switch \"-a\" has no value. Only "
+                        "one file can be hashed at a time; 2 files were given."),
+         {QStringLiteral("The password cannot hold control characters such as a line break or a tab."),
+          QStringLiteral("The user name cannot hold a colon (:): the proxy would read what follows it as the "
+                         "password.")}},
+        {1031,
+         QStringLiteral("Der Befehlszeilenschalter \"-alg\" hat keinen Wert. Der Befehlszeilenschalter \"-a\" hat "
+                        "keinen Wert. Der Hash wird jeweils nur für eine Datei berechnet; 2 Dateien wurden angegeben."),
+         {QStringLiteral("Das Passwort darf keine Steuerzeichen wie einen Zeilenumbruch oder einen Tabulator "
+                         "enthalten."),
+          QStringLiteral("Der Benutzername darf keinen Doppelpunkt (:) enthalten: Der Proxy würde alles danach als "
+                         "Passwort lesen.")}},
+        {1049,
+         QStringLiteral("У ключа командной строки \"-alg\" нет значения. У ключа командной строки \"-a\" нет "
+                        "значения. Хеш вычисляется только для одного файла за раз; передано файлов: 2."),
+         {QStringLiteral("Пароль не может содержать управляющие символы, например перевод строки или табуляцию."),
+          QStringLiteral("Имя пользователя не может содержать двоеточие (:): прокси прочтёт всё, что после него, "
+                         "как пароль.")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.localeId);
+        SAppOptions options;
+        options.localeId = c.localeId;
+        apply(options);
+        window = std::make_unique<CountingWindow>();
+        window->setCommandLineArguments({QStringLiteral("-ifile"), a, QStringLiteral("-ifile"), b,
+                                         QStringLiteral("-alg"), QStringLiteral("-a"), QStringLiteral("-start")});
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        auto* line = window->findChild<CMessageText*>(QStringLiteral("lineEditProgressBar"));
+        EXPECT_EQ(line->text(), c.refusal);
+        QTRY_VERIFY(isWhole(line));
+        // The form keeps its room, and the window grows no more than the lines
+        // need: to its smallest size, when that is more than its default 505.
+        QWidget* form = window->centralWidget();
+        QTRY_VERIFY(form->height() >= form->minimumSizeHint().height());
+        EXPECT_TRUE(isWhole(line));
+        EXPECT_LE(window->height(), qMax(505, window->minimumHeight()));
+
+        // The mode in which both are refused.
+        store({{"NetProxySelectType", 2}, {"NetProxyServer", "proxy.example"}, {"NetProxyPort", 3128}});
+        std::vector<QString> shown;
+        std::vector<::testing::AssertionResult> whole;
+        ModalAnswer answer([&](QDialog& dialog) {
+            // The tab that shows them, as a user sees it after OK.
+            dialog.findChild<QTabWidget*>(QStringLiteral("tabWidget"))->setCurrentIndex(3);
+            auto* result = dialog.findChild<CMessageText*>(QStringLiteral("lineEditNetworkLogs"));
+            for (const auto& [name, text] : refusedFields) {
+                auto* field = dialog.findChild<QLineEdit*>(QString::fromLatin1(name));
+                field->setText(text);
+                QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("buttonOk")), Qt::LeftButton);
+                const bool settled = QTest::qWaitFor([result] { return static_cast<bool>(isWhole(result)); });
+                shown.push_back(result->text());
+                whole.push_back(settled ? ::testing::AssertionSuccess() : isWhole(result));
+                field->clear();
+            }
+            QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("buttonCancel")), Qt::LeftButton);
+        });
+        window->findChild<QAction*>(QStringLiteral("actionTools_Options"))->trigger();
+        EXPECT_EQ(shown, c.dialog);
+        for (const auto& fieldWhole : whole)
+            EXPECT_TRUE(fieldWhole);
+    }
+}

@@ -401,6 +401,52 @@ TEST_F(MainWindowRoadTest, ACalculateWhileAStoppedRunEndsStartsOnceItHasEnded)
     }
 }
 
+// The window has shown a run's end, but the run's worker has not returned yet
+// (held here between its news of the end and its return): a Calculate given
+// then is no second run beside a running one, so it starts, once the worker
+// has returned. A Stop given after it takes it back.
+TEST_F(MainWindowRoadTest, ACalculateAfterTheShownEndStartsWhileTheWorkerStillReturns)
+{
+    // Expected: the SHA-256 digest of "abc" published in FIPS 180-2.
+    const QString abcDigest = QStringLiteral("BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD");
+    const QString abc = writeFile(QStringLiteral("abc.bin"), QByteArray("abc"));
+    for (const bool stopAfter : {false, true}) {
+        SCOPED_TRACE(stopAfter ? "F5, then F8" : "F5");
+        openWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        selectComboAlgId(algorithms(), {1, 11});
+        setInput(writeFile(QStringLiteral("first.bin"), pattern(100)));
+        std::atomic<int> runs{0};
+        std::atomic<int> ended{0};
+        auto* dispatcher = window->findChild<CMsgDispatcher*>();
+        QObject::connect(dispatcher, &CMsgDispatcher::notifyHashCalculationStarted, window.get(),
+                         [&runs](quint64) { ++runs; }, Qt::DirectConnection);
+        QObject::connect(dispatcher, &CMsgDispatcher::notifyWorkerEnded, window.get(), [&ended] { ++ended; });
+        WorkerHold hold(*window, 0, waitMs, &CMsgDispatcher::notifyHashCalculationFinished);
+        QTest::keyClick(window.get(), Qt::Key_F5);
+        QTRY_COMPARE_WITH_TIMEOUT(message(), successText, waitMs);
+        ASSERT_TRUE(action("actionHash_Calculate")->isEnabled());
+
+        // The end shown, the window is idle: the next file's name clears the line.
+        setInput(abc);
+        EXPECT_EQ(message(), QString());
+        QTest::keyClick(window.get(), Qt::Key_F5);
+        EXPECT_NE(message(), runningText);
+        if (stopAfter)
+            QTest::keyClick(window.get(), Qt::Key_F8);
+        hold.release(); // the first run's worker
+        hold.release(); // the second run's, if there is one
+        // The worker's return is told after the window has acted on it.
+        QTRY_COMPARE_WITH_TIMEOUT(ended.load(), stopAfter ? 1 : 2, waitMs);
+        EXPECT_EQ(hexField(), stopAfter ? QString() : abcDigest);
+        EXPECT_EQ(message(), stopAfter ? QString() : successText);
+        EXPECT_TRUE(action("actionHash_Calculate")->isEnabled());
+        // Every run launched has told its start before the close has waited for its worker.
+        window.reset();
+        EXPECT_EQ(runs.load(), stopAfter ? 1 : 2);
+    }
+}
+
 // The first run's worker has ended, but news of it still waits in the queue
 // (its start too, or only its progress and end) when the next Start comes.
 // That start either launches a second run, held before its calculator begins

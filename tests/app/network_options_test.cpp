@@ -1,3 +1,4 @@
+#include "app/frames/message_text.h"
 #include "app/network/network_options.h"
 #include "app/network/system_proxy_query.h"
 
@@ -58,7 +59,7 @@ protected:
     QLineEdit* password = new QLineEdit(&page);
     QPushButton* check = new QPushButton(&page);
     QPushButton* systemSettings = new QPushButton(&page);
-    QLineEdit* logs = new QLineEdit(&page);
+    CMessageText* logs = new CMessageText(&page);
     // Last: goes first, joining its workers while the widgets still exist.
     CNetworkOptions options;
 };

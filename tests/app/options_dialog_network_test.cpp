@@ -1,6 +1,7 @@
 // The Network tab inside the options dialog: the stored mode, the worker tasks'
 // signals and the controls they disable and enable again.
 #include "app/dialogs/options_dialog.h"
+#include "app/frames/message_text.h"
 #include "app/network/network_options.h"
 
 #include "app_name_scope.h"
@@ -73,7 +74,7 @@ TEST_F(OptionsDialogNetwork, StoredSystemModeQueriesAtFirstShowWithTheModeListDi
     EXPECT_FALSE(widget<QLineEdit>("lineEditProxyAddress")->isEnabled());
     EXPECT_TRUE(widget<QLineEdit>("lineEditProxyLogin")->isEnabled());
     EXPECT_EQ(widget<QLineEdit>("lineEditProxyLogin")->text(), "user");
-    EXPECT_EQ(widget<QLineEdit>("lineEditNetworkLogs")->text(), "");
+    EXPECT_EQ(widget<CMessageText>("lineEditNetworkLogs")->text(), "");
 }
 
 TEST_F(OptionsDialogNetwork, CheckButtonIsDisabledFromStartedToFinished)
@@ -95,7 +96,7 @@ TEST_F(OptionsDialogNetwork, CheckButtonIsDisabledFromStartedToFinished)
     proxy.release();
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return check->isEnabled(); }, 10000));
-    auto* result = widget<QLineEdit>("lineEditNetworkLogs");
+    auto* result = widget<CMessageText>("lineEditNetworkLogs");
     EXPECT_EQ(result->text(), "Internet connection was checked successfully");
     EXPECT_EQ(result->palette().color(QPalette::Active, QPalette::Text), QColor(0, 95, 0));
     EXPECT_EQ(brevinor::test::requestLine(proxy.requests().front()), "POST http://example.com/ HTTP/1.1");
@@ -113,7 +114,7 @@ TEST_F(OptionsDialogNetwork, TypedCredentialsReachTheProxyUnchanged)
     QTest::keyClicks(widget<QLineEdit>("lineEditProxyLogin"), QStringLiteral("al%40ice"));
     QTest::keyClicks(widget<QLineEdit>("lineEditProxyPassword"), QStringLiteral("ab%41c"));
     auto* check = widget<QPushButton>("buttonCheckConnection");
-    auto* result = widget<QLineEdit>("lineEditNetworkLogs");
+    auto* result = widget<CMessageText>("lineEditNetworkLogs");
     QTest::mouseClick(check, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return check->isEnabled() && !result->text().isEmpty(); }, 10000));
     EXPECT_EQ(result->text(), "Internet connection was checked successfully");
@@ -132,7 +133,7 @@ TEST_F(OptionsDialogNetwork, NoProxyModeGoesDirectAndSendsNothingToTheStoredProx
     dialog.setProxySelectType(0);
     dialog.networkOptions().checker().setUrl(site.url());
     auto* check = widget<QPushButton>("buttonCheckConnection");
-    auto* result = widget<QLineEdit>("lineEditNetworkLogs");
+    auto* result = widget<CMessageText>("lineEditNetworkLogs");
     show();
 
     QTest::mouseClick(check, Qt::LeftButton);
@@ -176,7 +177,7 @@ TEST_F(OptionsDialogNetwork, StoredProxyThatCannotBeUsedIsShownAsStoredAndRefuse
             EXPECT_EQ(portField->text().toStdString(), c.portShown);
         }
         auto* check = stored.findChild<QPushButton*>("buttonCheckConnection");
-        auto* result = stored.findChild<QLineEdit*>("lineEditNetworkLogs");
+        auto* result = stored.findChild<CMessageText*>("lineEditNetworkLogs");
         QTest::mouseClick(check, Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&] { return check->isEnabled() && !result->text().isEmpty(); }, 10000));
         EXPECT_EQ(result->text().toStdString(), c.text) << c.portShown;

@@ -3,6 +3,7 @@
 // of it waits on a network task without end.
 #include "app/algorithms/hash_alg_catalogue.h"
 #include "app/dialogs/options_dialog.h"
+#include "app/frames/message_text.h"
 #include "app/network/network_options.h"
 #include "app/settings/app_options_changed.h"
 
@@ -307,7 +308,7 @@ TEST_F(OptionsDialogTest, ApplyThatGoesThroughClearsAnEarlierRefusal)
     show(dialog);
     auto* address = child<QLineEdit>(dialog, "lineEditProxyAddress");
     auto* port = child<QLineEdit>(dialog, "lineEditProxyPort");
-    auto* result = child<QLineEdit>(dialog, "lineEditNetworkLogs");
+    auto* result = child<CMessageText>(dialog, "lineEditNetworkLogs");
     auto* apply = child<QPushButton>(dialog, "buttonApply");
     address->setText(QStringLiteral("alice:s3cret@proxy.example"));
     port->setText(QStringLiteral("3128"));

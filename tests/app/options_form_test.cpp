@@ -133,7 +133,7 @@ const ObjectRow objectTable[] = {
     {"buttonSystemProxySettings", "QPushButton", "frameNetworkProxy", "verticalLayoutNetworkProxy", 3},
     {"frameNetworkLogs", "QFrame", "tabNetwork", "verticalLayoutNetwork", 3},
     {"verticalLayoutNetworkLogs", "QVBoxLayout", "frameNetworkLogs", "", 3},
-    {"lineEditNetworkLogs", "QLineEdit", "frameNetworkLogs", "verticalLayoutNetworkLogs", 3},
+    {"lineEditNetworkLogs", "CMessageText", "frameNetworkLogs", "verticalLayoutNetworkLogs", 3},
     {"tabAbout", "QWidget", "tabWidget", "", 4},
     {"horizontalLayoutTabAbout", "QHBoxLayout", "tabAbout", "", 4},
     {"frameAppIcon", "QFrame", "tabAbout", "horizontalLayoutTabAbout", 4},
@@ -376,12 +376,10 @@ TEST_F(OptionsFormTest, TextsAndWidgetProperties)
         EXPECT_EQ(link->textFormat(), Qt::RichText);
 
     EXPECT_EQ(ui.lineEditProxyPassword->echoMode(), QLineEdit::Password);
-    for (QLineEdit* edit : {ui.lineEditLogFile, ui.lineEditNetworkLogs}) {
-        EXPECT_TRUE(edit->isReadOnly());
-        EXPECT_FALSE(edit->hasFrame());
-    }
-    EXPECT_EQ(ui.lineEditNetworkLogs->styleSheet(),
-              QStringLiteral("QLineEdit#lineEditNetworkLogs{background-color: transparent;}"));
+    EXPECT_TRUE(ui.lineEditLogFile->isReadOnly());
+    EXPECT_FALSE(ui.lineEditLogFile->hasFrame());
+    EXPECT_TRUE(ui.lineEditNetworkLogs->isReadOnly());
+    EXPECT_EQ(ui.lineEditNetworkLogs->frameShape(), QFrame::NoFrame);
     EXPECT_EQ(ui.tableWidgetShortcutKeys->frameShape(), QFrame::NoFrame);
     for (QFrame* frame : dialog->findChildren<QFrame*>()) {
         if (QLatin1String(frame->metaObject()->className()) != "QFrame")

@@ -1,8 +1,11 @@
 #pragma once
-// Keeps the main window's hashing worker waiting at the start of a run, before
-// it has taken its job and calculator: a direct connection to the worker's
-// started notification runs on the worker thread and waits there. So a test
-// can act in the moment between a launch and the calculation's first block.
+// Keeps the main window's hashing worker waiting where it tells of a run: a
+// direct connection to one of the worker's notifications runs on the worker
+// thread and waits there. At the start (the default), before the worker has
+// taken its job and calculator, a test can act between a launch and the
+// calculation's first block; at the end, after the news of the end is on its
+// way to the window and before the worker returns, between the end the window
+// shows and the moment the worker can take the next run.
 
 #include "app/main_window/main_window.h"
 #include "app/main_window/msg_dispatcher.h"
@@ -17,13 +20,16 @@ class WorkerHold {
 public:
     // The first `passing` runs go on at once; each later one waits until
     // release(), or on its own after `boundMs`, so no test waits for ever.
-    explicit WorkerHold(CMainWindow& window, int passing = 0, int boundMs = 20000)
+    using Notice = void (CMsgDispatcher::*)(quint64);
+
+    explicit WorkerHold(CMainWindow& window, int passing = 0, int boundMs = 20000,
+                        Notice at = &CMsgDispatcher::notifyHashCalculationStarted)
         : state(std::make_shared<State>())
     {
         state->passing = passing;
         auto* dispatcher = window.findChild<CMsgDispatcher*>();
         connection = QObject::connect(
-            dispatcher, &CMsgDispatcher::notifyHashCalculationStarted, dispatcher,
+            dispatcher, at, dispatcher,
             [held = state, boundMs](quint64) {
                 if (held->passing.fetch_sub(1) <= 0)
                     held->gate.tryAcquire(1, boundMs);

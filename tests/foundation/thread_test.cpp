@@ -165,6 +165,26 @@ public:
 
 } // namespace
 
+// The owner hears of each end without waiting for it: once a task, after the
+// thread has stopped answering that it runs (a start made then is taken), also
+// for a body that raised.
+TEST(Thread, EndNoticeComesOncePerTaskWhenItIsNoLongerRunning)
+{
+    GatedBody raising;
+    raising.throwInstead = true;
+    raising.release.set_value();
+    QuickBody quick;
+    Thread thread;
+    std::vector<bool> runningWhenTold;
+    thread.setEndNotice([&] { runningWhenTold.push_back(thread.isRunning()); });
+    for (IRunnable* body : {static_cast<IRunnable*>(&quick), static_cast<IRunnable*>(&raising)}) {
+        thread.setRunnable(body);
+        ASSERT_EQ(thread.start(), Success);
+        ASSERT_EQ(thread.wait(), IThread::Finished);
+    }
+    EXPECT_EQ(runningWhenTold, (std::vector<bool>{false, false}));
+}
+
 TEST(Thread, TaskIdIsReadWhenTheBodyRuns)
 {
     std::promise<void> open;

@@ -42,11 +42,18 @@ TEST(PlatformLocalTime, SubMillisecondTicksAreDropped)
     EXPECT_EQ(p::fromFileTime(116'444'736'000'009'999ull).millisecond, 0);
 }
 
+// The bounds read the clock the program reads: time() gives the kernel's
+// coarse seconds, which lag behind it by up to a tick at a second's turn.
 TEST(PlatformLocalTime, NowIsTheLocalWallClock)
 {
-    const std::time_t before = std::time(nullptr);
+    const auto wallSeconds = [] {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        return now.tv_sec;
+    };
+    const std::time_t before = wallSeconds();
     const p::SLocalTime now = p::localTimeNow();
-    const std::time_t after = std::time(nullptr);
+    const std::time_t after = wallSeconds();
     std::tm lo{};
     std::tm hi{};
     localtime_r(&before, &lo);

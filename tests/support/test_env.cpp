@@ -57,6 +57,19 @@ void useTheStartersSandbox()
     setenv("TMPDIR", temporary.c_str(), 1);
 }
 
+// A report folder (GTEST_OUTPUT=xml:FOLDER/) gets a file of each process's
+// own: two CTest entries that run one executable at once would otherwise both
+// take its name, and the later report would replace the earlier. Before the
+// command line is read, so that a --gtest_output there still decides.
+void nameTheReportForThisProcess(const char* program)
+{
+    const std::string folder = GTEST_FLAG_GET(output);
+    if (folder.rfind("xml:", 0) != 0 || folder.back() != '/')
+        return;
+    const std::string name = std::filesystem::path(program).filename().string();
+    GTEST_FLAG_SET(output, folder + name + "-" + std::to_string(getpid()) + ".xml");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -66,6 +79,7 @@ int main(int argc, char** argv)
         useTheStartersSandbox();
     else
         sandbox = makeSandbox();
+    nameTheReportForThisProcess(argv[0]);
     ::testing::InitGoogleTest(&argc, argv);
 #ifdef BREVINOR_TEST_GUI
     QApplication app(argc, argv);

@@ -43,6 +43,12 @@ export LC_ALL=C.UTF-8
 export WINEPREFIX="$run/prefix" HOME="$run/home" XDG_CONFIG_HOME="$run/config" XDG_DATA_HOME="$run/data" \
   XDG_CACHE_HOME="$run/cache" TMPDIR="$run/tmp" WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
 unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
+# A report folder named for the host (run-tests.sh names one) is reached on
+# Wine's drive Z:, the host's root; as it stands it would be taken from the
+# current drive.
+case ${GTEST_OUTPUT:-} in
+  xml:/*) export GTEST_OUTPUT="xml:Z:${GTEST_OUTPUT#xml:}" ;;
+esac
 cd "$dir" || exit 2
 # In the background, so that an interrupt is answered at once (the shell runs
 # a trap only when the command it waits for in the foreground has ended).

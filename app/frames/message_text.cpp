@@ -1,0 +1,97 @@
+#include "app/frames/message_text.h"
+
+#include <QEvent>
+#include <QResizeEvent>
+#include <QTextDocument>
+#include <QTextOption>
+#include <QtMath>
+
+#include <memory>
+
+CMessageText::CMessageText(QWidget* parent) : QTextEdit(parent)
+{
+    setReadOnly(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setLineWrapMode(QTextEdit::WidgetWidth);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    setTabChangesFocus(true);
+    setAcceptRichText(false);
+    // Only what the text needs around it, as a one-line field has.
+    document()->setDocumentMargin(2);
+    viewport()->setAutoFillBackground(false);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    // However the text changes (clear() too), the lines it needs may change;
+    // changed other than by setText, the text is what is shown.
+    connect(this, &QTextEdit::textChanged, this, [this] {
+        m_text = toPlainText();
+        updateGeometry();
+    });
+}
+
+void CMessageText::setText(const QString& text)
+{
+    setPlainText(text);
+    // The document gives a no-break space back as a blank: the text keeps it.
+    m_text = text;
+}
+
+QString CMessageText::text() const
+{
+    return m_text;
+}
+
+bool CMessageText::hasHeightForWidth() const
+{
+    return true;
+}
+
+int CMessageText::heightForWidth(int width) const
+{
+    // The field lays its text out at its viewport's width; a copy laid out at
+    // the width asked about gives the height it would take there.
+    const int frame = 2 * frameWidth();
+    const std::unique_ptr<QTextDocument> probe(document()->clone());
+    probe->setTextWidth(qMax(1, width - frame));
+    return qCeil(probe->size().height()) + frame;
+}
+
+// The layouts that hold the field ask its height at the width of its hint:
+// that is the width it has, so the height is that of the lines it shows there
+// (a new width asks again, resizeEvent). Before a layout has given it a width,
+// its window's width stands in: the widest it can be, so the lines counted
+// then are never more than it will need, and its window never grows for them.
+int CMessageText::layoutWidth() const
+{
+    return m_sized ? width() : window()->width();
+}
+
+QSize CMessageText::sizeHint() const
+{
+    const int width = layoutWidth();
+    return {width, heightForWidth(width)};
+}
+
+QSize CMessageText::minimumSizeHint() const
+{
+    return {fontMetrics().horizontalAdvance(QLatin1Char('x')), heightForWidth(layoutWidth())};
+}
+
+void CMessageText::resizeEvent(QResizeEvent* event)
+{
+    QTextEdit::resizeEvent(event);
+    m_sized = true;
+    // A new width may need another number of lines.
+    if (event->size().width() != event->oldSize().width())
+        updateGeometry();
+}
+
+void CMessageText::changeEvent(QEvent* event)
+{
+    QTextEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        updateGeometry();
+}

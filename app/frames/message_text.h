@@ -1,0 +1,37 @@
+#pragma once
+// A message shown whole: plain read-only text on the background of what holds
+// it, wrapped at the width it is given (at a blank where one is near, else
+// anywhere, so a long path or address wraps too) and as tall as its lines. The
+// layouts that hold it give it the height its text needs at its width, so no
+// part of a message is cut off at an edge or left for a tool tip. Its text can
+// be selected and copied; its colour is the palette's text colour.
+
+#include <QTextEdit>
+
+class CMessageText : public QTextEdit {
+    Q_OBJECT
+    Q_PROPERTY(QString text READ text WRITE setText)
+
+public:
+    explicit CMessageText(QWidget* parent = nullptr);
+
+    // Taken as plain text: a name or path in a message shows as it stands.
+    void setText(const QString& text);
+    // The text as it was set.
+    QString text() const;
+
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    int layoutWidth() const;
+
+    QString m_text;
+    bool m_sized = false;
+};
