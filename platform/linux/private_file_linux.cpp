@@ -228,6 +228,9 @@ std::uint32_t writeProblemIn(const std::string& filePath, std::size_t bytes)
 // The file a save to `filePath` writes: as the writer does, a link there is
 // followed, link after link, to the name the last one gives (also one that
 // names nothing yet); a chain too long to follow leaves `filePath` itself.
+// The writer joins a link's target to the link's folder and takes ".." away
+// by name, not as the system follows it: below /proc/self/fd/N, ".." then
+// leaves the open folder's name, not the folder.
 std::string writtenFile(const std::string& filePath)
 {
     constexpr int mostLinks = 127;
@@ -239,7 +242,7 @@ std::string writtenFile(const std::string& filePath)
         const std::filesystem::path target = std::filesystem::read_symlink(current, error);
         if (error)
             return current.string();
-        current = target.is_absolute() ? target : current.parent_path() / target;
+        current = (target.is_absolute() ? target : current.parent_path() / target).lexically_normal();
     }
     return filePath;
 }
