@@ -84,8 +84,9 @@ std::uint32_t moveOpenFileAside(const std::string& path, int handle, const std::
 // the first step that fails of opening it for writing (when it exists) and
 // writing and flushing `bytes` bytes to a new file in its folder (where the
 // writer's lock goes) and, when `filePath` is a link, in the folder of the
-// file it leads to, link after link (where the copy goes); 0 when all work
-// now. A folder in the file's place gives 5, any other special file 50.
+// file it leads to, link after link (where the copy goes), and renaming the
+// copy over the file (170 where a file is mounted in its place); 0 when all
+// work now. A folder in the file's place gives 5, any other special file 50.
 std::uint32_t replacementProblem(const std::string& filePath, std::size_t bytes);
 
 } // namespace quarvel::platform

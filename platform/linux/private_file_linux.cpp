@@ -213,6 +213,16 @@ int anonymousFileIn(const std::string& folder, Fd& file)
     return 0;
 }
 
+// Whether a file system or a file is mounted at `path` (a file bound there,
+// as a container binds a configuration file in place): no rename replaces
+// what is there.
+bool isMountPoint(const std::string& path)
+{
+    struct statx info{};
+    return ::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE, &info) == 0
+        && (info.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 && (info.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+}
+
 // Why `bytes` bytes cannot be written and flushed to a new file beside
 // `filePath`, the path the error is told for; 0 when they can.
 std::uint32_t writeProblemIn(const std::string& filePath, std::size_t bytes)
@@ -228,6 +238,9 @@ std::uint32_t writeProblemIn(const std::string& filePath, std::size_t bytes)
 // The file a save to `filePath` writes: as the writer does, a link there is
 // followed, link after link, to the name the last one gives (also one that
 // names nothing yet); a chain too long to follow leaves `filePath` itself.
+// The writer joins a link's target to the link's folder and takes ".." away
+// by name, not as the system follows it: below /proc/self/fd/N, ".." then
+// leaves the open folder's name, not the folder.
 std::string writtenFile(const std::string& filePath)
 {
     constexpr int mostLinks = 127;
@@ -239,7 +252,7 @@ std::string writtenFile(const std::string& filePath)
         const std::filesystem::path target = std::filesystem::read_symlink(current, error);
         if (error)
             return current.string();
-        current = target.is_absolute() ? target : current.parent_path() / target;
+        current = (target.is_absolute() ? target : current.parent_path() / target).lexically_normal();
     }
     return filePath;
 }
@@ -358,7 +371,12 @@ std::uint32_t replacementProblem(const std::string& filePath, std::size_t bytes)
     if (const std::uint32_t result = writeProblemIn(filePath, bytes))
         return result;
     const std::string written = writtenFile(filePath);
-    return parentFolder(written) == parentFolder(filePath) ? ErrorSuccess : writeProblemIn(written, bytes);
+    if (parentFolder(written) != parentFolder(filePath)) {
+        if (const std::uint32_t result = writeProblemIn(written, bytes))
+            return result;
+    }
+    // Then the copy is renamed over the file.
+    return isMountPoint(written) ? ErrorBusy : ErrorSuccess;
 }
 
 } // namespace quarvel::platform

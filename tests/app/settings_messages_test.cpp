@@ -23,6 +23,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using testsupport::BoundFile;
 using testsupport::PrivateTmpfs;
 using testsupport::UnprivilegedFileAccess;
 
@@ -154,6 +155,7 @@ enum class ERestriction {
     LinkIntoReadOnlyFolder,
     LinkToItself,
     LinksToEachOther,
+    FileBoundInPlace,
 };
 
 struct FailedSaveCase {
@@ -218,7 +220,23 @@ TEST_P(FailedSave, IsToldWithTheReasonAndTheFileStaysAsItWas)
     const ERestriction restriction = GetParam().restriction;
     OwnConfigFolder own;
     std::unique_ptr<PrivateTmpfs> tmpfs;
-    if (restriction == ERestriction::FullFileSystem) {
+    std::unique_ptr<BoundFile> bound;
+    if (restriction == ERestriction::FileBoundInPlace) {
+        // A file bound in the settings file's place, as a container binds
+        // one: its name is a mount point, which no rename replaces.
+        const std::string unavailable = BoundFile::unavailable();
+        if (!unavailable.empty())
+            GTEST_SKIP() << "no file to bind in the settings file's place: " << unavailable;
+        own.write("");
+        const QString source = own.folder() + QStringLiteral("/../bound.conf");
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(goodSettings), goodSettings.size());
+        file.close();
+        ASSERT_EQ(chmodPath(source, 0600), 0);
+        bound = std::make_unique<BoundFile>(QFile::encodeName(source).toStdString(),
+                                            QFile::encodeName(own.file()).toStdString());
+    } else if (restriction == ERestriction::FullFileSystem) {
         const std::string unavailable = PrivateTmpfs::unavailable();
         if (!unavailable.empty())
             GTEST_SKIP() << "no full file system to save to: " << unavailable;
@@ -249,7 +267,7 @@ TEST_P(FailedSave, IsToldWithTheReasonAndTheFileStaysAsItWas)
     const QStringList linkedBefore = entriesOf(linkedFolder(own));
     const std::map<QString, std::string> linksBefore = linksOf(own);
     std::optional<UnprivilegedFileAccess> unprivileged;
-    if (restriction != ERestriction::FullFileSystem)
+    if (restriction != ERestriction::FullFileSystem && restriction != ERestriction::FileBoundInPlace)
         unprivileged.emplace();
     openWindow();
     if (restriction == ERestriction::FileUnreadable || loop) {
@@ -313,7 +331,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FailedSaveCase{"LinkIntoAFolderWithoutWritePermission", ERestriction::LinkIntoReadOnlyFolder,
                                      "Access is denied. (error: 1/5)", nullptr},
                       FailedSaveCase{"LinkToItself", ERestriction::LinkToItself, loopReason, loopAtStart},
-                      FailedSaveCase{"TwoLinksToEachOther", ERestriction::LinksToEachOther, loopReason, loopAtStart}),
+                      FailedSaveCase{"TwoLinksToEachOther", ERestriction::LinksToEachOther, loopReason, loopAtStart},
+                      FailedSaveCase{"FileBoundInItsPlace", ERestriction::FileBoundInPlace,
+                                     "The requested resource is in use. (error: 1/170)", nullptr}),
     [](const ::testing::TestParamInfo<FailedSaveCase>& info) { return std::string(info.param.name); });
 
 // Entries the program does not use survive Options > OK line for line, and

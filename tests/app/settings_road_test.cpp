@@ -331,6 +331,8 @@ TEST(AnotherSettingsFile, NeverGetsTheChangesAFailedSaveOfTheFirstKept)
         OwnConfigFolder first;
         first.write(ownSettings);
         ASSERT_EQ(::chmod(nameOf(first.folder()).c_str(), 0500), 0);
+        // The failure is logged here, not kept for a later test's log.
+        SettingsLogCapture log;
         testsupport::UnprivilegedFileAccess unprivileged;
         CAppSettings settings;
         settings.setValue(keyNetProxyLogin, "someone");
@@ -346,4 +348,48 @@ TEST(AnotherSettingsFile, NeverGetsTheChangesAFailedSaveOfTheFirstKept)
         EXPECT_TRUE(settings.commit());
     }
     EXPECT_EQ(second.bytes(), QByteArray("[General]\nLogLevel=4\nNetProxyServer=other.lan\n"));
+}
+
+// A dotfiles tool links the file in while a save is under way: the link put
+// at the file's name after the store opened its folder is followed by Qt's
+// writer by name, cleaned of ".." from the name the store gave it, which a
+// relative link that climbs out of the folder leads nowhere. The save fails
+// with the reason the writer met, and the link, what it leads to and both
+// folders stay as they were.
+TEST(ALinkPutAtTheFileWhileTheStoreIsOpen, FailsWithTheReasonTheWriterMet)
+{
+    OwnConfigFolder own;
+    own.write(ownSettings);
+    const QString other = rootOf(own) + "/other";
+    ASSERT_TRUE(QDir(rootOf(own)).mkdir(QStringLiteral("other")));
+    {
+        QFile file(other + "/Brevinor.conf");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(otherSettings);
+    }
+    const std::string link = "../../other/Brevinor.conf";
+    takeNotices();
+    SettingsLogCapture log;
+    bool committed = true;
+    {
+        CAppSettings settings;
+        ASSERT_TRUE(QFile::remove(own.file()));
+        ASSERT_EQ(::symlink(link.c_str(), nameOf(own.file()).c_str()), 0);
+        settings.setValue(keyNetProxyLogin, "someone");
+        committed = settings.commit();
+    }
+    EXPECT_FALSE(committed);
+    const std::vector<SSettingsNotice> notices = takeNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].kind, ENoticeKind::NotSaved);
+    EXPECT_EQ(notices[0].reason, (SErrorCode{1, 3}));
+    EXPECT_EQ(log.errors(), std::vector<std::string>{"The settings could not be saved to " + nameOf(own.file())
+                                                     + ": The system cannot find the path specified. (error: 1/3); "
+                                                       "the file is left as it was"});
+    EXPECT_EQ(linkTarget(own.file()), link);
+    EXPECT_EQ(entriesOf(own.folder()), std::set<std::string>{"Brevinor.conf"});
+    EXPECT_EQ(entriesOf(other), std::set<std::string>{"Brevinor.conf"});
+    QFile file(other + "/Brevinor.conf");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), otherSettings);
 }

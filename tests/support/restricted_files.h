@@ -7,9 +7,11 @@
 //   scope (which also drops the capabilities that override permissions);
 //   files the test hands over with `handOver` belong to that user. Anyone
 //   else is unprivileged already: nothing changes.
-// - PrivateTmpfs: a small file system of its own mounted on a folder, in a
-//   mount namespace of this thread only (it goes with the process). Mounting
-//   needs root; `unavailable` says why it cannot be had.
+// - PrivateTmpfs: a small file system of its own mounted on a folder, and
+//   BoundFile: a file bound in another's place (as a container binds a
+//   configuration file), in a mount namespace of this thread only (it goes
+//   with the process). Mounting needs root; `unavailable` says why it cannot
+//   be had.
 
 #include <gtest/gtest.h>
 
@@ -57,7 +59,7 @@ private:
     bool m_switched;
 };
 
-class PrivateTmpfs {
+class PrivateMount {
 public:
     // Empty when a file system can be mounted here, else the reason.
     static std::string unavailable()
@@ -74,23 +76,42 @@ public:
         return reason;
     }
 
-    PrivateTmpfs(const std::string& folder, const std::string& options) : m_folder(folder)
-    {
-        m_mounted = unavailable().empty()
-            && ::mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
-        EXPECT_TRUE(m_mounted) << folder << ": " << std::strerror(errno);
-    }
-    ~PrivateTmpfs()
+    ~PrivateMount()
     {
         if (m_mounted)
-            ::umount2(m_folder.c_str(), MNT_DETACH);
+            ::umount2(m_target.c_str(), MNT_DETACH);
     }
-    PrivateTmpfs(const PrivateTmpfs&) = delete;
-    PrivateTmpfs& operator=(const PrivateTmpfs&) = delete;
+    PrivateMount(const PrivateMount&) = delete;
+    PrivateMount& operator=(const PrivateMount&) = delete;
+
+protected:
+    PrivateMount(const std::string& source, const std::string& target, const char* type, unsigned long flags,
+                 const std::string& options)
+        : m_target(target)
+    {
+        m_mounted = unavailable().empty()
+            && ::mount(source.c_str(), target.c_str(), type, flags, options.c_str()) == 0;
+        EXPECT_TRUE(m_mounted) << target << ": " << std::strerror(errno);
+    }
 
 private:
-    std::string m_folder;
+    std::string m_target;
     bool m_mounted = false;
+};
+
+class PrivateTmpfs : public PrivateMount {
+public:
+    PrivateTmpfs(const std::string& folder, const std::string& options)
+        : PrivateMount("tmpfs", folder, "tmpfs", MS_NOSUID | MS_NODEV, options)
+    {
+    }
+};
+
+class BoundFile : public PrivateMount {
+public:
+    BoundFile(const std::string& source, const std::string& target) : PrivateMount(source, target, nullptr, MS_BIND, {})
+    {
+    }
 };
 
 } // namespace testsupport
