@@ -193,7 +193,7 @@ FileOpCode upperLayerRefusal(const HeldItem& item, const std::vector<MountEntry>
 {
     UpperCopy copy;
     std::string why;
-    if (!findUpperCopy(overlay, heldFd, path, copy, why)) {
+    if (!findUpperCopy(table, overlay, heldFd, path, copy, why)) {
         g_log(logDomain, G_LOG_LEVEL_INFO,
             "%s lies on an overlay whose upper layer is not reached (%s): what is mounted on its copy there is "
             "not seen",
