@@ -431,12 +431,13 @@ std::string raceADecoyIntoTheTrash(const std::string& work, const std::string& o
         if (round == 0) {
             int renames = 0;
             const std::string problem = testsupport::runWithCallHook(
-                __NR_renameat2,
+                {__NR_renameat2},
                 [&](const seccomp_data&) {
                     if (++renames == 1)
                         renameat2(AT_FDCWD, item.c_str(), AT_FDCWD, decoy.c_str(), RENAME_EXCHANGE);
                     else if (renames == 2)
                         mkdir(item.c_str(), 0700);
+                    return 0;
                 },
                 [&] { kestrane().deleteDir(&result, item.c_str(), true, false); });
             if (!problem.empty())
@@ -687,11 +688,12 @@ TEST(DeleteDirLinux, AFolderDeepInTheTreeSwappedForALinkNeverRedirects)
             SShellError result = untouched();
             int stepsUp = 0, trades = 0;
             const std::string problem = testsupport::runWithCallHook(
-                __NR_openat,
+                {__NR_openat},
                 [&](const seccomp_data& call) {
                     if (std::strcmp(reinterpret_cast<const char*>(call.args[1]), "..") == 0 && ++stepsUp == 1)
                         for (int i = 0; i < round.trades; ++i)
                             trades += trade();
+                    return 0;
                 },
                 [&] { result = deleteDir(victim, false); });
             if (!problem.empty())

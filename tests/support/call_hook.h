@@ -1,11 +1,12 @@
 #pragma once
 // A race told step by step instead of left to chance: work runs on a thread
-// of its own whose system calls of one kind each wait, before they run, for
-// a step of the test's (`before`, on the calling thread), which sees the
-// call's arguments and may change the files it is about to meet. The
-// kernel's system-call filter (seccomp) stops the calls and tells the test
-// of them (its user notification, Linux 5.5 on); it stays with that thread,
-// which ends with the work, so the rest of the test process is untouched.
+// of its own whose system calls of the kinds named each wait, before they
+// run, for a step of the test's (`before`, on the calling thread), which sees
+// the call's arguments and may change the files it is about to meet, or
+// answer for the system with an error. The kernel's system-call filter
+// (seccomp) stops the calls and tells the test of them (its user
+// notification, Linux 5.5 on); it stays with that thread, which ends with the
+// work, so the rest of the test process is untouched.
 
 #include <cerrno>
 #include <cstddef>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <functional>
 #include <future>
+#include <initializer_list>
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
@@ -24,30 +26,36 @@
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace testsupport {
 
-// Runs `work` with every system call `call` (a __NR_ number) of its thread
-// held until `before` has seen it. The arguments that are addresses point
-// into this process, so `before` may read a name the call is given. Empty
-// when `work` ran so, else why it could not run.
-inline std::string runWithCallHook(
-    long call, const std::function<void(const seccomp_data& data)>& before, const std::function<void()>& work)
+// Runs `work` with every system call of `calls` (__NR_ numbers) of its
+// thread held until `before` has seen it: the call then runs, or, where
+// `before` gives an errno value, fails with it without running. The
+// arguments that are addresses point into this process, so `before` may read
+// a name the call is given. Empty when `work` ran so, else why it could not.
+inline std::string runWithCallHook(std::initializer_list<long> calls,
+    const std::function<int(const seccomp_data& data)>& before, const std::function<void()>& work)
 {
 #ifndef __x86_64__
     return "the filter knows the system calls of x86-64 only";
 #endif
     // Calls of another architecture (a 32-bit program's) pass.
-    sock_filter filter[] = {
+    std::vector<sock_filter> filter = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(call), 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
     };
-    const sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+    // Each call held jumps past the calls after it and the one that lets
+    // every other call run.
+    auto after = static_cast<unsigned char>(calls.size());
+    for (const long call : calls)
+        filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(call), after--, 0));
+    filter.insert(filter.end(),
+        {BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW), BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF)});
+    const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
     const int done = ::eventfd(0, EFD_CLOEXEC);
     if (done < 0)
         return std::string("no event descriptor: ") + std::strerror(errno);
@@ -78,10 +86,11 @@ inline std::string runWithCallHook(
             seccomp_notif request{};
             if (::ioctl(listener, SECCOMP_IOCTL_NOTIF_RECV, &request) != 0)
                 continue;
-            before(request.data);
+            const int error = before(request.data);
             seccomp_notif_resp response{};
             response.id = request.id;
-            response.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+            response.error = -error;
+            response.flags = error ? 0 : SECCOMP_USER_NOTIF_FLAG_CONTINUE;
             ::ioctl(listener, SECCOMP_IOCTL_NOTIF_SEND, &response);
         } else if (ready[1].revents & POLLIN) {
             break;
