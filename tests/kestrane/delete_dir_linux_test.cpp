@@ -618,6 +618,10 @@ TEST(DeleteDirLinux, ATreeDeeperThanTheOpenFileLimitGoes)
 {
     constexpr int depth = 5000;
     const std::string base = makeTempFolder("deep");
+    // A Trash of its own: what a run before left in a shared one (run again
+    // in one process) would take the item's name there.
+    brevinor::test::ScopedEnvironment environment;
+    environment.set("XDG_DATA_HOME", makeTempFolder("deep-data"));
     makeChain(base + "/good", depth, "g");
     makeChain(base + "/trash", depth, "t");
     // Below the file limit as `ulimit -n 64` sets it, in a process of its own.
