@@ -193,7 +193,7 @@ FileOpCode upperLayerRefusal(const HeldItem& item, const std::vector<MountEntry>
 {
     UpperCopy copy;
     std::string why;
-    if (!findUpperCopy(overlay, heldFd, path, copy, why)) {
+    if (!findUpperCopy(table, overlay, heldFd, path, copy, why)) {
         g_log(logDomain, G_LOG_LEVEL_INFO,
             "%s lies on an overlay whose upper layer is not reached (%s): what is mounted on its copy there is "
             "not seen",
@@ -276,8 +276,9 @@ Errno renameToFreeName(int fromFd, const std::string& from, int toFd, int attemp
 // has its name, the user's own file or link, never followed; no free inode
 // to make it; no right to write there; another file system mounted there),
 // into the Trash folder itself, which the Trash neither lists nor empties
-// either, by a rename that needs no new inode. `placedPath` gets where it
-// went; the error is that of the last rename tried.
+// either, by a rename, which needs no new inode where the file system renames
+// without replacing by itself. `placedPath` gets where it went; the error is
+// that of the last rename tried.
 Errno setAside(int fromFd, const std::string& from, const std::string& name, int trashFd, std::string& placedPath)
 {
     if (trashFd < 0)

@@ -152,8 +152,26 @@ bool isUpperCopy(int folder, int candidate)
     return isUpperCopyByNumber(folder, candidate);
 }
 
-bool findUpperCopy(const MountEntry& overlay, int folder, const std::string& folderPath, UpperCopy& copy,
-    std::string& why)
+namespace {
+
+// The overlay's root as a mount of `table` that shows it here: a mount of the
+// overlay `overlay` whose root is the overlay's, open at its top folder.
+bool openOverlayRoot(const std::vector<MountEntry>& table, const MountEntry& overlay, Fd& root)
+{
+    for (const MountEntry& entry : table) {
+        ItemStatus status;
+        if (entry.type == overlay.type && entry.device == overlay.device && entry.root == "/"
+            && !openWithStatus(AT_FDCWD, entry.mountPoint.c_str(), O_PATH | O_DIRECTORY, root, status)
+            && status.mount == entry.id)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool findUpperCopy(const std::vector<MountEntry>& table, const MountEntry& overlay, int folder,
+    const std::string& folderPath, UpperCopy& copy, std::string& why)
 {
     std::string upper, place;
     if (!overlayUpperLayer(overlay, upper)) {
@@ -170,16 +188,24 @@ bool findUpperCopy(const MountEntry& overlay, int folder, const std::string& fol
         why = "no folder is at " + upper + " here (" + std::strerror(err) + ")";
         return false;
     }
-    // The overlay's folder at the top of its mount here, and the folder at
-    // its place in what the path leads to.
+    // A folder of the overlay, and the folder at its place in what the path
+    // leads to. The overlay numbers its root by the root's upper copy in
+    // every mode, but a folder its lower layer holds perhaps by that layer
+    // (xino=on, or both layers on one file system): the root where a mount
+    // shows it here, else the top folder of the folder's own mount.
     ItemStatus status, layerStatus;
     Fd top, topCopy;
+    std::string topPlace = ".";
     std::size_t levels = 0;
-    const std::string topPlace = overlay.root == "/" ? "." : overlay.root.substr(1);
-    if (statusAt(folder, "", status) || openMountTop(folder, status, top, levels)
-        || openAt(layer.get(), topPlace.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW, topCopy) != 0
+    if (!openOverlayRoot(table, overlay, top)) {
+        if (overlay.root != "/")
+            topPlace = overlay.root.substr(1);
+        if (statusAt(folder, "", status) || openMountTop(folder, status, top, levels))
+            top.reset();
+    }
+    if (!top.valid() || openAt(layer.get(), topPlace.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW, topCopy) != 0
         || !isUpperCopy(top.get(), topCopy.get())) {
-        why = upper + " here is not the overlay's upper layer";
+        why = "the overlay does not tell that " + upper + " here is its upper layer";
         return false;
     }
     std::string layerPath;

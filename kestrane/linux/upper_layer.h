@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quarvel::shell::platform {
 
@@ -25,15 +26,16 @@ struct UpperCopy {
 };
 
 // Finds the copy in the upper layer of the overlay `overlay` (its line of
-// the mount table) of the overlay's folder open as `folder`, whose path is
-// `folderPath`. False where the upper layer is not reached, `why` saying
-// why: the table names none by an absolute path (a read-only overlay, a
-// relative name), nothing is at that path here, or the folder there is not
-// the overlay's upper layer (isUpperCopy of the overlay's top folder as this
-// process sees it and the folder at its place there). The copy need not
-// exist: a folder only the lower layers hold has none yet.
-bool findUpperCopy(const MountEntry& overlay, int folder, const std::string& folderPath, UpperCopy& copy,
-    std::string& why);
+// the mount table `table`) of the overlay's folder open as `folder`, whose
+// path is `folderPath`. False where the upper layer is not reached, `why`
+// saying why: the table names none by an absolute path (a read-only overlay,
+// a relative name), nothing is at that path here, or the folder there is not
+// the overlay's upper layer (isUpperCopy of the overlay's root, where a mount
+// of the table shows it here, else of the top folder of the folder's mount,
+// and the folder at its place there). The copy need not exist: a folder only
+// the lower layers hold has none yet.
+bool findUpperCopy(const std::vector<MountEntry>& table, const MountEntry& overlay, int folder,
+    const std::string& folderPath, UpperCopy& copy, std::string& why);
 
 // Whether the folder open as `candidate` is the copy in the upper layer of
 // the overlay's folder open as `folder`, told by the overlay's own file

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <optional>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,27 +10,25 @@ namespace quarvel::platform {
 
 namespace {
 
-// `to` as a second link of `from`, then `from` goes; should it not go, the
-// new link goes again, so the item keeps its one old name. Nothing where no
-// second link can be made for the item: a folder, a file system without
-// them, links the system's protection refuses, a file with all the links it
-// may have.
-std::optional<int> linkThenUnlink(int fromFd, const std::string& from, int toFd, const std::string& to)
+// Takes the name `to` of the open folder `toFd` with an empty item of the
+// kind of `from` (a folder for a folder, else a file), made only where
+// nothing has the name. 0 with `made` set to what was made, or the errno
+// value (EEXIST when the name is taken).
+int takeName(int fromFd, const std::string& from, int toFd, const std::string& to, struct stat& made)
 {
-    if (::linkat(fromFd, from.c_str(), toFd, to.c_str(), 0) != 0) {
-        if (errno == EPERM || errno == EOPNOTSUPP || errno == EMLINK)
-            return std::nullopt;
+    struct stat item {};
+    if (::fstatat(fromFd, from.c_str(), &item, AT_SYMLINK_NOFOLLOW) != 0)
         return errno;
-    }
-    if (::unlinkat(fromFd, from.c_str(), 0) == 0)
+    if (S_ISDIR(item.st_mode)) {
+        if (::mkdirat(toFd, to.c_str(), 0700) != 0 || ::fstatat(toFd, to.c_str(), &made, AT_SYMLINK_NOFOLLOW) != 0)
+            return errno;
         return 0;
-    const int err = errno;
-    struct stat added {};
-    struct stat old {};
-    if (::fstatat(toFd, to.c_str(), &added, AT_SYMLINK_NOFOLLOW) == 0
-        && ::fstatat(fromFd, from.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && added.st_dev == old.st_dev
-        && added.st_ino == old.st_ino)
-        ::unlinkat(toFd, to.c_str(), 0);
+    }
+    const int file = ::openat(toFd, to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (file < 0)
+        return errno;
+    const int err = ::fstat(file, &made) == 0 ? 0 : errno;
+    ::close(file);
     return err;
 }
 
@@ -43,12 +40,18 @@ int renameNoReplace(int fromFd, const std::string& from, int toFd, const std::st
         return 0;
     if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
         return errno;
-    if (const std::optional<int> linked = linkThenUnlink(fromFd, from, toFd, to))
-        return *linked;
-    struct stat existing {};
-    if (::fstatat(toFd, to.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0)
-        return EEXIST;
-    return ::renameat(fromFd, from.c_str(), toFd, to.c_str()) == 0 ? 0 : errno;
+    struct stat made {};
+    if (const int err = takeName(fromFd, from, toFd, to, made))
+        return err;
+    if (::renameat(fromFd, from.c_str(), toFd, to.c_str()) == 0)
+        return 0;
+    // The empty item goes again, unless something took its place meanwhile.
+    const int err = errno;
+    struct stat there {};
+    if (::fstatat(toFd, to.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && there.st_dev == made.st_dev
+        && there.st_ino == made.st_ino)
+        ::unlinkat(toFd, to.c_str(), S_ISDIR(made.st_mode) ? AT_REMOVEDIR : 0);
+    return err;
 }
 
 } // namespace quarvel::platform

@@ -5,6 +5,7 @@
 #include "log_capture.h"
 #include "test_files.h"
 
+#include "support/call_hook.h"
 #include "support/failing_disk.h"
 #include "support/repeating_thread.h"
 #include "support/scoped_environment.h"
@@ -399,6 +400,9 @@ std::string placeInLog(const std::string& message)
 // says it went (beside its name, which the call must answer with a failure),
 // and goes back to its name for the next round. The rounds end after
 // `maxRounds`, or once the decoy went beside its name `enoughBeside` times.
+// The first round is told step by step rather than raced: the decoy takes the
+// item's place just before the move into the Trash, and a fresh folder the
+// item's name just before the decoy goes back, so it must go beside its name.
 // Then what the Trash holds is read through the markers: the item's, or none
 // (a folder of the filler's), each with its information file. One result a
 // line, then "beside " and how often the decoy went beside its name; or what
@@ -424,7 +428,21 @@ std::string raceADecoyIntoTheTrash(const std::string& work, const std::string& o
     for (int round = 0; round < maxRounds && beside < enoughBeside; ++round) {
         log.messages.clear();
         SShellError result = untouched();
-        {
+        if (round == 0) {
+            int renames = 0;
+            const std::string problem = testsupport::runWithCallHook(
+                {__NR_renameat2},
+                [&](const seccomp_data&) {
+                    if (++renames == 1)
+                        renameat2(AT_FDCWD, item.c_str(), AT_FDCWD, decoy.c_str(), RENAME_EXCHANGE);
+                    else if (renames == 2)
+                        mkdir(item.c_str(), 0700);
+                    return 0;
+                },
+                [&] { kestrane().deleteDir(&result, item.c_str(), true, false); });
+            if (!problem.empty())
+                return "!" + problem;
+        } else {
             const brevinor::test::RepeatingThread swapper(
                 [&] { renameat2(AT_FDCWD, item.c_str(), AT_FDCWD, decoy.c_str(), RENAME_EXCHANGE); });
             const brevinor::test::RepeatingThread filler([&] { mkdir(item.c_str(), 0700); });
@@ -600,6 +618,10 @@ TEST(DeleteDirLinux, ATreeDeeperThanTheOpenFileLimitGoes)
 {
     constexpr int depth = 5000;
     const std::string base = makeTempFolder("deep");
+    // A Trash of its own: what a run before left in a shared one (run again
+    // in one process) would take the item's name there.
+    brevinor::test::ScopedEnvironment environment;
+    environment.set("XDG_DATA_HOME", makeTempFolder("deep-data"));
     makeChain(base + "/good", depth, "g");
     makeChain(base + "/trash", depth, "t");
     // Below the file limit as `ulimit -n 64` sets it, in a process of its own.
@@ -623,11 +645,20 @@ TEST(DeleteDirLinux, ATreeDeeperThanTheOpenFileLimitGoes)
 // looks like the tree (a file "keep" beside it). The walk never follows the
 // link, and once the folder it works in has moved out, the way back up no
 // longer leads where it came from and the walk stops: nothing outside is
-// ever touched.
+// ever touched. Two rounds of each level are told step by step rather than
+// raced: the folder is traded at the walk's first step back up (from the
+// deepest folder), once, which stops the walk, or twice, which gives the tree
+// back as it was, so the walk goes on and deletes it whole.
 TEST(DeleteDirLinux, AFolderDeepInTheTreeSwappedForALinkNeverRedirects)
 {
     constexpr int rounds = 200;
     constexpr int below = 10;
+    struct Told {
+        const char* what;
+        int trades;
+        SShellError result;
+    };
+    const Told told[] = {{"traded away", 1, {5, 1009}}, {"traded away and back", 2, {1, 0}}};
     for (int level : {1, 3, 40}) {
         SCOPED_TRACE("level " + std::to_string(level));
         const std::string base = makeTempFolder("deep-swap");
@@ -638,34 +669,57 @@ TEST(DeleteDirLinux, AFolderDeepInTheTreeSwappedForALinkNeverRedirects)
         std::string swapPoint = victim;
         for (int i = 0; i < level; ++i)
             swapPoint += "/d";
-        std::map<std::string, int> results;
-        long swaps = 0;
-        for (int round = 0; round < rounds; ++round) {
+        const std::string other = mirror + "/d";
+        const auto trade
+            = [&] { return renameat2(AT_FDCWD, swapPoint.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE) == 0; };
+        const auto prepare = [&] {
             std::error_code ec;
-            if (!fs::is_symlink(mirror + "/d")) {
-                fs::remove_all(mirror + "/d", ec);
-                fs::create_directory_symlink(outside, mirror + "/d");
+            if (!fs::is_symlink(other)) {
+                fs::remove_all(other, ec);
+                fs::create_directory_symlink(outside, other);
             }
             fs::remove_all(victim, ec);
             makeChain(victim, level + below, "inside");
-            const std::string other = mirror + "/d";
-            brevinor::test::RepeatingThread swapper([&] {
-                if (renameat2(AT_FDCWD, swapPoint.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE) == 0)
-                    ++swaps;
-            });
+        };
+        const auto outsideAsItWas = [&] {
+            return readFile(mirror + "/keep") == "outside" && readFile(outside + "/keep") == "outside"
+                && readFile(outside + "/d/keep") == "outside"
+                && entriesOf(outside) == std::set<std::string>{"d", "keep"};
+        };
+        for (const Told& round : told) {
+            SCOPED_TRACE(round.what);
+            prepare();
+            SShellError result = untouched();
+            int stepsUp = 0, trades = 0;
+            const std::string problem = testsupport::runWithCallHook(
+                {__NR_openat},
+                [&](const seccomp_data& call) {
+                    if (std::strcmp(reinterpret_cast<const char*>(call.args[1]), "..") == 0 && ++stepsUp == 1)
+                        for (int i = 0; i < round.trades; ++i)
+                            trades += trade();
+                    return 0;
+                },
+                [&] { result = deleteDir(victim, false); });
+            if (!problem.empty())
+                GTEST_SKIP() << problem;
+            EXPECT_EQ(trades, round.trades);
+            EXPECT_EQ(result, round.result);
+            ASSERT_TRUE(outsideAsItWas());
+        }
+        std::map<std::string, int> results;
+        long swaps = 0;
+        for (int round = 0; round < rounds; ++round) {
+            prepare();
+            brevinor::test::RepeatingThread swapper([&] { swaps += trade(); });
             const SShellError result = deleteDir(victim, false);
             swapper.stop();
             ++results["{" + std::to_string(result.category) + ", " + std::to_string(result.code) + "}"];
-            ASSERT_EQ(readFile(mirror + "/keep"), "outside") << "round " << round;
-            ASSERT_EQ(readFile(outside + "/keep"), "outside") << "round " << round;
-            ASSERT_EQ(readFile(outside + "/d/keep"), "outside") << "round " << round;
-            ASSERT_EQ(entriesOf(outside), (std::set<std::string>{"d", "keep"})) << "round " << round;
+            ASSERT_TRUE(outsideAsItWas()) << "round " << round;
         }
         std::printf("level %d: %d rounds, %ld swaps, results:", level, rounds, swaps);
         for (const auto& [result, count] : results)
             std::printf(" %s x%d", result.c_str(), count);
         std::printf("\n");
-        EXPECT_GT(results["{1, 0}"], 0);
     }
 }
 

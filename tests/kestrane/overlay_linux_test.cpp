@@ -235,6 +235,76 @@ TEST(OverlayLinux, AMountOnTheUpperCopyOfAFolderIsNeverCrossed)
     EXPECT_EQ(entriesOf(outside), (std::set<std::string>{"a", "b", "c"}));
 }
 
+// A folder of the overlay that its lower layer holds, bound elsewhere (a
+// mount whose root is that folder): the overlay may number it by its lower
+// layer (xino=on, or both layers on one file system, as a container's are),
+// so its number tells nothing of the upper layer, while the overlay's root
+// tells it in every mode. A mount on the upper copy of a folder below it is
+// refused on both roads before anything is deleted or moved.
+TEST(OverlayLinux, AMountOnTheUpperCopyIsSeenThroughABoundLowerLayerFolder)
+{
+    const std::string base = makeTempFolder("overlay-bound");
+    const std::string outside = base + "/outside";
+    fs::create_directory(outside);
+    writeFile(outside + "/keep", "outside");
+    struct Layout {
+        const char* name;
+        bool oneFileSystem;
+        const char* options;
+    };
+    const Layout layouts[] = {
+        {"two file systems", false, ""},
+        {"two file systems, xino=on", false, ",xino=on"},
+        {"one file system", true, ""},
+    };
+    for (const Layout& layout : layouts) {
+        const std::string at = base + "/" + std::to_string(&layout - layouts);
+        for (const char* folder : {"/lower-fs", "/upper-fs", "/ov", "/bound"})
+            fs::create_directories(at + folder);
+    }
+    kestrane(); // loaded before the child process starts
+
+    const std::string answer = inPrivateMountNamespace([&] {
+        std::ostringstream text;
+        for (const Layout& layout : layouts) {
+            const std::string at = base + "/" + std::to_string(&layout - layouts);
+            const std::string lowerFs = at + "/lower-fs", ov = at + "/ov", bound = at + "/bound";
+            const std::string upperFs = layout.oneFileSystem ? lowerFs : at + "/upper-fs";
+            std::string refusal = layout.oneFileSystem ? mountTmpfs(lowerFs) : mountLayerFileSystems(lowerFs, upperFs);
+            if (!refusal.empty())
+                return refusal;
+            fs::create_directories(lowerFs + "/lower/S");
+            writeFile(lowerFs + "/lower/S/s", "s");
+            fs::create_directories(upperFs + "/upper");
+            fs::create_directories(upperFs + "/work");
+            refusal = mountOverlay(
+                ov, layers(lowerFs + "/lower", upperFs + "/upper", upperFs + "/work") + layout.options);
+            if (!refusal.empty())
+                return refusal;
+            for (const char* folder : {"/D", "/E"}) {
+                fs::create_directories(ov + "/S" + folder + "/sub/m");
+                writeFile(ov + "/S" + folder + "/f", "f");
+            }
+            if (mount((ov + "/S").c_str(), bound.c_str(), nullptr, MS_BIND, nullptr) != 0
+                || mount(outside.c_str(), (upperFs + "/upper/S/D/sub/m").c_str(), nullptr, MS_BIND, nullptr) != 0
+                || mount(outside.c_str(), (upperFs + "/upper/S/E/sub/m").c_str(), nullptr, MS_BIND, nullptr) != 0)
+                return std::string("!bind mount not allowed here: ") + std::strerror(errno);
+            text << layout.name << ": good " << deleteDir(bound + "/D", false) << ", trash "
+                 << deleteDir(bound + "/E", true) << "\n"
+                 << treeOf(upperFs + "/upper/S");
+        }
+        return text.str();
+    });
+    if (answer.rfind("!", 0) == 0)
+        GTEST_SKIP() << answer.substr(1);
+    std::string expected;
+    for (const Layout& layout : layouts)
+        expected += std::string(layout.name)
+            + ": good {1, 50}, trash {1, 50}\n"
+              "D\nD/f\nD/sub\nD/sub/m\nD/sub/m/keep\nE\nE/f\nE/sub\nE/sub/m\nE/sub/m/keep\n";
+    EXPECT_EQ(answer, expected);
+}
+
 // Such an overlay numbers a folder afresh whenever the kernel has forgotten
 // it (nothing held it and memory ran short), so a folder checked by its path
 // must be held meanwhile for the steps after the check to know it again:
@@ -488,7 +558,8 @@ TEST(OverlayLinux, AFolderWhoseUpperLayerIsOutOfReachGoesAsRmRemovesIt)
     };
     const std::string noPath = "the mount table names no upper layer by an absolute path";
     const std::string twin = byHandle
-        ? "twin: rm -rf 0, good {1, 0}, trash {1, 0}\n" + notReached("twin", "B/u-twin/upper here is not the overlay's upper layer")
+        ? "twin: rm -rf 0, good {1, 0}, trash {1, 0}\n"
+            + notReached("twin", "the overlay does not tell that B/u-twin/upper here is its upper layer")
         : "twin: rm -rf 0, good {1, 50}, trash {1, 0}\n"
           "  B/o-twin/G is refused: the mount at B/u-twin/upper/G/sub lies at or below its copy B/u-twin/upper/G in "
           "the upper layer of its overlay\n"
@@ -500,7 +571,9 @@ TEST(OverlayLinux, AFolderWhoseUpperLayerIsOutOfReachGoesAsRmRemovesIt)
         + "moved: rm -rf 0, good {1, 0}, trash {1, 0}\n"
         + notReached("moved", "no folder is at B/u-moved/upper here (No such file or directory)")
         + "another-folder: rm -rf 0, good {1, 0}, trash {1, 0}\n"
-        + notReached("another-folder", "B/u-another-folder/upper here is not the overlay's upper layer") + twin
+        + notReached(
+            "another-folder", "the overlay does not tell that B/u-another-folder/upper here is its upper layer")
+        + twin
         + "relative: rm -rf 0, good {1, 0}, trash {1, 0}\n" + notReached("relative", noPath)
         + "read-only: rm -rf 1, good {1, 5}, trash {1, 50}\n"
         + "  B/o-read-only/G lies on an overlay whose upper layer is not reached (" + noPath

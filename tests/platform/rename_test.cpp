@@ -3,6 +3,7 @@
 // renameat2 answers EINVAL, ENOSYS or EOPNOTSUPP, made so by the kernel's
 // system-call filter on a thread of the test's).
 #include "platform/rename.h"
+#include "support/call_hook.h"
 #include "support/failing_disk.h"
 
 #include <gtest/gtest.h>
@@ -107,5 +108,45 @@ TEST(RenameNoReplace, NeverReplacesWhereverTheRenameCannotRefuseItself)
             EXPECT_EQ(contentOf(base / c.to), c.atTo);
         }
     }
+    fs::remove_all(base);
+}
+
+// Where the file system cannot refuse to replace in the rename itself (it
+// answers EINVAL), no other item ever loses its name: a program that saves a
+// newer file at the old name (a fresh file renamed over it) just before that
+// name is taken away keeps its file, which is then what is renamed.
+TEST(RenameNoReplace, AFileSavedAtTheOldNameMeanwhileKeepsIt)
+{
+    const fs::path base = fs::temp_directory_path() / ("brevinor-rename-saved-" + std::to_string(::getpid()));
+    fs::remove_all(base);
+    fs::create_directories(base / "a");
+    fs::create_directories(base / "b");
+    std::ofstream(base / "a/item") << "old";
+    const std::string from = base / "a/item";
+    int saves = 0;
+    int answer = -1;
+    const std::string problem = testsupport::runWithCallHook(
+        {__NR_renameat2, __NR_renameat, __NR_linkat, __NR_unlinkat},
+        [&](const seccomp_data& call) {
+            if (call.nr == __NR_renameat2 && (call.args[4] & RENAME_NOREPLACE))
+                return EINVAL;
+            // The call that takes the old name away: a rename from it, or
+            // its removal.
+            const bool takesTheName = call.nr != __NR_linkat
+                && std::strcmp(reinterpret_cast<const char*>(call.args[1]), from.c_str()) == 0;
+            if (takesTheName && saves++ == 0) {
+                std::ofstream(base / "a/item.new") << "newer";
+                fs::rename(base / "a/item.new", from);
+            }
+            return 0;
+        },
+        [&] { answer = quarvel::platform::renameNoReplace(AT_FDCWD, from, AT_FDCWD, base / "b/item"); });
+    if (!problem.empty())
+        GTEST_SKIP() << problem;
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(answer, 0) << std::strerror(answer);
+    EXPECT_EQ(contentOf(base / "a/item"), "(nothing)");
+    EXPECT_EQ(contentOf(base / "b/item"), "newer");
+    EXPECT_EQ(contentOf(base / "a/item.new"), "(nothing)");
     fs::remove_all(base);
 }
