@@ -5,7 +5,7 @@
 // of one header line of the last answer's head that begins with
 // "Location:", no interim answer or tunnel answer before it changes it, no
 // line after a redirection's head does (trailers), and what the resolution
-// hands back is an absolute address.
+// hands back is an absolute address, without blanks before its fragment.
 #include "app/network/curl_api.h"
 #include "app/network/redirection.h"
 #include "platform/dynamic_library.h"
@@ -94,8 +94,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::string target = "untouched";
     const CURLcode code = thisapp::resolveRedirection(curl(), "http://example.com/a/b?c", location, target);
+    // Blanks are encoded, but not in a fragment: libcurl's following keeps
+    // it as written, and then refuses the address (3) as the check does.
     if (code == CURLE_OK)
-        require(target.find("://") != std::string::npos && target.find_first_of(" \r\n") == std::string::npos);
+        require(target.find("://") != std::string::npos
+                && target.substr(0, target.find('#')).find_first_of(" \r\n") == std::string::npos);
     else
         require(target == "untouched");
     return 0;
