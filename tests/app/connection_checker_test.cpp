@@ -399,6 +399,7 @@ TEST_F(GuardedCheck, ARedirectionGoesWhereLibcurlsOwnFollowingTakesIt)
         {"a blank", {302, 200}, "http://example.com/a b"},
         {"a blank in the query", {302, 200}, "http://example.com/?q=a b"},
         {"a relative blank", {302, 200}, "a b?c d"},
+        {"a blank in the fragment", {302, 200}, "http://example.com/a#b c"},
         {"a path not in ASCII", {302, 200}, "http://example.com/\xc3\xa9?q=a"},
         {"a host not in ASCII", {302, 200}, "http://ex\xc3\xa4mple.com/"},
         {"a scheme without //", {302, 200}, "http:x"},
