@@ -43,15 +43,15 @@ std::string headerValue(std::string_view line)
     return std::string(value);
 }
 
-// The first digit of a status line's code ("HTTP/1.1 302 Found" is 3); 0
-// when none follows the first blank.
+// The first digit of a status line's code ("HTTP/1.1 302 Found" is 3), read
+// as libcurl reads it: blanks after the version's blank are skipped. 0 when
+// no digit follows.
 int statusClass(std::string_view line)
 {
-    const std::size_t blank = line.find(' ');
-    if (blank == std::string_view::npos || blank + 1 >= line.size())
-        return 0;
-    const char digit = line[blank + 1];
-    return digit >= '0' && digit <= '9' ? digit - '0' : 0;
+    std::size_t at = line.find(' ');
+    while (at < line.size() && isSpace(line[at]))
+        ++at;
+    return at < line.size() && line[at] >= '0' && line[at] <= '9' ? line[at] - '0' : 0;
 }
 
 // libcurl's own reading of its URL interface's codes (Curl_uc_to_curlcode).

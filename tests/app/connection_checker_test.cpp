@@ -415,6 +415,9 @@ TEST_F(GuardedCheck, ARedirectionGoesWhereLibcurlsOwnFollowingTakesIt)
         {"in a trailer only", {200}, "", chunked + "\r\n2\r\nok\r\n0\r\nLocation: /trailer\r\n\r\n"},
         {"a trailer named like a status line", {200}, "",
          chunked + "Location: /head\r\n\r\n0\r\nHTTP/1.1: 302\r\nLocation: /trailer\r\n\r\n"},
+        {"that trailer after a code with blanks before it", {200}, "",
+         "HTTP/1.1 \t 302 Found\r\nTransfer-Encoding: chunked\r\nLocation: /head\r\n\r\n0\r\nHTTP/1.1: 302\r\n"
+         "Location: /trailer\r\n\r\n"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
