@@ -3,8 +3,9 @@
 // the Location a redirection follows, and that Location resolved as libcurl's
 // following resolves it. Never a crash; the Location is a blank-free stretch
 // of one header line of the last answer's head that begins with
-// "Location:", no other answer's head changes it, and what the resolution
-// hands back is an absolute address.
+// "Location:", no interim answer or tunnel answer before it changes it, no
+// line after a redirection's head does (trailers), and what the resolution
+// hands back is an absolute address, without blanks before its fragment.
 #include "app/network/curl_api.h"
 #include "app/network/redirection.h"
 #include "platform/dynamic_library.h"
@@ -79,18 +80,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         require(found);
     }
-    // An earlier answer never counts, and a later one without a Location
-    // leaves none.
-    std::vector<std::string_view> after = {"HTTP/1.1 100 Continue\r\n", "Location: /earlier\r\n", "\r\n"};
-    after.insert(after.end(), lines.begin(), lines.end());
-    require(read(after) == location || lines.empty() || lines.front().substr(0, 5) != "HTTP/");
-    lines.insert(lines.end(), {"\r\n", "HTTP/1.1 200 OK\r\n", "Content-Length: 0\r\n", "\r\n"});
-    require(read(lines).empty());
+    // An interim answer or a tunnel's before it never counts.
+    for (std::string_view earlier : {"HTTP/1.1 100 Continue\r\n", "HTTP/1.1 200 Connection established\r\n"}) {
+        std::vector<std::string_view> after = {earlier, "Location: /earlier\r\n", "\r\n"};
+        after.insert(after.end(), lines.begin(), lines.end());
+        require(read(after) == location || lines.empty() || lines.front().substr(0, 5) != "HTTP/");
+    }
+    // After a redirection's head, whatever comes is a trailer, even one named
+    // like a status line.
+    std::vector<std::string_view> trailers = {"HTTP/1.1 302 Found\r\n", "Location: /head\r\n", "\r\n"};
+    trailers.insert(trailers.end(), lines.begin(), lines.end());
+    require(read(trailers) == "/head");
 
     std::string target = "untouched";
     const CURLcode code = thisapp::resolveRedirection(curl(), "http://example.com/a/b?c", location, target);
+    // Blanks are encoded, but not in a fragment: libcurl's following keeps
+    // it as written, and then refuses the address (3) as the check does.
     if (code == CURLE_OK)
-        require(target.find("://") != std::string::npos && target.find_first_of(" \r\n") == std::string::npos);
+        require(target.find("://") != std::string::npos
+                && target.substr(0, target.find('#')).find_first_of(" \r\n") == std::string::npos);
     else
         require(target == "untouched");
     return 0;

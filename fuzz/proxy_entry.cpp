@@ -53,6 +53,7 @@ void fieldsRule(const std::string& text, std::uint32_t portField)
 // The input's lines as the desktop's list of proxies: a direct connection
 // exactly when the list is empty or names one first; an HTTP proxy exactly
 // when one comes before any direct connection, and then the first of them.
+// The system query makes an empty record (going direct) of nothing else.
 void userProxies(const std::string& input)
 {
     std::vector<std::string> proxies;
@@ -74,6 +75,15 @@ void userProxies(const std::string& input)
     const bool httpFirst = http != proxies.end() && proxyScheme(*http) == "http";
     require((kind == EUserProxy::Http) == httpFirst);
     require(!httpFirst || entry == quarvel::platform::reduceProxyAddress(*http));
+
+    thisapp::NetProxyA proxy;
+    const SErrorCode error =
+        thisapp::getIeProxyForCurrentUser(proxy, thisapp::connectionTestUrl,
+                                          [&proxies](const std::string&, std::vector<std::string>& answer) {
+                                              answer = proxies;
+                                              return 0u;
+                                          });
+    require(error.code != 0 || !proxy.host.empty() || kind == EUserProxy::Direct);
 }
 
 } // namespace

@@ -43,6 +43,17 @@ std::string headerValue(std::string_view line)
     return std::string(value);
 }
 
+// The first digit of a status line's code ("HTTP/1.1 302 Found" is 3), read
+// as libcurl reads it: blanks after the version's blank are skipped. 0 when
+// no digit follows.
+int statusClass(std::string_view line)
+{
+    std::size_t at = line.find(' ');
+    while (at < line.size() && isSpace(line[at]))
+        ++at;
+    return at < line.size() && line[at] >= '0' && line[at] <= '9' ? line[at] - '0' : 0;
+}
+
 // libcurl's own reading of its URL interface's codes (Curl_uc_to_curlcode).
 CURLcode transferCode(CURLUcode code)
 {
@@ -63,10 +74,14 @@ CURLcode transferCode(CURLUcode code)
 void CLocationReader::take(std::string_view line)
 {
     if (!m_inHead) {
-        // Only an answer's status line starts a head; anything else here is
-        // a trailer, which libcurl does not follow.
-        if (line.compare(0, 5, "HTTP/") == 0) {
+        // Only an answer's status line starts a head, and only after answers
+        // that another follows: interim ones (1xx) and a proxy's to a tunnel
+        // (2xx). After any other, what comes is a trailer of its body, even
+        // one named like a status line ("HTTP/1.1: 302"), and libcurl follows
+        // no Location there.
+        if (!m_final && line.compare(0, 5, "HTTP/") == 0) {
             m_inHead = true;
+            m_final = statusClass(line) >= 3;
             m_location.clear();
         }
         return;

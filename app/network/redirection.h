@@ -25,6 +25,7 @@ public:
 
 private:
     bool m_inHead = false; // between a status line and the blank line after it
+    bool m_final = false;  // an answer that no other follows (3xx and above) has begun
     std::string m_location;
 };
 

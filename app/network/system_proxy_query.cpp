@@ -4,6 +4,22 @@
 
 namespace thisapp {
 
+namespace {
+
+// An HTTP proxy entry ("host:port") read into `proxy`. One that names no
+// host ("http://:3128") is refused, as libcurl refuses it: an empty record
+// would mean a direct connection.
+SErrorCode readHttpEntry(NetProxyA& proxy, const std::string& entry)
+{
+    proxy.type = 1;
+    splitProxyEntry(proxy.host, proxy.port, entry);
+    if (proxy.host.empty())
+        return quarvel::err::libError(quarvel::err::ProxyAddressInvalid);
+    return {};
+}
+
+} // namespace
+
 std::string urlHost(const std::string& url)
 {
     const std::string authority = quarvel::platform::reduceProxyAddress(url);
@@ -24,8 +40,8 @@ SErrorCode getWinHttpDefaultProxy(NetProxyA& proxy, const std::string& url, bool
     const std::string scheme = quarvel::platform::proxyScheme(url);
     switch (quarvel::platform::environmentProxy(scheme.empty() ? "http" : scheme, urlHost(url), entry)) {
     case EEnvironmentProxy::Http:
-        found.type = 1;
-        splitProxyEntry(found.host, found.port, entry);
+        if (const SErrorCode refused = readHttpEntry(found, entry); refused.code != 0)
+            return refused;
         break;
     case EEnvironmentProxy::NotHttp:
         return quarvel::err::libError(quarvel::err::SystemProxyNotHttp);
@@ -51,8 +67,8 @@ SErrorCode getIeProxyForCurrentUser(NetProxyA& proxy, const std::string& url, co
     std::string entry;
     switch (quarvel::platform::readUserProxies(proxies, entry)) {
     case EUserProxy::Http:
-        found.type = 1;
-        splitProxyEntry(found.host, found.port, entry);
+        if (const SErrorCode refused = readHttpEntry(found, entry); refused.code != 0)
+            return refused;
         break;
     case EUserProxy::NotHttp:
         return quarvel::err::libError(quarvel::err::SystemProxyNotHttp);
@@ -68,11 +84,12 @@ SErrorCode querySystemProxy(NetProxyA& proxy, const std::string& url, const User
     NetProxyA found;
     bool bypassed = false;
     SErrorCode error = getWinHttpDefaultProxy(found, url, &bypassed);
-    if (error == quarvel::err::libError(quarvel::err::SystemProxyNotHttp))
+    // A machine-wide proxy the check cannot use is refused, and one with a
+    // port that is no port is kept, for the check to refuse: asking the
+    // desktop's settings instead could go direct.
+    if (error.code != 0)
         return error;
-    // A machine-wide proxy with a port that is no port is kept, for the check
-    // to refuse: asking the desktop's settings instead could go direct.
-    if (!bypassed && (error.code != 0 || found.host.empty())) {
+    if (!bypassed && found.host.empty()) {
         found = NetProxyA();
         error = getIeProxyForCurrentUser(found, url, user);
     }

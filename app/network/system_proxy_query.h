@@ -30,8 +30,9 @@ struct SSystemProxy {
 // address's host: `*bypassed` (when given)
 // then says the address is reached directly whatever else is set. Type 1 with
 // host and port for an HTTP proxy; {5, 3004} when the variable names a proxy
-// of another kind (SOCKS, HTTPS), which the connection test cannot speak to.
-// `proxy` is written only on success.
+// of another kind (SOCKS, HTTPS), which the connection test cannot speak to;
+// {5, 3002} when it names an HTTP proxy without a host ("http://:3128"),
+// which is no direct connection. `proxy` is written only on success.
 SErrorCode getWinHttpDefaultProxy(NetProxyA& proxy, const std::string& url = connectionTestUrl,
                                   bool* bypassed = nullptr);
 
@@ -45,16 +46,16 @@ using UserProxyQuery = std::function<std::uint32_t(const std::string& url, std::
 // port for an HTTP proxy, success with an empty record for a direct
 // connection; {5, 3004} when it names proxies of other kinds only, or one of
 // them before a direct connection, which the connection test cannot speak
-// to and must not pass by; {1, n} when the query fails. `proxy` is written
-// only on success.
+// to and must not pass by; {5, 3002} when its HTTP proxy names no host;
+// {1, n} when the query fails. `proxy` is written only on success.
 SErrorCode getIeProxyForCurrentUser(NetProxyA& proxy, const std::string& url = connectionTestUrl,
                                     const UserProxyQuery& user = quarvel::platform::userProxiesForUrl);
 
 // The machine-wide proxy, or, when that names no host, the current user's
 // (asked through `user`), whose outcome then stands alone. The environment's
 // answer stands without the user's when its no_proxy covers `url` (direct,
-// also with no proxy variable set) or it names a proxy that is not an HTTP
-// proxy ({5, 3004}): the user's settings would be read from the same
+// also with no proxy variable set) or it names a proxy the check cannot use
+// ({5, 3004}, {5, 3002}): the user's settings would be read from the same
 // variables by other rules.
 SErrorCode querySystemProxy(NetProxyA& proxy, const std::string& url = connectionTestUrl,
                             const UserProxyQuery& user = quarvel::platform::userProxiesForUrl);

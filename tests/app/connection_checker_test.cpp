@@ -377,14 +377,18 @@ std::vector<std::string> requestLines(LoopbackHttpServer& server, std::size_t fr
 // Every Location form goes where libcurl's own following takes it, each row
 // asked of libcurl and of the check through the same proxy: the requests the
 // proxy receives (method and address as libcurl encodes it) and the outcome
-// (libcurl's code, or success) are the same.
+// (libcurl's code, or success) are the same. The last rows' first answer is
+// written as it stands: only the final answer's head leads on, not an
+// interim answer's nor a trailer after a chunked body.
 TEST_F(GuardedCheck, ARedirectionGoesWhereLibcurlsOwnFollowingTakesIt)
 {
     struct Row {
         const char* what;
         std::vector<int> statuses;
         std::string location;
+        std::string firstAnswer = {};
     };
+    const std::string chunked = "HTTP/1.1 302 Found\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n";
     const Row rows[] = {
         {"absolute", {302, 200}, "http://example.com/next"},
         {"relative, with dot segments", {302, 200}, "a/../b/./c?d#e"},
@@ -395,6 +399,7 @@ TEST_F(GuardedCheck, ARedirectionGoesWhereLibcurlsOwnFollowingTakesIt)
         {"a blank", {302, 200}, "http://example.com/a b"},
         {"a blank in the query", {302, 200}, "http://example.com/?q=a b"},
         {"a relative blank", {302, 200}, "a b?c d"},
+        {"a blank in the fragment", {302, 200}, "http://example.com/a#b c"},
         {"a path not in ASCII", {302, 200}, "http://example.com/\xc3\xa9?q=a"},
         {"a host not in ASCII", {302, 200}, "http://ex\xc3\xa4mple.com/"},
         {"a scheme without //", {302, 200}, "http:x"},
@@ -403,17 +408,29 @@ TEST_F(GuardedCheck, ARedirectionGoesWhereLibcurlsOwnFollowingTakesIt)
         {"a port that is none", {302, 200}, "http://example.com:99999/"},
         {"nothing but blanks", {302}, " "},
         {"past the limit", {302}, "/again"},
+        {"an empty one, then another", {200}, "",
+         "HTTP/1.1 302 Found\r\nLocation: \r\nLocation: /second\r\nContent-Length: 0\r\n\r\n"},
+        {"in an interim answer", {200}, "",
+         "HTTP/1.1 100 Continue\r\nLocation: /interim\r\n\r\nHTTP/1.1 302 Found\r\nContent-Length: 0\r\n\r\n"},
+        {"in a trailer only", {200}, "", chunked + "\r\n2\r\nok\r\n0\r\nLocation: /trailer\r\n\r\n"},
+        {"a trailer named like a status line", {200}, "",
+         chunked + "Location: /head\r\n\r\n0\r\nHTTP/1.1: 302\r\nLocation: /trailer\r\n\r\n"},
+        {"that trailer after a code with blanks before it", {200}, "",
+         "HTTP/1.1 \t 302 Found\r\nTransfer-Encoding: chunked\r\nLocation: /head\r\n\r\n0\r\nHTTP/1.1: 302\r\n"
+         "Location: /trailer\r\n\r\n"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         LoopbackHttpServer proxyServer(LoopbackHttpServer::Answer);
         proxyServer.setLocation(row.location);
         proxyServer.setStatuses(row.statuses);
+        proxyServer.setNextAnswer(row.firstAnswer);
         const CURLcode libcurls = followAsLibcurlDoes(curl, proxyServer);
         const std::vector<std::string> expected = requestLines(proxyServer);
         ASSERT_FALSE(expected.empty());
 
         proxyServer.setStatuses(row.statuses);
+        proxyServer.setNextAnswer(row.firstAnswer);
         CConnectionChecker checker;
         const NetProxyA proxy = loopbackProxy(proxyServer);
         SErrorChain result{{9, 9}, {}, {}};

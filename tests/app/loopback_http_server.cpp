@@ -10,6 +10,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <utility>
 
 namespace brevinor::test {
 
@@ -72,6 +73,12 @@ private:
     {
         if (m_owner->m_mode == LoopbackHttpServer::Stream) {
             stream(socket);
+            return;
+        }
+        const std::string written = m_owner->takeNextAnswer();
+        if (!written.empty()) {
+            socket->write(QByteArray::fromStdString(written));
+            socket->disconnectFromHost();
             return;
         }
         const std::string location = m_owner->location();
@@ -169,6 +176,18 @@ void LoopbackHttpServer::setLocation(const std::string& location)
 {
     std::lock_guard<std::mutex> guard(m_mutex);
     m_location = location;
+}
+
+void LoopbackHttpServer::setNextAnswer(const std::string& answer)
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_nextAnswer = answer;
+}
+
+std::string LoopbackHttpServer::takeNextAnswer()
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return std::exchange(m_nextAnswer, std::string());
 }
 
 void LoopbackHttpServer::setStatuses(const std::vector<int>& statuses)

@@ -50,6 +50,9 @@ public:
     void release();
     // Every answer from now on carries this Location header (a redirection).
     void setLocation(const std::string& location);
+    // The next answer is `answer`, these bytes as written, and the connection
+    // closes after it; the answers after it are as before.
+    void setNextAnswer(const std::string& answer);
     // The next answers have these statuses in turn, and every one after them
     // the last of them (instead of the fixed status).
     void setStatuses(const std::vector<int>& statuses);
@@ -61,6 +64,7 @@ private:
     friend class ServerCore;
     void record(const std::string& head);
     std::string location();
+    std::string takeNextAnswer();
     int nextStatus();
 
     EMode m_mode;
@@ -70,6 +74,7 @@ private:
     quint16 m_fixedPort;
     quint16 m_port = 0;
     std::string m_location;
+    std::string m_nextAnswer;
     std::vector<int> m_statuses;
     std::size_t m_answered = 0;
     QThread m_thread;

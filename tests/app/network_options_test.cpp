@@ -704,7 +704,8 @@ TEST_F(NetworkTabGuarded, SystemModeTakesTheProxyLibcurlWouldTakeForEachScheme)
 }
 
 // A system proxy whose port is a number with text after it, or that has no
-// port, names no port, and one with a zone names no address the check takes:
+// port, names no port, and one with a zone or without a host names no address
+// the check takes:
 // the tab says so of the system's setting as soon as it is read, and the
 // check refuses it the same way, asking neither the digits' port, nor a
 // default one, nor the site. The user typed none of it, and the fields that
@@ -718,6 +719,9 @@ TEST_F(NetworkTabGuarded, SystemModeWithAPortThatIsNoPortSendsNothing)
         {"127.0.0.1:80 1", systemPortText},         {"http://127.0.0.1", systemPortText},
         {"127.0.0.1", systemPortText},              {"http://127.0.0.1/", systemPortText},
         {"http://[fe80::1%25lo]:3128", systemAddressText},
+        // libcurl refuses these (5), where an empty address would go direct.
+        {"http://:3128", systemAddressText},        {"http://", systemAddressText},
+        {":3128", systemAddressText},               {"http://user@/", systemAddressText},
     };
     for (const auto& [value, text] : entries) {
         env.set("http_proxy", std::string(value));
@@ -729,18 +733,32 @@ TEST_F(NetworkTabGuarded, SystemModeWithAPortThatIsNoPortSendsNothing)
     }
     env.set("http_proxy", std::nullopt);
 
-    // A desktop whose settings name a proxy without a port.
-    options.setSystemProxyQuery([url = site.url()](thisapp::SSystemProxy& answer) {
-        return thisapp::askSystemProxy(answer, url, [](const std::string&, std::vector<std::string>& proxies) {
-            proxies = {"http://127.0.0.1"};
+    // A desktop whose settings name a proxy without a port, or without a host.
+    auto answer = std::make_shared<std::string>();
+    options.setSystemProxyQuery([answer, url = site.url()](thisapp::SSystemProxy& system) {
+        return thisapp::askSystemProxy(system, url, [answer](const std::string&, std::vector<std::string>& proxies) {
+            proxies = {*answer};
             return 0u;
         });
     });
-    selectSystemMode();
-    EXPECT_EQ(address->text(), "127.0.0.1");
-    EXPECT_EQ(port->text(), "");
-    EXPECT_EQ(logs->text().toStdString(), systemPortText);
-    EXPECT_EQ(check().toStdString(), systemPortText);
+    struct Desktop {
+        const char* entry;
+        const char* shown; // in the address field
+        const char* text;
+    };
+    const Desktop desktops[] = {
+        {"http://127.0.0.1", "127.0.0.1", systemPortText},
+        {"http://:3128", "", systemAddressText},
+        {"http://", "", systemAddressText},
+    };
+    for (const auto& desktop : desktops) {
+        *answer = desktop.entry;
+        selectSystemMode();
+        EXPECT_EQ(address->text(), desktop.shown) << desktop.entry;
+        EXPECT_EQ(port->text(), "") << desktop.entry;
+        EXPECT_EQ(logs->text().toStdString(), desktop.text) << desktop.entry;
+        EXPECT_EQ(check().toStdString(), desktop.text) << desktop.entry;
+    }
 
     // The manual proxy's refusals keep their own texts.
     combo->setCurrentIndex(2);
