@@ -62,7 +62,10 @@ int CMessageText::heightForWidth(int width) const
     // A message of hundreds of lines (a command line of as many unknown
     // switches) would make its window taller than the screen and put its end
     // out of sight: past a quarter of the screen the field scrolls instead.
-    return qMin(needed, qMax(fontMetrics().lineSpacing(), screen()->availableGeometry().height() / 4));
+    const QScreen* shownOn = screen();
+    if (!shownOn)
+        return needed;
+    return qMin(needed, qMax(fontMetrics().lineSpacing(), shownOn->availableGeometry().height() / 4));
 }
 
 // The layouts that hold the field ask its height at the width of its hint:
