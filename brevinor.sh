@@ -9,7 +9,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 # Where packages are missing and there is no sudo, the script says what root
 # runs; starting the program comes after.
 if ! "$here/scripts/install-deps.sh"; then
-  echo "brevinor.sh: once the packages are installed, start it again: $here/brevinor.sh${*:+$(printf ' %q' "$@")}" >&2
+  echo "brevinor.sh: once the packages are installed, start it again: $(printf '%q' "$here/brevinor.sh")${*:+$(printf ' %q' "$@")}" >&2
   exit 1
 fi
 build=${BREVINOR_RELEASE_DIR:-$here/build-release}

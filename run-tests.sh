@@ -7,7 +7,7 @@ here=$(pwd)
 # Where packages are missing and there is no sudo, the script says what root
 # runs (by its full path, which holds after su -); this command comes after.
 if ! "$here/scripts/install-deps.sh" --test; then
-  echo "run-tests.sh: once the packages are installed, run this command again: $here/run-tests.sh" >&2
+  echo "run-tests.sh: once the packages are installed, run this command again: $(printf '%q' "$here/run-tests.sh")" >&2
   exit 1
 fi
 build=${BREVINOR_BUILD_DIR:-build}

@@ -59,14 +59,19 @@ fi
 echo "install-deps.sh: missing Debian packages: ${missing[*]}" >&2
 
 if [ "$(id -u)" -ne 0 ]; then
-  # By its full path: root's shell (su -) starts in root's home.
+  # By its full path, quoted as a shell reads it: root's shell (su -) starts
+  # in root's home, and the folder's name may hold a blank.
   self=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
+  for_root=$(printf '%q' "$self")${*:+$(printf ' %q' "$@")}
   if ! command -v sudo >/dev/null; then
-    echo "install-deps.sh: installing them needs root; as root, run: $self${*:+ $*}" >&2
+    echo "install-deps.sh: installing them needs root; as root, run: $for_root" >&2
     exit 1
   fi
   echo "install-deps.sh: installing them needs root: asking sudo" >&2
-  exec sudo "$self" "$@"
+  # sudo may refuse this user, or the install fail: root can still run it.
+  sudo "$self" "$@" && exit 0
+  echo "install-deps.sh: they were not installed; as root, run: $for_root" >&2
+  exit 1
 fi
 
 export DEBIAN_FRONTEND=noninteractive

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QTextDocument>
 #include <QTextOption>
 #include <QtMath>
@@ -13,7 +14,8 @@ CMessageText::CMessageText(QWidget* parent) : QTextEdit(parent)
     setReadOnly(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Shown only for a message taller than the field may grow (heightForWidth).
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setLineWrapMode(QTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setTabChangesFocus(true);
@@ -56,7 +58,14 @@ int CMessageText::heightForWidth(int width) const
     const int frame = 2 * frameWidth();
     const std::unique_ptr<QTextDocument> probe(document()->clone());
     probe->setTextWidth(qMax(1, width - frame));
-    return qCeil(probe->size().height()) + frame;
+    const int needed = qCeil(probe->size().height()) + frame;
+    // A message of hundreds of lines (a command line of as many unknown
+    // switches) would make its window taller than the screen and put its end
+    // out of sight: past a quarter of the screen the field scrolls instead.
+    const QScreen* shownOn = screen();
+    if (!shownOn)
+        return needed;
+    return qMin(needed, qMax(fontMetrics().lineSpacing(), shownOn->availableGeometry().height() / 4));
 }
 
 // The layouts that hold the field ask its height at the width of its hint:

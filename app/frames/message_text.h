@@ -1,10 +1,11 @@
 #pragma once
 // A message shown whole: plain read-only text on the background of what holds
 // it, wrapped at the width it is given (at a blank where one is near, else
-// anywhere, so a long path or address wraps too) and as tall as its lines. The
-// layouts that hold it give it the height its text needs at its width, so no
-// part of a message is cut off at an edge or left for a tool tip. Its text can
-// be selected and copied; its colour is the palette's text colour.
+// anywhere, so a long path or address wraps too) and as tall as its lines, up
+// to a quarter of the screen, past which it scrolls. The layouts that hold it
+// give it the height its text needs at its width, so no part of a message is
+// cut off at an edge or left for a tool tip. Its text can be selected and
+// copied; its colour is the palette's text colour.
 
 #include <QTextEdit>
 

@@ -18,8 +18,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -184,7 +187,9 @@ TEST(ProgressBarFrame, AMessageIsShownWholeAndTheFrameFollowsItsLines)
     auto* frame = new CProgressBarFrame(&holder);
     layout->addWidget(frame);
     layout->addStretch();
-    holder.resize(300, 600);
+    // Narrow, yet wide enough that no row needs a quarter of the screen (the
+    // test platform's is 600 high), past which the field scrolls.
+    holder.resize(400, 600);
     holder.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&holder));
     auto* field = frame->findChild<CMessageText*>(QStringLiteral("lineEditProgressBar"));
@@ -211,6 +216,40 @@ TEST(ProgressBarFrame, AMessageIsShownWholeAndTheFrameFollowsItsLines)
     }
     frame->showText(QStringLiteral("short"));
     QTRY_COMPARE(field->height(), oneLine);
+}
+
+// A message taller than a quarter of the screen (a command line of a hundred
+// unknown switches) would make its window taller than the screen, its end out
+// of sight: the field stops there, and the rest is scrolled to.
+TEST(ProgressBarFrame, AMessageTallerThanAQuarterOfTheScreenScrolls)
+{
+    QWidget holder;
+    auto* layout = new QVBoxLayout(&holder);
+    auto* frame = new CProgressBarFrame(&holder);
+    layout->addWidget(frame);
+    holder.resize(300, 100);
+    holder.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&holder));
+    auto* field = frame->findChild<CMessageText*>(QStringLiteral("lineEditProgressBar"));
+    ASSERT_NE(field, nullptr);
+    QString text;
+    for (int i = 1; i <= 100; ++i)
+        text += QStringLiteral("Command line switch \"-switch%1\" is unknown. ").arg(i);
+    text += QStringLiteral("The end.");
+    frame->showErrorText(text);
+    const int quarter = holder.screen()->availableGeometry().height() / 4;
+    QTRY_VERIFY(field->height() > quarter / 2);
+    EXPECT_LE(field->height(), quarter);
+    EXPECT_LE(holder.height(), holder.screen()->availableGeometry().height());
+    EXPECT_EQ(field->text(), text);
+    ASSERT_GT(field->verticalScrollBar()->maximum(), 0);
+    EXPECT_TRUE(field->verticalScrollBar()->isVisible());
+    // Its end can be scrolled to.
+    field->verticalScrollBar()->setValue(field->verticalScrollBar()->maximum());
+    QTextCursor end(field->document());
+    end.movePosition(QTextCursor::End);
+    const QRect last = field->cursorRect(end);
+    EXPECT_TRUE(field->viewport()->rect().contains(last));
 }
 
 TEST(SelectAlgFrame, FillsTheComboInShortFormAndSelectsByIdentifier)

@@ -26,12 +26,20 @@ def reason(skipped):
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
+    # A reason the terminal's encoding cannot show is shown in part, never
+    # traded for a failure of the test command.
+    sys.stdout.reconfigure(errors="replace")
     skipped = {}
     ran = set()
     for report in sorted(glob.glob(os.path.join(sys.argv[1], "*.xml"))):
         try:
-            cases = ET.parse(report).getroot().iter("testcase")
-        except ET.ParseError as error:
+            # GoogleTest writes the bytes it was given (a path, a tool's
+            # message in the user's locale) whether UTF-8 or not: one such
+            # byte must not cost the report's other cases.
+            with open(report, "rb") as raw:
+                text = raw.read().decode("utf-8", errors="replace")
+            cases = ET.fromstring(text).iter("testcase")
+        except (OSError, ET.ParseError) as error:
             print(f"skipped_tests.py: {report} cannot be read: {error}", file=sys.stderr)
             continue
         for case in cases:

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# The start and test commands as a user without root meets them where Debian
+# packages are missing: the dependency script names the command root runs,
+# and the command that called it says to run itself again afterwards. Each
+# named command must work as it is pasted into a root shell that starts
+# elsewhere (su -), also from a source folder whose name has a blank, and no
+# hint ends in a stray blank. Stand-ins answer who runs the scripts (id) and
+# that no package is installed (dpkg-query); there is no sudo, or one that
+# refuses. Nothing is installed.
+#
+#   tests/shell/setup_hints.sh SOURCE_DIR
+set -euo pipefail
+
+source_dir=${1:?usage: setup_hints.sh SOURCE_DIR}
+fail() { echo "FAIL: $*"; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+tree="$work/my src"
+mkdir -p "$tree/scripts"
+cp "$source_dir/run-tests.sh" "$source_dir/brevinor.sh" "$tree/"
+cp "$source_dir/scripts/install-deps.sh" "$tree/scripts/"
+
+# Only these tools are on the PATH: no sudo unless a row puts one there.
+bin="$work/bin"
+mkdir "$bin"
+for tool in bash dirname basename grep sed cat; do
+  ln -s "$(command -v "$tool")" "$bin/$tool"
+done
+printf '#!/bin/sh\necho 1000\n' >"$bin/id"
+printf '#!/bin/sh\nexit 1\n' >"$bin/dpkg-query"
+printf '#!/bin/sh\necho "user is not in the sudoers file." >&2\nexit 1\n' >"$work/sudo"
+chmod +x "$bin/id" "$bin/dpkg-query" "$work/sudo"
+
+# hint TEXT FILE: the command that follows TEXT on a line of FILE.
+hint() {
+  local line
+  line=$(grep -F -- "$1" "$2" | tail -1) || fail "no \"$1\" in: $(cat "$2")"
+  [[ $line != *" " ]] || fail "a stray blank ends \"$line\""
+  printf '%s' "${line#*"$1"}"
+}
+
+# expect_words COMMAND WORD...: COMMAND, read as a shell reads it, is WORDs.
+expect_words() {
+  local command=$1
+  shift
+  local -a words
+  eval "words=($command)"
+  [[ ${words[*]@Q} == "${*@Q}" ]] || fail "\"$command\" reads as ${words[*]@Q}, not ${*@Q}"
+}
+
+# as_root_elsewhere COMMAND: COMMAND as pasted into a root shell in another
+# folder; its own hint shows that it ran.
+as_root_elsewhere() {
+  (cd / && env -i PATH="$bin" bash -c "$1") 2>"$work/again" && fail "\"$1\" succeeded"
+  grep -q "missing Debian packages" "$work/again" || fail "\"$1\" did not run: $(cat "$work/again")"
+}
+
+for sudo in none refusing; do
+  rm -f "$bin/sudo"
+  [[ $sudo == none ]] || ln -s "$work/sudo" "$bin/sudo"
+  echo "sudo: $sudo"
+  # command|argument...|the root command's arguments|what says to run it again
+  while IFS='|' read -r command arguments root_arguments again; do
+    status=0 rerun=""
+    # shellcheck disable=SC2086 # the arguments are words
+    (cd "$work" && env -i PATH="$bin" "$tree/$command" $arguments) 2>"$work/err" >/dev/null || status=$?
+    ((status == 1)) || fail "$command exited with $status: $(cat "$work/err")"
+    root=$(hint "as root, run: " "$work/err")
+    # shellcheck disable=SC2086 # the arguments are words
+    expect_words "$root" "$tree/scripts/install-deps.sh" $root_arguments
+    as_root_elsewhere "$root"
+    if [[ -n $again ]]; then
+      rerun=$(hint "$again" "$work/err")
+      # shellcheck disable=SC2086
+      expect_words "$rerun" "$tree/$command" $arguments
+    fi
+    echo "  $command $arguments: root runs $root${again:+; $again$rerun}"
+  done <<'ROWS'
+scripts/install-deps.sh|--test|--test|
+scripts/install-deps.sh|||
+run-tests.sh||--test|run this command again: 
+brevinor.sh|-ifile a.bin -start||start it again: 
+ROWS
+done
