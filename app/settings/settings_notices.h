@@ -50,6 +50,9 @@ std::string systemErrorText(std::uint32_t code);
 // Problems of bytes in memory (`keep` false) are logged or dropped.
 void reportSettingsFileProblem(const std::string& text, bool keep = true);
 void logPendingSettingsProblems();
+// Test seam: the problems kept are dropped, so that what one test met while
+// logging was off is never logged in another's.
+void dropPendingSettingsProblems();
 
 // A key from the file is named in the log only when it is a plain name, so
 // that the file cannot write into the log.
