@@ -15,11 +15,14 @@
 
 namespace quarvel::settings {
 
-enum class ENoticeKind { NotRead, NotSaved };
+// LockNotTaken: the settings could not be saved, as their lock could not be
+// taken.
+enum class ENoticeKind { NotRead, NotSaved, LockNotTaken };
 
 struct SSettingsNotice {
     ENoticeKind kind = ENoticeKind::NotRead;
-    // NotRead: where the file is kept now; NotSaved: the settings file.
+    // NotRead: where the file is kept now; NotSaved: the settings file;
+    // LockNotTaken: the lock file.
     QString path;
     SErrorCode reason; // {0, 0} when no system error says why
 };
