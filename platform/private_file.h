@@ -59,6 +59,15 @@ struct SPrivateFile {
 // preparation.
 SPrivateFile preparePrivateFile(const std::string& filePath);
 
+// Closes the road of `place` (its `path` through /proc): until it is opened
+// again, or the next preparation of the file, every step by that name fails
+// at once, finding no folder, and makes nothing. False, and nothing changes,
+// where `place` has no road (no /proc), or not the road of the file prepared
+// last.
+bool closeRoad(const SPrivateFile& place);
+// Leads the road of `place` to its folder again; false as above.
+bool reopenRoad(const SPrivateFile& place);
+
 // Makes an empty file at `path` (0600) when nothing is there; never through
 // a link.
 void createPrivateFile(const std::string& path);

@@ -1,6 +1,6 @@
 // What the settings store has to tell the user, on the message line: that the
 // settings file could not be read and where it is kept, and after a write
-// that the settings could not be saved.
+// that the settings could not be saved (also for their lock).
 #include "app/main_window/main_window.h"
 
 #include "app/settings/settings_notices.h"
@@ -27,7 +27,14 @@ QString CMainWindow::settingsNoticeText(const SSettingsNotice& notice)
     if (!reason.empty())
         text += QLatin1Char(' ') + QString::fromStdString(reason).trimmed();
     text += QLatin1Char(' ');
-    text += notRead ? tr("The file is kept as %1.").arg(notice.path) : tr("Settings file: %1").arg(notice.path);
+    switch (notice.kind) {
+    case ENoticeKind::NotRead:
+        return text + tr("The file is kept as %1.").arg(notice.path);
+    case ENoticeKind::NotSaved:
+        return text + tr("Settings file: %1").arg(notice.path);
+    case ENoticeKind::LockNotTaken:
+        return text + tr("Lock file: %1").arg(notice.path);
+    }
     return text;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/app_identity.h"
 #include "app/settings/settings_file.h"
+#include "app/settings/settings_lock.h"
 #include "app/settings/settings_notices.h"
 #include "app/settings/settings_place.h"
 #include "foundation/product/product.h"
@@ -10,6 +11,7 @@
 #include "platform/private_file.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QStandardPaths>
 
@@ -43,13 +45,17 @@ QString untouchable(const QString& path)
     return QDir::cleanPath(QStringLiteral("/dev/null/") + path);
 }
 
-// Problems kept while logging was off are logged ahead of any this store
-// meets; then the file is prepared, or the place a store still open
-// reached is shared.
-platform::SPrivateFile placeFor(const QString& path)
+// Before a step of QSettings that may write, and so take the save's lock,
+// without waiting: the road to the file is open for it when the lock can be
+// taken without waiting on what may never go, and closed otherwise, so the
+// step fails at once and makes nothing (QSettings keeps what it would have
+// written). Whether it was closed.
+bool roadForWriting(const platform::SPrivateFile& place)
 {
-    settings::logPendingSettingsProblems();
-    return settings::acquirePlace(path);
+    if (settings::lockProblem(place, false) != platform::ErrorSuccess)
+        return platform::closeRoad(place);
+    platform::reopenRoad(place);
+    return false;
 }
 
 // The name QSettings gets for the file the store reached.
@@ -95,17 +101,35 @@ void forgetFailure()
     failure.text.clear();
 }
 
-// Logs and notices that the settings were not saved to `path`; false.
-bool reportNotSaved(const QString& path, std::uint32_t code, const std::string& consequence)
+// Logs that the settings were not saved to `path` (`why` says why, after a
+// colon, when it is known) and posts `notice`; false.
+bool reportNotSaved(const QString& path, const std::string& why, const std::string& consequence,
+                    const settings::SSettingsNotice& notice)
 {
-    const std::string reason = code == platform::ErrorSuccess ? std::string() : ": " + settings::systemErrorText(code);
-    const std::string text = "The settings could not be saved to " + path.toStdString() + reason + "; " + consequence;
+    const std::string text = "The settings could not be saved to " + path.toStdString() + why + "; " + consequence;
     if (isNewFailure(text))
         settings::reportSettingsFileProblem(text);
-    settings::postNotice({settings::ENoticeKind::NotSaved, path,
-                          code == platform::ErrorSuccess ? SErrorCode{}
-                                                         : SErrorCode{err::Win32, static_cast<std::int32_t>(code)}});
+    settings::postNotice(notice);
     return false;
+}
+
+SErrorCode win32Reason(std::uint32_t code)
+{
+    return code == platform::ErrorSuccess ? SErrorCode{} : SErrorCode{err::Win32, static_cast<std::int32_t>(code)};
+}
+
+bool reportNotSaved(const QString& path, std::uint32_t code, const std::string& consequence)
+{
+    const std::string why = code == platform::ErrorSuccess ? std::string() : ": " + settings::systemErrorText(code);
+    return reportNotSaved(path, why, consequence, {settings::ENoticeKind::NotSaved, path, win32Reason(code)});
+}
+
+// The save's lock could not be taken for `code`: told with the lock's name.
+bool reportLockNotTaken(const QString& path, const platform::SPrivateFile& place, std::uint32_t code)
+{
+    const QString lock = settings::shownLockName(place);
+    return reportNotSaved(path, ": its lock file " + lock.toStdString() + " cannot be taken: " + settings::systemErrorText(code),
+                          "the file is left as it was", {settings::ENoticeKind::LockNotTaken, lock, win32Reason(code)});
 }
 
 } // namespace
@@ -117,22 +141,57 @@ QString settingsRegistryPath(std::uint32_t productId)
 }
 
 AppSettings::AppSettings(std::uint32_t productId)
-    : AppSettings(productId, settingsFilePath(productId), placeFor(settingsFilePath(productId)))
+    : AppSettings(productId, settingsFilePath(productId), openingFor(settingsFilePath(productId)))
 {
 }
 
-AppSettings::AppSettings(std::uint32_t productId, const QString& filePath, platform::SPrivateFile place)
-    : QSettings(nameForQSettings(filePath, place), settings::settingsFileFormat()),
+// Problems kept while logging was off are logged ahead of any this store
+// meets; then the file is prepared, or the place a store still open reached
+// is shared. QSettings reads it as the store is made, and writes there too
+// what a failed save left it.
+AppSettings::SOpening AppSettings::openingFor(const QString& path)
+{
+    settings::logPendingSettingsProblems();
+    platform::SPrivateFile place = settings::acquirePlace(path);
+    const bool closed = roadForWriting(place);
+    return {std::move(place), closed};
+}
+
+AppSettings::AppSettings(std::uint32_t productId, const QString& filePath, SOpening opening)
+    : QSettings(nameForQSettings(filePath, opening.place), settings::settingsFileFormat()),
       productId(productId),
       filePath(filePath),
-      m_place(std::move(place))
+      m_place(std::move(opening.place))
 {
+    if (opening.closed) {
+        platform::reopenRoad(m_place);
+        // With nothing to write, QSettings read no file through the closed
+        // road; it reads the file now, which takes no lock. (With something
+        // to write, it stopped before reading and keeps what it had.)
+        if (status() == QSettings::NoError)
+            sync();
+    }
     announceReadProblem();
 }
 
 AppSettings::~AppSettings()
 {
+    // QSettings writes what this store changed and did not save as it goes,
+    // after this: the road stays closed for it when the lock is in the way,
+    // until the next step of a store looks again.
+    roadForWriting(m_place);
     settings::releasePlace();
+}
+
+bool AppSettings::event(QEvent* event)
+{
+    if (event->type() != QEvent::UpdateRequest)
+        return QSettings::event(event);
+    const bool closed = roadForWriting(m_place);
+    const bool handled = QSettings::event(event);
+    if (closed)
+        platform::reopenRoad(m_place);
+    return handled;
 }
 
 void AppSettings::announceReadProblem()
@@ -170,6 +229,17 @@ void AppSettings::announceReadProblem()
 bool AppSettings::commit()
 {
     settings::takeWriteOutcome();
+    if (const std::uint32_t problem = settings::lockProblem(m_place, true)) {
+        // Through the closed road QSettings fails at once, keeps the changes
+        // and no longer writes them as the store goes; by name (no road) it
+        // would wait.
+        if (platform::closeRoad(m_place)) {
+            sync();
+            platform::reopenRoad(m_place);
+        }
+        return reportLockNotTaken(filePath, m_place, problem);
+    }
+    platform::reopenRoad(m_place);
     sync();
     const settings::SWriteOutcome outcome = settings::takeWriteOutcome();
     if (status() != QSettings::NoError) {

@@ -29,7 +29,10 @@ QString settingsRegistryPath(std::uint32_t productId);
 // (a folder, a FIFO, a device, a socket) is never opened, and one that cannot
 // be opened or reached (links that lead back to themselves) is left as it
 // is: either is logged and noticed (settings_notices.h), and the store starts
-// empty and writes nothing.
+// empty and writes nothing. QSettings takes a lock beside the file at every
+// step that writes (settings_lock.h): when something there must not be waited
+// on, the road to the file is closed for that step, which fails at once, and
+// what it would have written stays in the store for the next save.
 class AppSettings : public QSettings {
     Q_OBJECT
 public:
@@ -50,8 +53,19 @@ public:
 
     const std::uint32_t productId;
 
+protected:
+    // Qt's update after a change writes it too.
+    bool event(QEvent* event) override;
+
 private:
-    AppSettings(std::uint32_t productId, const QString& filePath, platform::SPrivateFile place);
+    // What a new store reached, and whether its road was closed for its
+    // first read, for the lock in the way.
+    struct SOpening {
+        platform::SPrivateFile place;
+        bool closed = false;
+    };
+    static SOpening openingFor(const QString& path);
+    AppSettings(std::uint32_t productId, const QString& filePath, SOpening opening);
 
     void announceReadProblem();
 

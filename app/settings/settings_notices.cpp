@@ -105,6 +105,13 @@ void logPendingSettingsProblems()
         logger::logError(logTag) << text;
 }
 
+void dropPendingSettingsProblems()
+{
+    SafeData<std::vector<std::string>>& pending = pendingProblems();
+    ScopedLock guard(&pending);
+    pending.value().clear();
+}
+
 bool isPlainName(const QString& key)
 {
     if (key.isEmpty() || key.size() > 64)

@@ -15,11 +15,14 @@
 
 namespace quarvel::settings {
 
-enum class ENoticeKind { NotRead, NotSaved };
+// LockNotTaken: the settings could not be saved, as their lock could not be
+// taken.
+enum class ENoticeKind { NotRead, NotSaved, LockNotTaken };
 
 struct SSettingsNotice {
     ENoticeKind kind = ENoticeKind::NotRead;
-    // NotRead: where the file is kept now; NotSaved: the settings file.
+    // NotRead: where the file is kept now; NotSaved: the settings file;
+    // LockNotTaken: the lock file.
     QString path;
     SErrorCode reason; // {0, 0} when no system error says why
 };
@@ -50,6 +53,9 @@ std::string systemErrorText(std::uint32_t code);
 // Problems of bytes in memory (`keep` false) are logged or dropped.
 void reportSettingsFileProblem(const std::string& text, bool keep = true);
 void logPendingSettingsProblems();
+// Test seam: the problems kept are dropped, so that what one test met while
+// logging was off is never logged in another's.
+void dropPendingSettingsProblems();
 
 // A key from the file is named in the log only when it is a plain name, so
 // that the file cannot write into the log.

@@ -3,13 +3,13 @@
 #include "platform/errors.h"
 #include "platform/file.h"
 #include "platform/linux/fd_posix.h"
+#include "platform/linux/road_linux.h"
 #include "platform/rename.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
-#include <mutex>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -128,38 +128,6 @@ int followLinks(Fd& folder, std::string& name, bool& followed)
         if (const int error = followLink(folder, name))
             return error;
     }
-}
-
-// The steps of every store of a file go through one descriptor of the
-// process, which each preparation of that file points at the folder it
-// opened: QSettings keeps what it read and what waits to be written under
-// the name it was given, so the name stays the same from store to store.
-// Another file gets a descriptor numbered above any before, so that no file
-// is given a name QSettings knew for another. The folder reached through
-// /proc, or empty where the system has no /proc (or no higher number).
-std::string throughOpenFolder(int folder, const std::string& file)
-{
-    static std::mutex mutex;
-    static Fd road;
-    static std::string roadOf;
-    const std::lock_guard<std::mutex> guard(mutex);
-    if (road.valid() && roadOf == file) {
-        if (::dup3(folder, road.get(), O_CLOEXEC) < 0)
-            return std::string();
-    } else {
-        Fd next(::fcntl(folder, F_DUPFD_CLOEXEC, road.valid() ? road.get() + 1 : 0));
-        if (!next.valid())
-            return std::string();
-        road = std::move(next);
-        roadOf = file;
-    }
-    const std::string through = "/proc/self/fd/" + std::to_string(road.get());
-    struct stat reached{};
-    struct stat opened{};
-    if (::stat(through.c_str(), &reached) != 0 || ::fstat(folder, &opened) != 0 || reached.st_dev != opened.st_dev
-        || reached.st_ino != opened.st_ino)
-        return std::string();
-    return through;
 }
 
 // Where the open folder `folder` is now, for the user; `fallback` where the
@@ -300,7 +268,7 @@ SPrivateFile preparePrivateFile(const std::string& filePath)
     reached.shownPath = followed ? currentPathOf(openFolder.get(), folder) + "/" + name : filePath;
     if (reached.state != EState::Reached)
         return reached;
-    reached.folder = throughOpenFolder(openFolder.get(), file.string());
+    reached.folder = road::through(openFolder.get(), file.string());
     if (!reached.folder.empty()) {
         reached.path = reached.folder + "/" + name;
         return reached;

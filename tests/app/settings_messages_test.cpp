@@ -1,9 +1,10 @@
 // What the main window tells of the settings file on its message line: that
 // it could not be read and where it is kept, once at the start or when a file
 // that took its place is met while the program runs, and after Options > OK
-// that the settings could not be saved, with the reason and the file, while
-// the file stays as it was; and what Options > OK writes keeps
-// every entry the program does not use, byte for byte.
+// that the settings could not be saved, with the reason and the file (or the
+// lock file in the way), while the file stays as it was; and what Options > OK
+// writes keeps every entry the program does not use, byte for byte.
+#include "lock_name_item.h"
 #include "main_window_fixture.h"
 #include "modal_watch.h"
 #include "own_config_folder.h"
@@ -24,6 +25,9 @@
 #include <unistd.h>
 
 using testsupport::BoundFile;
+using testsupport::ELockItem;
+using testsupport::LockNameItem;
+using testsupport::Rescue;
 using testsupport::PrivateTmpfs;
 using testsupport::UnprivilegedFileAccess;
 
@@ -156,6 +160,7 @@ enum class ERestriction {
     LinkToItself,
     LinksToEachOther,
     FileBoundInPlace,
+    ItemAtTheLockName,
 };
 
 struct FailedSaveCase {
@@ -163,6 +168,7 @@ struct FailedSaveCase {
     ERestriction restriction;
     const char* reason;
     const char* loggedAtStart; // what the start met, before the save
+    ELockItem lockItem = ELockItem::Folder; // what stands at the lock's name, for ItemAtTheLockName
 };
 
 void PrintTo(const FailedSaveCase& c, std::ostream* os)
@@ -219,6 +225,8 @@ TEST_P(FailedSave, IsToldWithTheReasonAndTheFileStaysAsItWas)
 {
     const ERestriction restriction = GetParam().restriction;
     OwnConfigFolder own;
+    const QString lock = own.file() + QStringLiteral(".lock");
+    std::unique_ptr<LockNameItem> lockItem;
     std::unique_ptr<PrivateTmpfs> tmpfs;
     std::unique_ptr<BoundFile> bound;
     if (restriction == ERestriction::FileBoundInPlace) {
@@ -256,6 +264,10 @@ TEST_P(FailedSave, IsToldWithTheReasonAndTheFileStaysAsItWas)
     } else if (restriction == ERestriction::LinksToEachOther) {
         ASSERT_EQ(::symlink("other.conf", QFile::encodeName(own.file()).constData()), 0);
         ASSERT_EQ(::symlink("Brevinor.conf", QFile::encodeName(own.folder() + "/other.conf").constData()), 0);
+    } else if (restriction == ERestriction::ItemAtTheLockName) {
+        own.write(goodSettings);
+        lockItem = std::make_unique<LockNameItem>(lock, GetParam().lockItem);
+        OwnConfigFolder::handOver(lock);
     } else {
         own.write(goodSettings);
         ASSERT_EQ(restriction == ERestriction::FolderReadOnly ? chmodPath(own.folder(), 0500)
@@ -277,21 +289,33 @@ TEST_P(FailedSave, IsToldWithTheReasonAndTheFileStaysAsItWas)
         EXPECT_FALSE(messageShown()) << message().toStdString();
     }
 
-    optionsOk();
+    {
+        Rescue rescue([&lockItem] {
+            if (lockItem)
+                lockItem->takeAway();
+        });
+        optionsOk();
+        ASSERT_FALSE(rescue.ended()) << "Options > OK waited on the item at the lock's name until it was taken away";
+    }
     // Logging is off by the stored options: what was met waits for it.
     SettingsLogCapture log;
     quarvel::settings::logPendingSettingsProblems();
-    EXPECT_EQ(message(), QStringLiteral("The settings could not be saved. %1 Settings file: %2")
-                             .arg(QLatin1String(GetParam().reason), own.file()));
+    EXPECT_EQ(message(), QStringLiteral("The settings could not be saved. %1 %2")
+                             .arg(QLatin1String(GetParam().reason),
+                                  lockItem ? QStringLiteral("Lock file: ") + lock : QStringLiteral("Settings file: ") + own.file()));
     EXPECT_EQ(messageFrame()->textColor(), red);
     // One line for the save, whichever of its stores wrote, and none that
     // says the file could not be read when it was.
     std::vector<std::string> logged;
     if (GetParam().loggedAtStart)
         logged.push_back("The settings file " + own.file().toStdString() + GetParam().loggedAtStart);
-    logged.push_back("The settings could not be saved to " + own.file().toStdString() + ": " + GetParam().reason
-                     + "; the file is left as it was");
+    const std::string lockNotTaken = lockItem ? "its lock file " + lock.toStdString() + " cannot be taken: " : "";
+    logged.push_back("The settings could not be saved to " + own.file().toStdString() + ": " + lockNotTaken
+                     + GetParam().reason + "; the file is left as it was");
     EXPECT_EQ(log.errors(), logged);
+    if (lockItem) {
+        EXPECT_EQ(lockItem->identity(), lockItem->before());
+    }
     window.reset();
     unprivileged.reset();
     // Nothing of the save is left behind, and a link stays the link it was.
@@ -333,7 +357,13 @@ INSTANTIATE_TEST_SUITE_P(
                       FailedSaveCase{"LinkToItself", ERestriction::LinkToItself, loopReason, loopAtStart},
                       FailedSaveCase{"TwoLinksToEachOther", ERestriction::LinksToEachOther, loopReason, loopAtStart},
                       FailedSaveCase{"FileBoundInItsPlace", ERestriction::FileBoundInPlace,
-                                     "The requested resource is in use. (error: 1/170)", nullptr}),
+                                     "The requested resource is in use. (error: 1/170)", nullptr},
+                      FailedSaveCase{"LinkToNothingAtTheLockName", ERestriction::ItemAtTheLockName, loopReason,
+                                     nullptr, ELockItem::LinkToNothing},
+                      FailedSaveCase{"FolderAtTheLockName", ERestriction::ItemAtTheLockName,
+                                     "Access is denied. (error: 1/5)", nullptr, ELockItem::Folder},
+                      FailedSaveCase{"FifoAtTheLockName", ERestriction::ItemAtTheLockName,
+                                     "The request is not supported. (error: 1/50)", nullptr, ELockItem::Fifo}),
     [](const ::testing::TestParamInfo<FailedSaveCase>& info) { return std::string(info.param.name); });
 
 // Entries the program does not use survive Options > OK line for line, and

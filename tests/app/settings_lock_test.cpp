@@ -1,0 +1,263 @@
+// A save takes its lock beside the settings file, by name. What stands at
+// that name and is no lock a save can wait for (a link, a folder, a FIFO, a
+// socket, or a lock held longer than a lock lasts) is never waited on: the
+// save fails at once with the reason, the item and the file stay as they
+// were, and what the save could not write is still the settings' and is
+// written by the next save once the item has gone. A lock left by a process
+// that ended is taken over, as Qt does.
+#include "lock_name_item.h"
+#include "own_config_folder.h"
+#include "settings_log_capture.h"
+
+#include "app/settings/app_settings.h"
+#include "app/settings/settings_lock.h"
+#include "app/settings/settings_notices.h"
+#include "app/settings/stored_values.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QLockFile>
+
+#include <optional>
+
+using namespace quarvel::settings;
+using testsupport::ELockItem;
+using testsupport::LockNameItem;
+using testsupport::Rescue;
+
+namespace {
+
+const QByteArray oldSettings = "[General]\nNetProxyServer=proxy.lan\n";
+const QByteArray savedSettings = "[General]\nLocaleId=1031\nNetProxyServer=proxy.lan\n";
+
+struct LockItemCase {
+    const char* name;
+    ELockItem item;
+    std::uint32_t refusedWith; // 0: the save takes the lock
+    const char* reason;
+};
+
+void PrintTo(const LockItemCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ItemAtTheLockName : public ::testing::TestWithParam<LockItemCase> {
+};
+
+QStringList entriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+std::optional<std::uint32_t> storedLocaleId()
+{
+    CAppSettings settings;
+    return readLocaleId(settings);
+}
+
+// Settings with `oldSettings` in a folder of the test's own, and a save of
+// one change to them, made as Options > OK makes it, under a rescue that
+// calls `takeAway` should the save wait.
+struct SaveBesideALock {
+    SaveBesideALock() { own.write(oldSettings); }
+
+    // Whether it committed; a failure when the rescue had to act.
+    bool save(const std::function<void()>& takeAway)
+    {
+        takeNotices();
+        bool committed = false;
+        Rescue rescue(takeAway);
+        {
+            CAppSettings settings;
+            writeLocaleId(settings, 1031);
+            committed = settings.commit();
+        }
+        EXPECT_FALSE(rescue.ended()) << "the save waited until what was at the lock's name was taken away";
+        return committed;
+    }
+
+    OwnConfigFolder own;
+    const QString lock = own.file() + QStringLiteral(".lock");
+};
+
+} // namespace
+
+TEST_P(ItemAtTheLockName, IsNeverWaitedOnAndTheNextSaveWritesWhatThisOneCouldNot)
+{
+    const LockItemCase& c = GetParam();
+    SaveBesideALock saving;
+    const OwnConfigFolder& own = saving.own;
+    const QString& lock = saving.lock;
+    LockNameItem item(lock, c.item);
+    const QStringList before = entriesOf(own.folder());
+    SettingsLogCapture log;
+
+    const bool committed = saving.save([&item] { item.takeAway(); });
+    if (::testing::Test::HasFailure())
+        return;
+    if (c.refusedWith == 0) {
+        EXPECT_TRUE(committed);
+        EXPECT_EQ(own.bytes(), savedSettings);
+        EXPECT_EQ(entriesOf(own.folder()), QStringList{QStringLiteral("Brevinor.conf")});
+        EXPECT_TRUE(takeNotices().empty());
+        EXPECT_TRUE(log.errors().empty());
+        return;
+    }
+    EXPECT_FALSE(committed);
+    EXPECT_EQ(own.bytes(), oldSettings);
+    EXPECT_EQ(item.identity(), item.before());
+    EXPECT_EQ(entriesOf(own.folder()), before);
+    const std::vector<SSettingsNotice> notices = takeNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0], (SSettingsNotice{ENoticeKind::LockNotTaken, lock, SErrorCode{1, static_cast<std::int32_t>(c.refusedWith)}}));
+    EXPECT_EQ(log.errors(), std::vector<std::string>{"The settings could not be saved to " + own.file().toStdString()
+                                                     + ": its lock file " + lock.toStdString()
+                                                     + " cannot be taken: " + c.reason + "; the file is left as it was"});
+
+    // While the item stays, a store reads what the save could not write, and
+    // the next save fails the same way at once, without a second log line.
+    {
+        Rescue rescue([&item] { item.takeAway(); });
+        EXPECT_EQ(storedLocaleId(), 1031u);
+        CAppSettings settings;
+        EXPECT_FALSE(settings.commit());
+        ASSERT_FALSE(rescue.ended()) << "a later store waited on the item until it was taken away";
+    }
+    EXPECT_EQ(own.bytes(), oldSettings);
+    EXPECT_EQ(item.identity(), item.before());
+    EXPECT_EQ(log.errors().size(), 1u);
+
+    // Once it has gone, the next save writes them.
+    item.takeAway();
+    {
+        CAppSettings settings;
+        EXPECT_TRUE(settings.commit());
+    }
+    EXPECT_EQ(own.bytes(), savedSettings);
+    EXPECT_EQ(storedLocaleId(), 1031u);
+}
+
+namespace {
+
+const char* const aLink = "The name of the file cannot be resolved by the system. (error: 1/1921)";
+const char* const aFolder = "Access is denied. (error: 1/5)";
+const char* const aSpecialFile = "The request is not supported. (error: 1/50)";
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ItemAtTheLockName,
+    ::testing::Values(
+        LockItemCase{"LinkToNothing", ELockItem::LinkToNothing, 1921, aLink},
+        LockItemCase{"LinkToAFile", ELockItem::LinkToAFile, 1921, aLink},
+        LockItemCase{"Folder", ELockItem::Folder, 5, aFolder},
+        LockItemCase{"Fifo", ELockItem::Fifo, 50, aSpecialFile},
+        LockItemCase{"Socket", ELockItem::Socket, 50, aSpecialFile},
+        LockItemCase{"LockHeldLongerThanALockLasts", ELockItem::HeldLongerThanALockLasts, 32,
+                     "The process cannot access the file because it is being used by another process. (error: 1/32)"},
+        LockItemCase{"LockLeftByAProcessThatEnded", ELockItem::LeftByAnEndedProcess, 0, nullptr}),
+    [](const ::testing::TestParamInfo<LockItemCase>& info) { return std::string(info.param.name); });
+
+// A store that goes with changes it never saved writes them as it goes, and
+// so does the update Qt posts after a change: neither waits on the item.
+TEST(ItemAtTheLockNameWhenAStore, WritesOnItsOwnItDoesNotWaitOnItEither)
+{
+    for (const bool update : {false, true}) {
+        SCOPED_TRACE(update ? "Qt's update" : "the store's end");
+        OwnConfigFolder own;
+        own.write(oldSettings);
+        LockNameItem item(own.file() + QStringLiteral(".lock"), ELockItem::Fifo);
+        {
+            Rescue rescue([&item] { item.takeAway(); });
+            {
+                CAppSettings settings;
+                writeLocaleId(settings, 1031);
+                if (update)
+                    QCoreApplication::sendPostedEvents(&settings, QEvent::UpdateRequest);
+            }
+            ASSERT_FALSE(rescue.ended()) << "the store waited on the item until it was taken away";
+        }
+        EXPECT_EQ(own.bytes(), oldSettings);
+        EXPECT_EQ(item.identity(), item.before());
+        EXPECT_EQ(storedLocaleId(), 1031u);
+        item.takeAway();
+        {
+            CAppSettings settings;
+            EXPECT_TRUE(settings.commit());
+        }
+        EXPECT_EQ(own.bytes(), savedSettings);
+    }
+}
+
+namespace {
+
+// What another program's save does while this one waits for its lock.
+enum class EOtherSave { Ends, HoldsOnPastTheStaleTime };
+
+struct HeldLockCase {
+    const char* name;
+    EOtherSave other;
+    bool saved;
+};
+
+void PrintTo(const HeldLockCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ALockAnotherSaveHolds : public ::testing::TestWithParam<HeldLockCase> {
+};
+
+class WhileLockHeld {
+public:
+    explicit WhileLockHeld(std::function<void()> observer) { setWhileLockHeld(std::move(observer)); }
+    ~WhileLockHeld() { setWhileLockHeld({}); }
+    WhileLockHeld(const WhileLockHeld&) = delete;
+    WhileLockHeld& operator=(const WhileLockHeld&) = delete;
+};
+
+} // namespace
+
+// As Qt does, a save waits for a lock another save holds, and writes once it
+// is let go; but only until the lock is as old as a lock may be held.
+TEST_P(ALockAnotherSaveHolds, IsWaitedForUntilALockIsStale)
+{
+    const HeldLockCase& c = GetParam();
+    SaveBesideALock saving;
+    const OwnConfigFolder& own = saving.own;
+    const QString& lock = saving.lock;
+    QLockFile other(lock);
+    ASSERT_TRUE(other.tryLock(0));
+    int waits = 0;
+    WhileLockHeld whileHeld([&] {
+        if (++waits > 1)
+            return;
+        if (c.other == EOtherSave::Ends)
+            other.unlock();
+        else
+            testsupport::lastWrittenTwoMinutesAgo(QFile::encodeName(lock).toStdString());
+    });
+    const bool committed = saving.save([&other] { other.unlock(); });
+    if (::testing::Test::HasFailure())
+        return;
+    EXPECT_EQ(waits, 1);
+    EXPECT_EQ(committed, c.saved);
+    EXPECT_EQ(own.bytes(), c.saved ? savedSettings : oldSettings);
+    EXPECT_EQ(other.isLocked(), !c.saved);
+    const std::vector<SSettingsNotice> notices = takeNotices();
+    if (c.saved) {
+        EXPECT_TRUE(notices.empty());
+        EXPECT_EQ(entriesOf(own.folder()), QStringList{QStringLiteral("Brevinor.conf")});
+        return;
+    }
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0], (SSettingsNotice{ENoticeKind::LockNotTaken, lock, SErrorCode{1, 32}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ALockAnotherSaveHolds,
+    ::testing::Values(HeldLockCase{"ThatSaveEnds", EOtherSave::Ends, true},
+                      HeldLockCase{"ThatSaveHoldsItPastTheStaleTime", EOtherSave::HoldsOnPastTheStaleTime, false}),
+    [](const ::testing::TestParamInfo<HeldLockCase>& info) { return std::string(info.param.name); });

@@ -1,0 +1,190 @@
+// The lock file beside a private file as a taker of the lock meets it: free,
+// held by a running process, or something the taker would wait on without
+// end; and the road to the file, closed for a step and opened again.
+#include "platform/private_file.h"
+#include "platform/private_file_lock.h"
+#include "support/restricted_files.h"
+#include "support/special_files.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace p = quarvel::platform;
+namespace fs = std::filesystem;
+using EState = p::SLockFileState::EState;
+using testsupport::UnprivilegedFileAccess;
+
+namespace {
+
+class PrivateFileLock : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        UnprivilegedFileAccess::handOver(dir_.string());
+    }
+    void TearDown() override
+    {
+        ::chmod(dir_.c_str(), 0700);
+        fs::remove_all(dir_);
+    }
+
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+    std::string file() const { return path("settings.conf"); }
+    std::string lock() const { return path("settings.conf.lock"); }
+
+    // A regular file at `at`, of the user the look acts as, last written two
+    // minutes ago.
+    void regularFile(const std::string& at, mode_t mode = 0600) const
+    {
+        const int fd = ::open(at.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, mode);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+        UnprivilegedFileAccess::handOver(at);
+        const timespec twoMinutesAgo[2] = {{::time(nullptr) - 120, 0}, {::time(nullptr) - 120, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, at.c_str(), twoMinutesAgo, AT_SYMLINK_NOFOLLOW), 0);
+    }
+
+    fs::path dir_ = fs::temp_directory_path() / ("brevinor-lock-" + std::to_string(::getpid()));
+};
+
+// A lock a running process holds, as a taker holds it: flock on its own open.
+class HeldLock {
+public:
+    explicit HeldLock(const std::string& path) : m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
+    {
+        EXPECT_GE(m_fd, 0);
+        EXPECT_EQ(::flock(m_fd, LOCK_EX | LOCK_NB), 0);
+    }
+    ~HeldLock() { ::close(m_fd); }
+    HeldLock(const HeldLock&) = delete;
+    HeldLock& operator=(const HeldLock&) = delete;
+
+private:
+    int m_fd;
+};
+
+} // namespace
+
+TEST_F(PrivateFileLock, WhatStandsAtTheLockNameAsATakerMeetsIt)
+{
+    struct Case {
+        const char* name;
+        std::function<void(PrivateFileLock&)> make;
+        EState state;
+        std::uint32_t problem;
+        bool unprivileged = false;
+    };
+    std::optional<testsupport::BoundSocket> socket;
+    std::optional<HeldLock> held;
+    const Case cases[] = {
+        {"nothing", [](PrivateFileLock&) {}, EState::Free, 0},
+        {"a lock no process holds", [](PrivateFileLock& t) { t.regularFile(t.lock()); }, EState::Free, 0},
+        {"a lock a process holds",
+         [&held](PrivateFileLock& t) {
+             t.regularFile(t.lock());
+             held.emplace(t.lock());
+         },
+         EState::Held, 0},
+        {"a link to nothing", [](PrivateFileLock& t) { ASSERT_EQ(::symlink("nowhere", t.lock().c_str()), 0); },
+         EState::Blocked, 1921},
+        {"a link to a lock no process holds",
+         [](PrivateFileLock& t) {
+             t.regularFile(t.path("elsewhere"));
+             ASSERT_EQ(::symlink("elsewhere", t.lock().c_str()), 0);
+         },
+         EState::Blocked, 1921},
+        {"a folder", [](PrivateFileLock& t) { ASSERT_EQ(::mkdir(t.lock().c_str(), 0700), 0); }, EState::Blocked, 5},
+        {"a FIFO", [](PrivateFileLock& t) { ASSERT_EQ(::mkfifo(t.lock().c_str(), 0600), 0); }, EState::Blocked, 50},
+        {"a socket", [&socket](PrivateFileLock& t) { socket.emplace(t.lock()); }, EState::Blocked, 50},
+        // A taker takes a stale lock over through a second lock file first.
+        {"a FIFO at the name a stale lock is taken over through",
+         [](PrivateFileLock& t) {
+             t.regularFile(t.lock());
+             ASSERT_EQ(::mkfifo((t.lock() + ".rmlock").c_str(), 0600), 0);
+         },
+         EState::Blocked, 50},
+        {"that name's own take-over name a link",
+         [](PrivateFileLock& t) {
+             t.regularFile(t.lock());
+             t.regularFile(t.lock() + ".rmlock");
+             ASSERT_EQ(::symlink("nowhere", (t.lock() + ".rmlock.rmlock").c_str()), 0);
+         },
+         EState::Blocked, 1921},
+        {"a lock held at the name a stale lock is taken over through",
+         [&held](PrivateFileLock& t) {
+             t.regularFile(t.lock());
+             t.regularFile(t.lock() + ".rmlock");
+             held.emplace(t.lock() + ".rmlock");
+         },
+         EState::Held, 0},
+        // A takeover opens the lock for writing and removes it.
+        {"a lock the user may not write", [](PrivateFileLock& t) { t.regularFile(t.lock(), 0400); }, EState::Blocked, 5,
+         true},
+        {"a lock in a folder the user may not write",
+         [](PrivateFileLock& t) {
+             t.regularFile(t.lock());
+             ASSERT_EQ(::chmod(t.dir_.c_str(), 0500), 0);
+         },
+         EState::Blocked, 5, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        const p::SPrivateFile place = p::preparePrivateFile(file());
+        ASSERT_EQ(place.state, p::SPrivateFile::EState::Reached);
+        c.make(*this);
+        std::optional<UnprivilegedFileAccess> unprivileged;
+        if (c.unprivileged)
+            unprivileged.emplace();
+        const p::SLockFileState state = p::lockFileState(place, "settings.conf.lock", ".rmlock");
+        unprivileged.reset();
+        EXPECT_EQ(state.state, c.state);
+        EXPECT_EQ(state.problem, c.problem);
+        if (c.state == EState::Held) {
+            EXPECT_GE(state.age, std::chrono::seconds(119));
+            EXPECT_LE(state.age, std::chrono::minutes(10));
+        }
+        held.reset();
+        socket.reset();
+        TearDown();
+    }
+}
+
+// Closed, the road leads nowhere: nothing is read or made through it, and the
+// lock is still seen; opened again, it leads to the file.
+TEST_F(PrivateFileLock, TheRoadClosedLeadsNowhereAndOpenedLeadsBack)
+{
+    const p::SPrivateFile place = p::preparePrivateFile(file());
+    ASSERT_EQ(place.state, p::SPrivateFile::EState::Reached);
+    if (place.path.rfind("/proc/self/fd/", 0) != 0)
+        GTEST_SKIP() << "no /proc: the steps go by name, without a road";
+    ASSERT_EQ(::mkdir(lock().c_str(), 0700), 0);
+
+    ASSERT_TRUE(p::closeRoad(place));
+    struct stat info{};
+    EXPECT_NE(::stat(place.path.c_str(), &info), 0);
+    EXPECT_EQ(errno, ENOTDIR);
+    EXPECT_LT(::open((place.path + ".new").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600), 0);
+    EXPECT_EQ(p::lockFileState(place, "settings.conf.lock", ".rmlock").problem, 5u);
+
+    ASSERT_TRUE(p::reopenRoad(place));
+    EXPECT_EQ(::stat(place.path.c_str(), &info), 0);
+    EXPECT_FALSE(fs::exists(file() + ".new"));
+
+    // The road of a file prepared before another is no longer its own.
+    const p::SPrivateFile other = p::preparePrivateFile(path("other.conf"));
+    EXPECT_FALSE(p::closeRoad(place));
+    EXPECT_FALSE(p::reopenRoad(place));
+    EXPECT_EQ(::stat(other.path.c_str(), &info), 0);
+}
