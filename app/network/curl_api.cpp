@@ -55,15 +55,29 @@ SErrorCode CurlApi::resolve(quarvel::platform::LibraryHandle library)
         && resolveFunction(library, "curl_easy_recv", curl_easy_recv, error)
         && resolveFunction(library, "curl_easy_send", curl_easy_send, error)
         && resolveFunction(library, "curl_slist_append", curl_slist_append, error)
-        && resolveFunction(library, "curl_slist_free_all", curl_slist_free_all, error)
-        && resolveFunction(library, "curl_url", curl_url, error)
-        && resolveFunction(library, "curl_url_cleanup", curl_url_cleanup, error)
-        && resolveFunction(library, "curl_url_set", curl_url_set, error)
-        && resolveFunction(library, "curl_url_get", curl_url_get, error)
-        && resolveFunction(library, "curl_free", curl_free, error);
-    if (all)
-        return {};
-    return {quarvel::err::Win32, static_cast<std::int32_t>(error)};
+        && resolveFunction(library, "curl_slist_free_all", curl_slist_free_all, error);
+    if (!all)
+        return {quarvel::err::Win32, static_cast<std::int32_t>(error)};
+    // The URL interface, all of it or none.
+    std::uint32_t absent = 0;
+    const bool url = resolveFunction(library, "curl_url", curl_url, absent)
+        && resolveFunction(library, "curl_url_cleanup", curl_url_cleanup, absent)
+        && resolveFunction(library, "curl_url_set", curl_url_set, absent)
+        && resolveFunction(library, "curl_url_get", curl_url_get, absent)
+        && resolveFunction(library, "curl_free", curl_free, absent);
+    if (!url) {
+        curl_url = nullptr;
+        curl_url_cleanup = nullptr;
+        curl_url_set = nullptr;
+        curl_url_get = nullptr;
+        curl_free = nullptr;
+    }
+    return {};
+}
+
+bool CurlApi::hasUrlInterface() const
+{
+    return curl_url && curl_url_cleanup && curl_url_set && curl_url_get && curl_free;
 }
 
 void CurlApi::unload()

@@ -11,12 +11,12 @@
 
 namespace thisapp {
 
-// The entry points of libcurl that a usable library must export, in the order
-// they are resolved; then the library they came from. The last five are its
-// URL interface (libcurl 7.62 and later), through which the connection test
-// resolves a redirection as libcurl's own following does: a library without
-// them is not bound, since a test that cannot follow a redirection the same
-// way would guess where it leads.
+// The entry points of libcurl that a usable library must export, all twelve
+// of them, in the order they are resolved; then its URL interface (libcurl
+// 7.62 and later), bound where the library has it, through which the
+// connection test resolves a redirection as libcurl's own following does
+// (without it a redirection ends the test instead of being guessed at); then
+// the library they came from.
 struct CurlApi {
     decltype(&::curl_global_init) curl_global_init = nullptr;
     decltype(&::curl_easy_init) curl_easy_init = nullptr;
@@ -44,6 +44,8 @@ struct CurlApi {
     ~CurlApi() { unload(); }
 
     bool isLoaded() const { return module != nullptr; }
+    // Whether the library has the URL interface.
+    bool hasUrlInterface() const;
 
     // Binds the library at a full path and initialises it once for this
     // binding. {5, 5} without a path; {0, 0} at once when bound already;
@@ -52,8 +54,9 @@ struct CurlApi {
     // On any failure nothing stays loaded.
     SErrorCode load(const char* path);
 
-    // Looks up the entry points in a loaded library, stopping at the
-    // first that is missing with {1, 127}. Stores no module handle.
+    // Looks up the twelve entry points in a loaded library, stopping at the
+    // first that is missing with {1, 127}, then the URL interface, all of it
+    // or none. Stores no module handle.
     SErrorCode resolve(quarvel::platform::LibraryHandle library);
 
     // Releases the library and forgets every entry point.

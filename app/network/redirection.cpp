@@ -97,6 +97,8 @@ void CLocationReader::take(std::string_view line)
 CURLcode resolveRedirection(const CurlApi& api, const std::string& base, const std::string& location,
                             std::string& target)
 {
+    if (!api.hasUrlInterface())
+        return CURLE_NOT_BUILT_IN;
     const std::unique_ptr<CURLU, decltype(api.curl_url_cleanup)> url(api.curl_url(), api.curl_url_cleanup);
     if (!url)
         return CURLE_OUT_OF_MEMORY;

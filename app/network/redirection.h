@@ -35,7 +35,8 @@ private:
 // relative reference taken against `base`). CURLE_OK with `target` the
 // address to request next; otherwise the code libcurl's following ends with
 // (CURLE_URL_MALFORMAT for what it cannot parse, CURLE_UNSUPPORTED_PROTOCOL
-// for a scheme it does not know), and `target` is left as it was.
+// for a scheme it does not know), and `target` is left as it was;
+// CURLE_NOT_BUILT_IN when the library bound has no URL interface.
 CURLcode resolveRedirection(const CurlApi& api, const std::string& base, const std::string& location,
                             std::string& target);
 

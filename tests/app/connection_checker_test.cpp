@@ -301,6 +301,37 @@ TEST_F(GuardedCheck, RedirectionsEndAfterTheLimitAndOnlyGoToHttp)
     EXPECT_EQ(other.connections(), 0);
 }
 
+// A libcurl without the URL interface (before 7.62) still checks; only a
+// redirection, which the check could not resolve as libcurl's own following
+// does, ends it with 50/4 instead of a request to a guessed address.
+TEST_F(GuardedCheck, WithoutTheUrlInterfaceARedirectionEndsTheCheck)
+{
+    brevinor::test::SystemCurl old;
+    ASSERT_TRUE(old.isLoaded());
+    old.curl_url = nullptr;
+    old.curl_url_cleanup = nullptr;
+    old.curl_url_set = nullptr;
+    old.curl_url_get = nullptr;
+    old.curl_free = nullptr;
+    const NetProxyA none;
+    LoopbackHttpServer answering(LoopbackHttpServer::Answer, 200);
+    CConnectionChecker plain;
+    plain.setUrl(answering.url());
+    SErrorChain result{{9, 9}, {}, {}};
+    plain.check(result, nullptr, &old, &none);
+    EXPECT_EQ(result, SErrorChain());
+
+    LoopbackHttpServer target(LoopbackHttpServer::Answer, 200);
+    LoopbackHttpServer site(LoopbackHttpServer::Answer, 302);
+    site.setLocation(target.url());
+    CConnectionChecker redirected;
+    redirected.setUrl(site.url());
+    redirected.check(result, nullptr, &old, &none);
+    EXPECT_EQ(result, (SErrorChain{{50, 4}, {}, {}})); // CURLE_NOT_BUILT_IN
+    EXPECT_EQ(site.requests().size(), 1u);
+    EXPECT_EQ(target.connections(), 0);
+}
+
 // The check follows redirections itself, the way libcurl documents that it
 // follows them (CURLOPT_POSTREDIR): 301, 302 and 303 turn the POST into a
 // GET, 307 and 308 keep it.

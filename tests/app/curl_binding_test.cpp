@@ -34,8 +34,6 @@ TEST(CurlBinding, FailuresLeaveNothingBound)
         {"no path", nullptr, {5, 5}},
         {"missing file", missing.c_str(), {1, 126}},
         {"one entry point missing", BREVINOR_TEST_CURL_INCOMPLETE, {1, 127}},
-        // A redirection could not be resolved as its own following does.
-        {"a libcurl without the URL interface", BREVINOR_TEST_CURL_OLD, {1, 127}},
     };
     for (const auto& c : cases) {
         CurlApi api;
@@ -44,7 +42,23 @@ TEST(CurlBinding, FailuresLeaveNothingBound)
         EXPECT_TRUE(noEntryPoint(api)) << c.what;
     }
     EXPECT_FALSE(brevinor::test::isLibraryMapped(BREVINOR_TEST_CURL_INCOMPLETE)) << "the incomplete library is released again";
-    EXPECT_FALSE(brevinor::test::isLibraryMapped(BREVINOR_TEST_CURL_OLD)) << "the old library is released again";
+}
+
+// A libcurl before 7.62 has all twelve and no URL interface: it is bound
+// all the same (a redirection then ends the test, see the check's tests).
+TEST(CurlBinding, ALibcurlWithoutTheUrlInterfaceIsBoundWithoutIt)
+{
+    std::uint32_t error = 0;
+    const quarvel::platform::LibraryHandle library = quarvel::platform::loadLibrary(BREVINOR_TEST_CURL_OLD, &error);
+    ASSERT_NE(library, nullptr) << error;
+    {
+        CurlApi api;
+        EXPECT_EQ(api.resolve(library), SErrorCode());
+        EXPECT_TRUE(api.curl_global_init && api.curl_easy_send && api.curl_slist_free_all);
+        EXPECT_FALSE(api.hasUrlInterface());
+        EXPECT_FALSE(api.curl_url || api.curl_url_cleanup || api.curl_url_set || api.curl_url_get || api.curl_free);
+    }
+    EXPECT_TRUE(quarvel::platform::freeLibrary(library));
 }
 
 TEST(CurlBinding, SystemLibraryBindsEveryEntryPointAndIsReleased)
