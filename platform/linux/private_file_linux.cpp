@@ -90,19 +90,24 @@ int readLinkAt(int folder, const std::string& name, std::string& target)
 // Follows the link `name` of the open folder `folder` one step, as the system
 // does: `folder` becomes the folder its target names, opened from the link's
 // folder (or from the root), and `name` the target's last part. 0 or errno;
-// EISDIR for a target that names a folder ("x/", ".", "..").
+// EISDIR for a target that names a folder ("x/", ".", ".."), once the system
+// finds one there (else its reason: links that never end, a file, nothing).
 int followLink(Fd& folder, std::string& name)
 {
     std::string target;
     if (const int error = readLinkAt(folder.get(), name, target))
         return error;
+    const int from = target[0] == '/' ? AT_FDCWD : folder.get();
     const std::size_t slash = target.rfind('/');
     std::string last = slash == std::string::npos ? target : target.substr(slash + 1);
-    if (last.empty() || last == "." || last == "..")
-        return EISDIR;
+    if (last.empty() || last == "." || last == "..") {
+        Fd named;
+        const int error = openAt(from, target.c_str(), O_PATH | O_DIRECTORY, named);
+        return error ? error : EISDIR;
+    }
     const std::string way = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
     Fd next;
-    if (const int error = openAt(target[0] == '/' ? AT_FDCWD : folder.get(), way.c_str(), O_PATH | O_DIRECTORY, next))
+    if (const int error = openAt(from, way.c_str(), O_PATH | O_DIRECTORY, next))
         return error;
     folder = std::move(next);
     name = std::move(last);

@@ -183,6 +183,11 @@ TEST_F(PrivateFile, TheLinksAtTheFileLeadToItOrSayWhyNot)
          EState::Unreachable, 1921, nullptr},
         {"a link to a folder", {{"settings.conf", "../app"}}, EState::NotAFile, 5, nullptr},
         {"a link to the folder above", {{"settings.conf", ".."}}, EState::NotAFile, 5, nullptr},
+        // A target that must name a folder is looked up whole, as the system
+        // looks it up: here its links never end.
+        {"through a link that leads to itself as a folder", {{"settings.conf", "other"}, {"other", "other/"}},
+         EState::Unreachable, 1921, nullptr},
+        {"a file named as a folder", {{"settings.conf", "../dotfiles/plain/"}}, EState::Unreachable, 3, nullptr},
         {"a link into a folder not there", {{"settings.conf", "../missing/settings.conf"}}, EState::FolderMissing, 3,
          nullptr},
         {"a link to a file not there yet", {{"settings.conf", "../dotfiles/settings.conf"}}, EState::Reached, 0,
@@ -191,6 +196,7 @@ TEST_F(PrivateFile, TheLinksAtTheFileLeadToItOrSayWhyNot)
          EState::Reached, 0, "dotfiles/settings.conf"},
     };
     fs::create_directory(path("dotfiles"));
+    std::ofstream(path("dotfiles/plain")) << "";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (const auto& [name, target] : c.links)
