@@ -14,8 +14,8 @@ CMessageText::CMessageText(QWidget* parent) : QTextEdit(parent)
     setReadOnly(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Shown only for a message taller than the field may grow (heightForWidth).
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Shown only for a message taller than the field (placeScrollBar).
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setLineWrapMode(QTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setTabChangesFocus(true);
@@ -30,6 +30,7 @@ CMessageText::CMessageText(QWidget* parent) : QTextEdit(parent)
     // changed other than by setText, the text is what is shown.
     connect(this, &QTextEdit::textChanged, this, [this] {
         m_text = toPlainText();
+        placeScrollBar();
         updateGeometry();
     });
 }
@@ -51,14 +52,20 @@ bool CMessageText::hasHeightForWidth() const
     return true;
 }
 
-int CMessageText::heightForWidth(int width) const
+// The height of the field's lines at a width of the field, without a scroll
+// bar: a copy of its document laid out as the field lays it out, at the width
+// its viewport has there (the frame off, the document's margin within).
+int CMessageText::linesHeight(int width) const
 {
-    // The field lays its text out at its viewport's width; a copy laid out at
-    // the width asked about gives the height it would take there.
     const int frame = 2 * frameWidth();
     const std::unique_ptr<QTextDocument> probe(document()->clone());
     probe->setTextWidth(qMax(1, width - frame));
-    const int needed = qCeil(probe->size().height()) + frame;
+    return qCeil(probe->size().height()) + frame;
+}
+
+int CMessageText::heightForWidth(int width) const
+{
+    const int needed = linesHeight(width);
     // A message of hundreds of lines (a command line of as many unknown
     // switches) would make its window taller than the screen and put its end
     // out of sight: past a quarter of the screen the field scrolls instead.
@@ -66,6 +73,19 @@ int CMessageText::heightForWidth(int width) const
     if (!shownOn)
         return needed;
     return qMin(needed, qMax(fontMetrics().lineSpacing(), shownOn->availableGeometry().height() / 4));
+}
+
+// A scroll bar only where the field is shorter than its lines at its whole
+// width. Left to appear as needed, a bar once shown (while the field was
+// narrow or short, before its layout gave it its size) narrows the text,
+// which may then need one more line than the field was given for the whole
+// width, and so the bar stays, hiding that line.
+void CMessageText::placeScrollBar()
+{
+    const Qt::ScrollBarPolicy policy =
+        linesHeight(width()) > height() ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+    if (verticalScrollBarPolicy() != policy)
+        setVerticalScrollBarPolicy(policy);
 }
 
 // The layouts that hold the field ask its height at the width of its hint:
@@ -93,6 +113,7 @@ void CMessageText::resizeEvent(QResizeEvent* event)
 {
     QTextEdit::resizeEvent(event);
     m_sized = true;
+    placeScrollBar();
     // A new width may need another number of lines.
     if (event->size().width() != event->oldSize().width())
         updateGeometry();
@@ -101,6 +122,8 @@ void CMessageText::resizeEvent(QResizeEvent* event)
 void CMessageText::changeEvent(QEvent* event)
 {
     QTextEdit::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
+        placeScrollBar();
         updateGeometry();
+    }
 }

@@ -32,6 +32,8 @@ protected:
 
 private:
     int layoutWidth() const;
+    int linesHeight(int width) const;
+    void placeScrollBar();
 
     QString m_text;
     bool m_sized = false;

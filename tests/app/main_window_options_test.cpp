@@ -850,3 +850,81 @@ TEST_F(MainWindowOptionsTest, MessagesAreReadWholeAtTheDefaultSizesInEveryLangua
             EXPECT_TRUE(fieldWhole);
     }
 }
+
+// A command line with many mistakes is refused in one line of sentences, read
+// whole at the default size in each language: however its words happen to
+// fall, the field takes the lines they need at the width its text really
+// gets, the room a scroll bar would take included.
+TEST_F(MainWindowOptionsTest, ACombinedRefusalIsReadWholeAtTheDefaultSize)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QStringList files;
+    for (const char* name : {"a", "b", "c", "d"}) {
+        files.append(folder.filePath(QString::fromLatin1(name)));
+        QFile file(files.last());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const QStringList unknownSwitches = {QStringLiteral("-x"),   QStringLiteral("-y"),     QStringLiteral("-xxxxxxx"),
+                                         QStringLiteral("-zz"),  QStringLiteral("-quiet"), QStringLiteral("-v"),
+                                         QStringLiteral("-out"), QStringLiteral("-hash"),  QStringLiteral("-w"),
+                                         QStringLiteral("-algo")};
+    // The example's line as the shipped translations say it: two names that
+    // are no algorithm, "-x" and "-y", three files and an "-ifile" left empty.
+    const std::pair<std::uint32_t, QString> languages[] = {
+        {1033,
+         QStringLiteral("Hash algorithm \"SHA-521\" is not found. Hash algorithm \"MD55\" is not found. Command line "
+                        "switch \"-x\" is unknown. Command line switch \"-y\" is unknown. Command line switch "
+                        "\"-ifile\" has no value. Only one file can be hashed at a time; 3 files were given.")},
+        {1031,
+         QStringLiteral("Der Hash-Algorithmus \"SHA-521\" wurde nicht gefunden. Der Hash-Algorithmus \"MD55\" wurde "
+                        "nicht gefunden. Der Befehlszeilenschalter \"-x\" ist unbekannt. Der Befehlszeilenschalter "
+                        "\"-y\" ist unbekannt. Der Befehlszeilenschalter \"-ifile\" hat keinen Wert. Der Hash wird "
+                        "jeweils nur für eine Datei berechnet; 3 Dateien wurden angegeben.")},
+        {1049,
+         QStringLiteral("Алгоритм хеширования \"SHA-521\" не найден. Алгоритм хеширования \"MD55\" не найден. "
+                        "Неизвестный ключ командной строки \"-x\". Неизвестный ключ командной строки \"-y\". У ключа "
+                        "командной строки \"-ifile\" нет значения. Хеш вычисляется только для одного файла за раз; "
+                        "передано файлов: 3.")},
+    };
+    // The font the program has on a desktop that names none (Qt's generic
+    // choice, as under X here): the test platform's 12 points on its screen
+    // of 600 pixels would put the longest of these lines past a quarter of
+    // the screen, where the line scrolls by design.
+    struct DesktopFont {
+        DesktopFont() { QApplication::setFont(QFont(QStringLiteral("Sans Serif"), 9)); }
+        ~DesktopFont() { QApplication::setFont(before); }
+        const QFont before = QApplication::font();
+    } desktopFont;
+    for (const auto& [localeId, example] : languages) {
+        SAppOptions options;
+        options.localeId = localeId;
+        apply(options);
+        for (int unknown = 1; unknown <= unknownSwitches.size(); ++unknown) {
+            for (int fileCount = 2; fileCount <= 4; ++fileCount) {
+                SCOPED_TRACE(testing::Message() << localeId << ", " << unknown << " unknown switches, " << fileCount
+                                                << " files");
+                QStringList arguments = {QStringLiteral("-alg"), QStringLiteral("SHA-521"), QStringLiteral("-alg"),
+                                         QStringLiteral("MD55")};
+                arguments += unknownSwitches.mid(0, unknown);
+                for (int i = 0; i < fileCount; ++i)
+                    arguments += {QStringLiteral("-ifile"), files[i]};
+                arguments += {QStringLiteral("-ifile"), QStringLiteral("-start")};
+                window = std::make_unique<CountingWindow>();
+                window->setCommandLineArguments(arguments);
+                window->show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+                auto* line = window->findChild<CMessageText*>(QStringLiteral("lineEditProgressBar"));
+                if (unknown == 2 && fileCount == 3) {
+                    EXPECT_EQ(line->text(), example);
+                }
+                const bool settled = QTest::qWaitFor([line] { return static_cast<bool>(isWhole(line)); });
+                EXPECT_TRUE(settled ? ::testing::AssertionSuccess() : isWhole(line));
+                QWidget* form = window->centralWidget();
+                QTRY_VERIFY(form->height() >= form->minimumSizeHint().height());
+                EXPECT_TRUE(isWhole(line));
+                EXPECT_LE(window->height(), qMax(505, window->minimumHeight()));
+            }
+        }
+    }
+}
