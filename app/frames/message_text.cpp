@@ -1,13 +1,66 @@
 #include "app/frames/message_text.h"
 
 #include <QEvent>
+#include <QMimeData>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QTextBoundaryFinder>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextOption>
 #include <QtMath>
 
 #include <memory>
+
+namespace {
+
+// No line ends on either side of it, and it takes no room.
+constexpr QChar wordJoiner(0x2060);
+
+bool opensQuote(QChar c)
+{
+    return c == QLatin1Char('"') || c == QChar(0x201E) || c == QChar(0x201C) || c == QChar(0x00AB);
+}
+
+bool closesQuote(QChar c)
+{
+    return c == QLatin1Char('"') || c == QChar(0x201C) || c == QChar(0x201D) || c == QChar(0x00BB);
+}
+
+bool endsLine(QChar c)
+{
+    return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator
+        || c == QChar::ParagraphSeparator;
+}
+
+// The places inside a switch in quotes where a line could end. The line
+// breaking rules allow a break after a hyphen, so near a line's end "-algo"
+// would show as `"-` there and `algo"` on the next line, read as two words.
+// Qt's text layout keeps a run together only for characters in the text (its
+// wrap modes and formats have no such rule), so the field shows a word joiner
+// at each such place, which draws nothing; what the field gives back, as its
+// text or as a copy, is the message unchanged.
+QVector<int> breaksInQuotedSwitches(const QString& text)
+{
+    QVector<int> breaks;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
+    for (int open = 0; open + 1 < text.size(); ++open) {
+        if (!opensQuote(text[open]) || text[open + 1] != QLatin1Char('-'))
+            continue;
+        int close = open + 2;
+        while (close < text.size() && !closesQuote(text[close]) && !endsLine(text[close]))
+            ++close;
+        if (close == text.size() || endsLine(text[close]))
+            continue;
+        finder.setPosition(open);
+        for (int at = finder.toNextBoundary(); at != -1 && at <= close; at = finder.toNextBoundary())
+            breaks.append(at);
+        open = close;
+    }
+    return breaks;
+}
+
+} // namespace
 
 CMessageText::CMessageText(QWidget* parent) : QTextEdit(parent)
 {
@@ -30,6 +83,7 @@ CMessageText::CMessageText(QWidget* parent) : QTextEdit(parent)
     // changed other than by setText, the text is what is shown.
     connect(this, &QTextEdit::textChanged, this, [this] {
         m_text = toPlainText();
+        m_joins.clear();
         placeScrollBar();
         updateGeometry();
     });
@@ -37,9 +91,15 @@ CMessageText::CMessageText(QWidget* parent) : QTextEdit(parent)
 
 void CMessageText::setText(const QString& text)
 {
-    setPlainText(text);
-    // The document gives a no-break space back as a blank: the text keeps it.
+    const QVector<int> joins = breaksInQuotedSwitches(text);
+    QString shown = text;
+    for (auto at = joins.crbegin(); at != joins.crend(); ++at)
+        shown.insert(*at, wordJoiner);
+    setPlainText(shown);
+    // The document gives a no-break space back as a blank, and holds the
+    // joiners: the text is the message as it was given.
     m_text = text;
+    m_joins = joins;
 }
 
 QString CMessageText::text() const
@@ -126,4 +186,31 @@ void CMessageText::changeEvent(QEvent* event)
         placeScrollBar();
         updateGeometry();
     }
+}
+
+// The index in the message of what the document holds at `position`: the
+// joiners the field added take a place there, and so does a line break the
+// message writes as "\r\n".
+int CMessageText::textIndex(int position) const
+{
+    int index = 0;
+    int join = 0;
+    for (int shown = 0; shown < position && index < m_text.size(); ++shown) {
+        if (join < m_joins.size() && m_joins[join] == index)
+            ++join;
+        else
+            index += m_text.midRef(index, 2) == QLatin1String("\r\n") ? 2 : 1;
+    }
+    return index;
+}
+
+QMimeData* CMessageText::createMimeDataFromSelection() const
+{
+    // A copy is what the message says, to be pasted into a report or a
+    // search, never the layout's joiners.
+    const QTextCursor selection = textCursor();
+    const int from = textIndex(selection.selectionStart());
+    auto* data = new QMimeData;
+    data->setText(m_text.mid(from, textIndex(selection.selectionEnd()) - from));
+    return data;
 }

@@ -12,17 +12,22 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -250,6 +255,57 @@ TEST(ProgressBarFrame, AMessageTallerThanAQuarterOfTheScreenScrolls)
     end.movePosition(QTextCursor::End);
     const QRect last = field->cursorRect(end);
     EXPECT_TRUE(field->viewport()->rect().contains(last));
+}
+
+// A switch in quotes is one word to the wrap: at no width does a line end
+// inside "-algo" (the line breaking rules allow a break after its hyphen),
+// and what the field gives back, as its text or as a copy, is the message as
+// it was given.
+TEST(MessageText, AQuotedSwitchIsNeverSplitAndIsCopiedAsGiven)
+{
+    const QString texts[] = {
+        QStringLiteral("Der Befehlszeilenschalter \"-algo\" ist unbekannt. Der Befehlszeilenschalter \"-ifile\" hat "
+                       "keinen Wert."),
+        QStringLiteral("Command line switch \"-no-such-thing\" is unknown. Command line switch \"-a/b\" is unknown."),
+        QStringLiteral("Неизвестный ключ командной строки \"-algo\". У ключа командной строки \"-a\" нет значения."),
+        // A translation may quote as its language does.
+        QStringLiteral("Der Befehlszeilenschalter „-algo“ ist unbekannt. Der Befehlszeilenschalter „-ifile“ hat "
+                       "keinen Wert."),
+        QStringLiteral("Неизвестный ключ командной строки «-algo». У ключа командной строки «-a» нет значения."),
+    };
+    const QRegularExpression quotedSwitch(QStringLiteral("[\"„«]-[^\"“»]*[\"“»]"));
+    QWidget holder;
+    holder.resize(1000, 400);
+    auto* field = new CMessageText(&holder);
+    holder.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&holder));
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        field->setText(text);
+        // From a width where the longest switch just fits on a line of its
+        // own to one where the whole text does.
+        const QFontMetrics metrics = field->fontMetrics();
+        for (int width = metrics.horizontalAdvance(QStringLiteral("\"-no-such-thing\"")) + 8;
+             width <= metrics.horizontalAdvance(text) + 8; ++width) {
+            field->setGeometry(0, 0, width, 400);
+            field->document()->size(); // laid out to its end
+            for (QTextCursor found = field->document()->find(quotedSwitch); !found.isNull();
+                 found = field->document()->find(quotedSwitch, found)) {
+                const QTextLayout* lines = found.block().layout();
+                const int from = found.selectionStart() - found.block().position();
+                const int to = found.selectionEnd() - 1 - found.block().position();
+                EXPECT_EQ(lines->lineForTextPosition(from).lineNumber(), lines->lineForTextPosition(to).lineNumber())
+                    << "at " << width << " pixels: " << found.selectedText().toStdString();
+            }
+        }
+        EXPECT_EQ(field->text(), text);
+        field->selectAll();
+        field->copy();
+        EXPECT_EQ(QApplication::clipboard()->text(), text);
+        field->setTextCursor(field->document()->find(quotedSwitch));
+        field->copy();
+        EXPECT_EQ(QApplication::clipboard()->text(), quotedSwitch.match(text).captured());
+    }
 }
 
 TEST(SelectAlgFrame, FillsTheComboInShortFormAndSelectsByIdentifier)
