@@ -32,6 +32,11 @@ function(brevinor_module target dir)
   endif()
 endfunction()
 
+# The tests' leak suppressions, for their environment under the sanitizers,
+# which cut their options at blanks: the path is quoted, as a checkout's path
+# may hold blanks.
+set(BREVINOR_LSAN_OPTIONS "LSAN_OPTIONS=suppressions=\"${PROJECT_SOURCE_DIR}/tests/support/lsan.supp\"")
+
 # One test executable per module, registered with CTest. Tests run headless
 # and with their own HOME / XDG folders so nothing touches the user's files.
 function(brevinor_test_module name)
@@ -60,7 +65,7 @@ function(brevinor_test_module name)
   add_test(NAME ${name} COMMAND ${target})
   set(test_env "QT_QPA_PLATFORM=offscreen")
   if(ASAN)
-    list(APPEND test_env "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/support/lsan.supp")
+    list(APPEND test_env "${BREVINOR_LSAN_OPTIONS}")
   endif()
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${test_env}" TIMEOUT 900)
 endfunction()

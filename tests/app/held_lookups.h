@@ -4,6 +4,8 @@
 // under "held.test" blocks until released; on leaving, the fixture is set to
 // let every held lookup go.
 
+#include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
 
 namespace brevinor::test {
@@ -26,6 +28,13 @@ public:
     HeldLookups& operator=(const HeldLookups&) = delete;
 
     bool available() const { return m_count && m_hold; }
+    // LD_PRELOAD names the fixture: the run is the one for these tests, so
+    // a fixture that did not load is a failure there, not a reason to skip.
+    static bool wanted()
+    {
+        const char* preload = std::getenv("LD_PRELOAD");
+        return preload && std::strstr(preload, BREVINOR_TEST_HELD_LOOKUP);
+    }
     int count() const { return m_count(); }
     void release() { m_hold(0); }
     void hold() { m_hold(1); }

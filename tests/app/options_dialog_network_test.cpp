@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -193,6 +194,8 @@ TEST_F(OptionsDialogNetwork, StoredProxyThatCannotBeUsedIsShownAsStoredAndRefuse
 TEST(OptionsDialogNetworkHeldLookup, EveryWayOutReturnsWhileTheLookupHangs)
 {
     brevinor::test::HeldLookups held;
+    if (!held.available() && brevinor::test::HeldLookups::wanted())
+        FAIL() << "LD_PRELOAD names the held-lookup fixture, which did not load: " << std::getenv("LD_PRELOAD");
     if (!held.available())
         GTEST_SKIP() << "needs the held-lookup fixture preloaded (ctest app_held_lookup)";
     brevinor::test::ScopedEnvironment env;

@@ -403,10 +403,12 @@ std::string placeInLog(const std::string& message)
 // The first round is told step by step rather than raced: the decoy takes the
 // item's place just before the move into the Trash, and a fresh folder the
 // item's name just before the decoy goes back, so it must go beside its name.
-// Then what the Trash holds is read through the markers: the item's, or none
-// (a folder of the filler's), each with its information file. One result a
-// line, then "beside " and how often the decoy went beside its name; or what
-// went wrong, or after "!" why the race cannot be run here.
+// Where the kernel cannot tell the steps, that round is raced too. Then what
+// the Trash holds is read through the markers: the item's, or none (a folder
+// of the filler's), each with its information file. One result a line, then
+// "beside " and how often the decoy went beside its name, and "untold: " and
+// why the first round was raced, if it was; or what went wrong, or after "!"
+// why the race cannot be run here.
 std::string raceADecoyIntoTheTrash(const std::string& work, const std::string& outside, int namesTaken, int maxRounds,
     int enoughBeside)
 {
@@ -424,13 +426,14 @@ std::string raceADecoyIntoTheTrash(const std::string& work, const std::string& o
             return std::string("failed: a name could not be taken: ") + std::strerror(errno);
     std::ostringstream results;
     int beside = 0;
+    std::string untold;
     LogCapture log;
     for (int round = 0; round < maxRounds && beside < enoughBeside; ++round) {
         log.messages.clear();
         SShellError result = untouched();
         if (round == 0) {
             int renames = 0;
-            const std::string problem = testsupport::runWithCallHook(
+            untold = testsupport::runWithCallHook(
                 {__NR_renameat2},
                 [&](const seccomp_data&) {
                     if (++renames == 1)
@@ -440,9 +443,8 @@ std::string raceADecoyIntoTheTrash(const std::string& work, const std::string& o
                     return 0;
                 },
                 [&] { kestrane().deleteDir(&result, item.c_str(), true, false); });
-            if (!problem.empty())
-                return "!" + problem;
-        } else {
+        }
+        if (round > 0 || !untold.empty()) {
             const brevinor::test::RepeatingThread swapper(
                 [&] { renameat2(AT_FDCWD, item.c_str(), AT_FDCWD, decoy.c_str(), RENAME_EXCHANGE); });
             const brevinor::test::RepeatingThread filler([&] { mkdir(item.c_str(), 0700); });
@@ -482,7 +484,8 @@ std::string raceADecoyIntoTheTrash(const std::string& work, const std::string& o
     }
     if (entriesOf(info) != expectedInfo)
         return results.str() + "an information file without its item, or an item without one\n";
-    return results.str() + "beside " + std::to_string(beside) + "\n";
+    return results.str() + "beside " + std::to_string(beside) + "\n"
+        + (untold.empty() ? "" : "untold: " + untold + "\n");
 }
 
 // The results of raceADecoyIntoTheTrash, counted and printed: the item went
@@ -490,13 +493,19 @@ std::string raceADecoyIntoTheTrash(const std::string& work, const std::string& o
 // name, there is none but these: the item went; the decoy was checked; the
 // decoy was swapped in; the name looked up while the exchange ran held
 // nothing for a moment (the kernel's look-up can meet it so, rarely), and
-// nothing moved. The line with the count comes back.
-std::string expectOnlyRaceResults(const std::string& answer)
+// nothing moved. The line with the count comes back, and `untold` gets why
+// the first round was raced, if it was.
+std::string expectOnlyRaceResults(const std::string& answer, std::string& untold)
 {
     std::map<std::string, int> results;
     std::istringstream lines(answer);
-    for (std::string line; std::getline(lines, line);)
-        ++results[line];
+    const std::string untoldMark = "untold: ";
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(untoldMark, 0) == 0)
+            untold = line.substr(untoldMark.size());
+        else
+            ++results[line];
+    }
     std::printf("results:");
     for (const auto& [result, count] : results)
         std::printf(" %s x%d", result.c_str(), count);
@@ -537,9 +546,12 @@ TEST(DeleteDirLinux, AnItemSwappedAfterTheChecksNeverLandsInTheTrash)
     if (answer.rfind("!", 0) == 0)
         GTEST_SKIP() << answer.substr(1);
     ASSERT_EQ(answer.rfind("failed", 0), std::string::npos) << answer;
-    expectOnlyRaceResults(answer);
+    std::string untold;
+    expectOnlyRaceResults(answer, untold);
     EXPECT_EQ(readFile(outside + "/keep"), "outside");
     EXPECT_EQ(readFile(base + "/work/decoy/marker"), "decoy");
+    if (!untold.empty())
+        GTEST_SKIP() << "the round told step by step (the raced ones ran): " << untold;
 }
 
 // Anyone who can write the item's folder can make every name that a put-back
@@ -566,8 +578,11 @@ TEST(DeleteDirLinux, NamesTakenInAdvanceKeepNoMountInTheTrash)
     if (answer.rfind("!", 0) == 0)
         GTEST_SKIP() << answer.substr(1);
     ASSERT_EQ(answer.rfind("failed", 0), std::string::npos) << answer;
-    EXPECT_NE(expectOnlyRaceResults(answer), "beside 0") << "the decoy never had to go beside its name";
+    std::string untold;
+    EXPECT_NE(expectOnlyRaceResults(answer, untold), "beside 0") << "the decoy never had to go beside its name";
     EXPECT_EQ(readFile(outside + "/keep"), "outside");
+    if (!untold.empty())
+        GTEST_SKIP() << "the round told step by step (the raced ones ran): " << untold;
 }
 
 namespace {
@@ -648,7 +663,8 @@ TEST(DeleteDirLinux, ATreeDeeperThanTheOpenFileLimitGoes)
 // ever touched. Two rounds of each level are told step by step rather than
 // raced: the folder is traded at the walk's first step back up (from the
 // deepest folder), once, which stops the walk, or twice, which gives the tree
-// back as it was, so the walk goes on and deletes it whole.
+// back as it was, so the walk goes on and deletes it whole. Where the kernel
+// cannot tell the steps, only those rounds are skipped.
 TEST(DeleteDirLinux, AFolderDeepInTheTreeSwappedForALinkNeverRedirects)
 {
     constexpr int rounds = 200;
@@ -659,6 +675,7 @@ TEST(DeleteDirLinux, AFolderDeepInTheTreeSwappedForALinkNeverRedirects)
         SShellError result;
     };
     const Told told[] = {{"traded away", 1, {5, 1009}}, {"traded away and back", 2, {1, 0}}};
+    std::string untold; // why the rounds told step by step cannot run here
     for (int level : {1, 3, 40}) {
         SCOPED_TRACE("level " + std::to_string(level));
         const std::string base = makeTempFolder("deep-swap");
@@ -687,6 +704,8 @@ TEST(DeleteDirLinux, AFolderDeepInTheTreeSwappedForALinkNeverRedirects)
                 && entriesOf(outside) == std::set<std::string>{"d", "keep"};
         };
         for (const Told& round : told) {
+            if (!untold.empty())
+                break;
             SCOPED_TRACE(round.what);
             prepare();
             SShellError result = untouched();
@@ -700,8 +719,10 @@ TEST(DeleteDirLinux, AFolderDeepInTheTreeSwappedForALinkNeverRedirects)
                     return 0;
                 },
                 [&] { result = deleteDir(victim, false); });
-            if (!problem.empty())
-                GTEST_SKIP() << problem;
+            if (!problem.empty()) {
+                untold = problem;
+                break;
+            }
             EXPECT_EQ(trades, round.trades);
             EXPECT_EQ(result, round.result);
             ASSERT_TRUE(outsideAsItWas());
@@ -721,6 +742,8 @@ TEST(DeleteDirLinux, AFolderDeepInTheTreeSwappedForALinkNeverRedirects)
             std::printf(" %s x%d", result.c_str(), count);
         std::printf("\n");
     }
+    if (!untold.empty())
+        GTEST_SKIP() << "the rounds told step by step (the raced ones ran): " << untold;
 }
 
 // A user who keeps the Trash elsewhere links it in at its usual name: the link

@@ -101,6 +101,7 @@ TEST(RenameNoReplace, NeverReplacesWhereverTheRenameCannotRefuseItself)
             } else if (const std::string problem
                        = testsupport::runOnFailingDisk(testsupport::EFailingCall::RenameWithFlags, error, rename);
                        !problem.empty()) {
+                fs::remove_all(base);
                 GTEST_SKIP() << problem;
             }
             EXPECT_EQ(answer, c.answer) << std::strerror(answer);
@@ -141,8 +142,10 @@ TEST(RenameNoReplace, AFileSavedAtTheOldNameMeanwhileKeepsIt)
             return 0;
         },
         [&] { answer = quarvel::platform::renameNoReplace(AT_FDCWD, from, AT_FDCWD, base / "b/item"); });
-    if (!problem.empty())
+    if (!problem.empty()) {
+        fs::remove_all(base);
         GTEST_SKIP() << problem;
+    }
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(answer, 0) << std::strerror(answer);
     EXPECT_EQ(contentOf(base / "a/item"), "(nothing)");

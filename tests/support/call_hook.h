@@ -5,8 +5,9 @@
 // the call's arguments and may change the files it is about to meet, or
 // answer for the system with an error. The kernel's system-call filter
 // (seccomp) stops the calls and tells the test of them (its user
-// notification, Linux 5.5 on); it stays with that thread, which ends with the
-// work, so the rest of the test process is untouched.
+// notification, Linux 5.0 on, which can let a call it stopped run from 5.5
+// on); it stays with that thread, which ends with the work, so the rest of
+// the test process is untouched.
 
 #include <cerrno>
 #include <cstddef>
@@ -30,11 +31,39 @@
 
 namespace testsupport {
 
+// The descriptor on which the kernel tells of the calls that `program`, set
+// on the calling thread, stops; or -1, and why there is none. Whether the
+// kernel can let a stopped call run (5.5 on) is asked before any call stops,
+// with leave to run for a call it does not hold: it answers that it holds no
+// such call (ENOENT) when it can; an earlier one, that it knows no such leave
+// (EINVAL), and every call it stopped would wait for ever.
+inline int listenToHeldCalls(const sock_fprog& program, std::string& problem)
+{
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) {
+        problem = std::string("no system-call filter for a thread: ") + std::strerror(errno);
+        return -1;
+    }
+    const long listener = ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_NEW_LISTENER, &program);
+    if (listener < 0) {
+        problem = std::string("no system-call filter that tells of calls: ") + std::strerror(errno);
+        return -1;
+    }
+    seccomp_notif_resp leave{};
+    leave.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+    if (::ioctl(static_cast<int>(listener), SECCOMP_IOCTL_NOTIF_SEND, &leave) == 0 || errno != ENOENT) {
+        problem = std::string("no system-call filter that lets a call it stopped run: ") + std::strerror(errno);
+        ::close(static_cast<int>(listener));
+        return -1;
+    }
+    return static_cast<int>(listener);
+}
+
 // Runs `work` with every system call of `calls` (__NR_ numbers) of its
 // thread held until `before` has seen it: the call then runs, or, where
 // `before` gives an errno value, fails with it without running. The
 // arguments that are addresses point into this process, so `before` may read
-// a name the call is given. Empty when `work` ran so, else why it could not.
+// a name the call is given. Empty when `work` ran so, else why not: where
+// the kernel cannot hold the calls and let them run, `work` does not run.
 inline std::string runWithCallHook(std::initializer_list<long> calls,
     const std::function<int(const seccomp_data& data)>& before, const std::function<void()>& work)
 {
@@ -59,21 +88,19 @@ inline std::string runWithCallHook(std::initializer_list<long> calls,
     const int done = ::eventfd(0, EFD_CLOEXEC);
     if (done < 0)
         return std::string("no event descriptor: ") + std::strerror(errno);
-    std::promise<int> listening; // the descriptor the calls are told on, or -errno
+    std::string problem;
+    std::promise<int> listening; // the descriptor the calls are told on, or -1 with `problem` set
     std::thread hooked([&] {
-        long listener = -1;
-        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0)
-            listener = ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_NEW_LISTENER, &program);
-        listening.set_value(listener < 0 ? -errno : static_cast<int>(listener));
+        const int listener = listenToHeldCalls(program, problem);
+        listening.set_value(listener);
         if (listener >= 0)
             work();
         ::eventfd_write(done, 1);
     });
     const int listener = listening.get_future().get();
-    std::string problem;
-    if (listener < 0)
-        problem = std::string("no system-call filter that tells of calls: ") + std::strerror(-listener);
-    // Every call held is let go; the loop ends with the work.
+    // Every call held is let go; the loop ends with the work, or at a
+    // failure of the kernel's, after which the calls fail without waiting. A
+    // call that a signal took away meanwhile is no failure.
     while (listener >= 0) {
         pollfd ready[] = {{listener, POLLIN, 0}, {done, POLLIN, 0}};
         if (::poll(ready, 2, -1) < 0) {
@@ -84,14 +111,21 @@ inline std::string runWithCallHook(std::initializer_list<long> calls,
         }
         if (ready[0].revents & POLLIN) {
             seccomp_notif request{};
-            if (::ioctl(listener, SECCOMP_IOCTL_NOTIF_RECV, &request) != 0)
-                continue;
+            if (::ioctl(listener, SECCOMP_IOCTL_NOTIF_RECV, &request) != 0) {
+                if (errno == ENOENT || errno == EINTR)
+                    continue;
+                problem = std::string("no call told: ") + std::strerror(errno);
+                break;
+            }
             const int error = before(request.data);
             seccomp_notif_resp response{};
             response.id = request.id;
             response.error = -error;
             response.flags = error ? 0 : SECCOMP_USER_NOTIF_FLAG_CONTINUE;
-            ::ioctl(listener, SECCOMP_IOCTL_NOTIF_SEND, &response);
+            if (::ioctl(listener, SECCOMP_IOCTL_NOTIF_SEND, &response) != 0 && errno != ENOENT) {
+                problem = std::string("no answer to a call: ") + std::strerror(errno);
+                break;
+            }
         } else if (ready[1].revents & POLLIN) {
             break;
         }

@@ -3,12 +3,14 @@
 // then: work runs on a thread of its own whose flushes to the disk (fsync,
 // fdatasync), whose opens of a folder to read or flush it (not those that
 // make an unnamed file in it, nor those that only hold its place), whose
-// opens that make an unnamed file (a file system without them), or whose
+// opens that make an unnamed file (a file system without them), whose
 // renames with flags (renameat2, as a system or file system without them
-// answers), fail with an error the test chooses. The kernel's system-call
-// filter (seccomp) makes them fail; it stays
-// with that thread, which ends with the work, so the rest of the test process
-// is untouched.
+// answers), or whose asks of the system-call filter itself (for a filter
+// that tells of the calls it stops, as before Linux 5.0; for an answer to
+// such a call, as 5.0 to 5.4 to one that lets the call run), fail with an
+// error the test chooses. The kernel's system-call filter (seccomp) makes
+// them fail; it stays with that thread, which ends with the work, so the rest
+// of the test process is untouched.
 
 #include <cerrno>
 #include <cstddef>
@@ -20,6 +22,7 @@
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <thread>
@@ -28,7 +31,7 @@
 
 namespace testsupport {
 
-enum class EFailingCall { FlushToDisk, OpenFolder, UnnamedFile, RenameWithFlags };
+enum class EFailingCall { FlushToDisk, OpenFolder, UnnamedFile, RenameWithFlags, CallListener, CallAnswer };
 
 // Empty when `work` ran with the calls failing, else why it could not run.
 inline std::string runOnFailingDisk(EFailingCall call, int error, const std::function<void()>& work)
@@ -59,6 +62,18 @@ inline std::string runOnFailingDisk(EFailingCall call, int error, const std::fun
             BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
             BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
             BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_TMPFILE & ~O_DIRECTORY, 0, 1),
+        });
+    } else if (call == EFailingCall::CallListener) {
+        filter.insert(filter.end(), {
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_seccomp, 0, 3),
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[1])),
+            BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, SECCOMP_FILTER_FLAG_NEW_LISTENER, 0, 1),
+        });
+    } else if (call == EFailingCall::CallAnswer) {
+        filter.insert(filter.end(), {
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_ioctl, 0, 3),
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[1])),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(SECCOMP_IOCTL_NOTIF_SEND), 0, 1),
         });
     } else {
         filter.insert(filter.end(), {
