@@ -554,6 +554,42 @@ TEST(DeleteDirLinux, AnItemSwappedAfterTheChecksNeverLandsInTheTrash)
         GTEST_SKIP() << "the round told step by step (the raced ones ran): " << untold;
 }
 
+// Where the kernel has no system-call filter that tells of calls (as before
+// Linux 5.0, or where seccomp is refused), the round told step by step cannot
+// be told, and is raced like the others: every round still runs, and the
+// race's rules hold for each.
+TEST(DeleteDirLinux, WithoutAFilterThatTellsOfCallsEveryRoundIsRaced)
+{
+    constexpr int rounds = 20;
+    const std::string base = makeTempFolder("trash-swap-untold");
+    const std::string outside = base + "/outside";
+    fs::create_directory(outside);
+    writeFile(outside + "/keep", "outside");
+    kestrane();
+    const std::string answer = inPrivateMountNamespace([&] {
+        fs::create_directory(base + "/work");
+        std::string raced;
+        const std::string refused = testsupport::runOnFailingDisk(testsupport::EFailingCall::CallListener, EINVAL,
+            [&] { raced = raceADecoyIntoTheTrash(base + "/work", outside, 0, rounds, rounds); });
+        return refused.empty() ? raced : "?" + refused;
+    });
+    // The race itself never gives up for want of the filter.
+    const bool unfiltered = answer.find("system-call filter") != std::string::npos;
+    if (answer.rfind("?", 0) == 0 || (answer.rfind("!", 0) == 0 && !unfiltered))
+        GTEST_SKIP() << answer.substr(1);
+    ASSERT_NE(answer.rfind("!", 0), 0u) << answer;
+    ASSERT_EQ(answer.rfind("failed", 0), std::string::npos) << answer;
+    std::string untold;
+    expectOnlyRaceResults(answer, untold);
+    EXPECT_EQ(untold, "no system-call filter that tells of calls: Invalid argument");
+    std::istringstream lines(answer);
+    int results = 0;
+    for (std::string line; std::getline(lines, line);)
+        results += line.rfind("{", 0) == 0;
+    EXPECT_EQ(results, rounds) << answer;
+    EXPECT_EQ(readFile(outside + "/keep"), "outside");
+}
+
 // Anyone who can write the item's folder can make every name that a put-back
 // once tried in turn, NAME.put-back to NAME.put-back.100000, in advance (in
 // about two seconds). With all of them taken, the race of the test above
