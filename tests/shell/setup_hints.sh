@@ -5,7 +5,7 @@
 # named command must work as it is pasted into a root shell that starts
 # elsewhere (su -), also from a source folder whose name has a blank, and no
 # hint ends in a stray blank. Stand-ins answer who runs the scripts (id) and
-# that no package is installed (dpkg-query); there is no sudo, or one that
+# which packages dpkg knows (dpkg-query); there is no sudo, or one that
 # refuses. Nothing is installed.
 #
 #   tests/shell/setup_hints.sh SOURCE_DIR
@@ -28,8 +28,35 @@ for tool in bash dirname basename grep sed cat; do
   ln -s "$(command -v "$tool")" "$bin/$tool"
 done
 printf '#!/bin/sh\necho 1000\n' >"$bin/id"
-printf '#!/bin/sh\nexit 1\n' >"$bin/dpkg-query"
 printf '#!/bin/sh\necho "user is not in the sudoers file." >&2\nexit 1\n' >"$work/sudo"
+# dpkg-query -W -f=FORMAT NAME...: each NAME in FORMAT, once for each of its
+# lines in $work/dpkg (NAME STATUS: a package of two architectures has two),
+# or with the line of "*" when it has none. A NAME without a status is unknown
+# to dpkg: as dpkg-query does, it says so and ends with 1 after the others.
+# An empty file: dpkg knows no package.
+cat >"$bin/dpkg-query" <<'STAND_IN'
+#!/bin/bash
+format=${2#-f=} status=0
+shift 2
+for name; do
+  states=() others=()
+  while read -r package state; do
+    [[ $package != "$name" ]] || states+=("$state")
+    [[ $package != "*" ]] || others=("$state")
+  done <"${0%/*}/../dpkg"
+  ((${#states[@]})) || states=("${others[@]}")
+  known=0
+  for state in "${states[@]}"; do
+    [[ -n $state ]] || continue
+    known=1
+    line=${format//'${Package}'/$name}
+    printf "${line//'${Status}'/$state}"
+  done
+  ((known)) || { echo "dpkg-query: no packages found matching $name" >&2; status=1; }
+done
+exit "$status"
+STAND_IN
+: >"$work/dpkg"
 chmod +x "$bin/id" "$bin/dpkg-query" "$work/sudo"
 
 # hint TEXT FILE: the command that follows TEXT on a line of FILE.
@@ -83,3 +110,13 @@ run-tests.sh||--test|run this command again:
 brevinor.sh|-ifile a.bin -start||start it again: 
 ROWS
 done
+
+# Which packages count as installed: only "install ok installed", on any
+# architecture; one dpkg does not know is missing too, also among known ones.
+rm -f "$bin/sudo"
+printf '%s\n' "* install ok installed" "qtbase5-dev deinstall ok config-files" xvfb \
+  "libproxy-dev install ok installed" "libproxy-dev deinstall ok config-files" >"$work/dpkg"
+(cd "$work" && env -i PATH="$bin" "$tree/scripts/install-deps.sh") 2>"$work/err" && fail "install-deps.sh succeeded"
+missing=$(hint "missing Debian packages: " "$work/err")
+[[ $missing == "qtbase5-dev xvfb" ]] || fail "missing packages named: \"$missing\", not \"qtbase5-dev xvfb\""
+echo "  missing packages named: $missing"
