@@ -5,21 +5,48 @@
 #   ./brevinor.sh [-ifile FILE] [-alg NAME] [-start]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+# This command as it was given, by its full path and quoted as a shell reads
+# it, for the hints below: the shell they are pasted into may start in another
+# folder (root's after su -, a new terminal).
+printf -v again ' %q' "$here/brevinor.sh" "$@"
+again=${again# }
 
 # Where packages are missing and there is no sudo, the script says what root
 # runs; starting the program comes after.
 if ! "$here/scripts/install-deps.sh"; then
-  echo "brevinor.sh: once the packages are installed, start it again: $(printf '%q' "$here/brevinor.sh")${*:+$(printf ' %q' "$@")}" >&2
+  echo "brevinor.sh: once the packages are installed, start it again: $again" >&2
   exit 1
 fi
 build=${BREVINOR_RELEASE_DIR:-$here/build-release}
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBREVINOR_TESTS=OFF -DBREVINOR_BENCH=OFF
-# A level the user set for CMake holds; otherwise every processor.
-cmake --build "$build" --target brevinor --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+options=(CMAKE_BUILD_TYPE=Release BREVINOR_TESTS=OFF BREVINOR_BENCH=OFF)
+
+# configured: whether the build folder was configured from this source, for
+# Ninja and with every option above as given here, through to the build files.
+# Configuring it again would change nothing and cost a start about 0.35 s: the
+# build runs CMake again by itself when a CMake file changed. A folder
+# configured with other values, by hand too, gets these: the start command
+# builds and starts what it says.
+configured() {
+  local -A cache
+  local line option names=${options[*]%%=*}
+  [[ -f $build/build.ninja ]] || return 1
+  while IFS= read -r line; do
+    cache[${line%%:*}]=${line#*=}
+  done < <(grep -E "^(CMAKE_HOME_DIRECTORY|CMAKE_GENERATOR|${names// /|}):" "$build/CMakeCache.txt" 2>/dev/null)
+  # The same folder may have been named by another path (a link).
+  [[ ${cache[CMAKE_HOME_DIRECTORY]:-} -ef $here && ${cache[CMAKE_GENERATOR]:-} == Ninja ]] || return 1
+  for option in "${options[@]}"; do
+    [[ ${cache[${option%%=*}]:-} == "${option#*=}" ]] || return 1
+  done
+}
+configured || cmake -S "$here" -B "$build" -G Ninja "${options[@]/#/-D}"
+# A level the user set for CMake holds; otherwise every processor. Ninja
+# itself: through cmake --build a start takes another 35 ms.
+(cd "$build" && ninja -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" brevinor)
 
 # Checked after the set-up, which installs xvfb: the hint then works as given.
 if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} && -z ${QT_QPA_PLATFORM:-} ]]; then
-  echo "brevinor.sh: no display to show the window on; start it from a desktop session, or without one: xvfb-run ./brevinor.sh" >&2
+  echo "brevinor.sh: no display to show the window on; start it from a desktop session, or without one: xvfb-run $again" >&2
   exit 1
 fi
 exec "$build/app/brevinor" "$@"

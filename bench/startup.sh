@@ -17,8 +17,8 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=../tests/shell/x_helpers.sh
-source "$here/../tests/shell/x_helpers.sh"
+# shellcheck source=launch_env.sh
+source "$here/launch_env.sh"
 build=${BREVINOR_BUILD_DIR:-$here/../build}
 [[ $build = /* ]] || build=$PWD/$build
 rounds=7
@@ -34,7 +34,6 @@ watch=$build/bench/map-watch
 for exe in "$program" "$bare" "$watch"; do
   [[ -x $exe ]] || { echo "missing $exe: build brevinor, bare-qt-window and map-watch" >&2; exit 1; }
 done
-require_tools Xvfb dbus-daemon
 
 names=(brevinor bare-qt bare-raster)
 commands=("$program" "$bare" "$bare --raster")
@@ -44,27 +43,7 @@ if command -v gtkhash >/dev/null; then
 fi
 count=${#names[@]}
 
-work=$(mktemp -d)
-bus_pid=''
-cleanup() {
-  [[ -n $bus_pid ]] && kill "$bus_pid" 2>/dev/null
-  stop_xvfb
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-start_xvfb "$work" 1280x1024x24
-
-home=$work/home
-mkdir -p "$home"/{.config,.local/share,.cache,runtime}
-chmod 700 "$home/runtime"
-env_vars=(-i PATH="$PATH" DISPLAY="$xvfb_display" HOME="$home" LANG=C.UTF-8
-  XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache"
-  XDG_RUNTIME_DIR="$home/runtime")
-bus=$(env "${env_vars[@]}" dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1)
-bus_address=$(sed -n 1p <<<"$bus")
-bus_pid=$(sed -n 2p <<<"$bus")
-env_vars+=(DBUS_SESSION_BUS_ADDRESS="$bus_address")
+launch_env
 
 declare -A times
 for ((round = 0; round <= rounds; ++round)); do
@@ -77,7 +56,6 @@ for ((round = 0; round <= rounds; ++round)); do
   done
 done
 
-median() { tr ' ' '\n' | grep . | sort -g | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
 ratios() { # per-round ratio of program 0 to program $1
   paste -d' ' <(tr ' ' '\n' <<<"${times[0]}" | grep .) <(tr ' ' '\n' <<<"${times[$1]}" | grep .) |
     awk '{printf "%.4f\n", $1/$2}'

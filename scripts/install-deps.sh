@@ -49,9 +49,16 @@ case ${1:-} in
   *) sed -n '2,8p' "$0" >&2; exit 2 ;;
 esac
 
+# One query for all: a query per package costs a start about 0.4 s. It names
+# each package dpkg knows (once per architecture) and passes over, with an
+# error and a failing status, one it does not know at all: that one is missing.
+declare -A installed
+while read -r name status; do
+  [[ $status != "install ok installed" ]] || installed[$name]=1
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null)
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  [[ -n ${installed[$p]:-} ]] || missing+=("$p")
 done
 if [ "${#missing[@]}" -eq 0 ]; then
   exit 0

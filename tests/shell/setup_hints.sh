@@ -4,9 +4,13 @@
 # and the command that called it says to run itself again afterwards. Each
 # named command must work as it is pasted into a root shell that starts
 # elsewhere (su -), also from a source folder whose name has a blank, and no
-# hint ends in a stray blank. Stand-ins answer who runs the scripts (id) and
-# that no package is installed (dpkg-query); there is no sudo, or one that
-# refuses. Nothing is installed.
+# hint ends in a stray blank. The same holds for the start command's hint
+# where there is no display: pasted into a shell in another folder, it starts
+# the program with the arguments given (blanks, quotes, an empty one). And the
+# start command configures the build folder only where that changes it.
+# Stand-ins answer who runs the scripts (id) and which packages dpkg knows
+# (dpkg-query); there is no sudo, or one that refuses; cmake, ninja, xvfb-run
+# and the program only show that they ran. Nothing is installed or built.
 #
 #   tests/shell/setup_hints.sh SOURCE_DIR
 set -euo pipefail
@@ -24,12 +28,39 @@ cp "$source_dir/scripts/install-deps.sh" "$tree/scripts/"
 # Only these tools are on the PATH: no sudo unless a row puts one there.
 bin="$work/bin"
 mkdir "$bin"
-for tool in bash dirname basename grep sed cat; do
+for tool in bash dirname basename grep sed cat nproc; do
   ln -s "$(command -v "$tool")" "$bin/$tool"
 done
 printf '#!/bin/sh\necho 1000\n' >"$bin/id"
-printf '#!/bin/sh\nexit 1\n' >"$bin/dpkg-query"
 printf '#!/bin/sh\necho "user is not in the sudoers file." >&2\nexit 1\n' >"$work/sudo"
+# dpkg-query -W -f=FORMAT NAME...: each NAME in FORMAT, once for each of its
+# lines in $work/dpkg (NAME STATUS: a package of two architectures has two),
+# or with the line of "*" when it has none. A NAME without a status is unknown
+# to dpkg: as dpkg-query does, it says so and ends with 1 after the others.
+# An empty file: dpkg knows no package.
+cat >"$bin/dpkg-query" <<'STAND_IN'
+#!/bin/bash
+format=${2#-f=} status=0
+shift 2
+for name; do
+  states=() others=()
+  while read -r package state; do
+    [[ $package != "$name" ]] || states+=("$state")
+    [[ $package != "*" ]] || others=("$state")
+  done <"${0%/*}/../dpkg"
+  ((${#states[@]})) || states=("${others[@]}")
+  known=0
+  for state in "${states[@]}"; do
+    [[ -n $state ]] || continue
+    known=1
+    line=${format//'${Package}'/$name}
+    printf "${line//'${Status}'/$state}"
+  done
+  ((known)) || { echo "dpkg-query: no packages found matching $name" >&2; status=1; }
+done
+exit "$status"
+STAND_IN
+: >"$work/dpkg"
 chmod +x "$bin/id" "$bin/dpkg-query" "$work/sudo"
 
 # hint TEXT FILE: the command that follows TEXT on a line of FILE.
@@ -83,3 +114,87 @@ run-tests.sh||--test|run this command again:
 brevinor.sh|-ifile a.bin -start||start it again: 
 ROWS
 done
+
+# Which packages count as installed: only "install ok installed", on any
+# architecture; one dpkg does not know is missing too, also among known ones.
+rm -f "$bin/sudo"
+printf '%s\n' "* install ok installed" "qtbase5-dev deinstall ok config-files" xvfb \
+  "libproxy-dev install ok installed" "libproxy-dev deinstall ok config-files" >"$work/dpkg"
+(cd "$work" && env -i PATH="$bin" "$tree/scripts/install-deps.sh") 2>"$work/err" && fail "install-deps.sh succeeded"
+missing=$(hint "missing Debian packages: " "$work/err")
+[[ $missing == "qtbase5-dev xvfb" ]] || fail "missing packages named: \"$missing\", not \"qtbase5-dev xvfb\""
+echo "  missing packages named: $missing"
+
+# With every package installed and no display: the start command builds (the
+# stand-ins), then names itself for xvfb-run; that command, pasted into a
+# shell in another folder, starts the program with the arguments given.
+echo "* install ok installed" >"$work/dpkg"
+# cmake -S SOURCE -B BUILD -G GENERATOR -DNAME=VALUE...: a cache that holds
+# them as CMake writes it, and the build files, and a line in $work/configured.
+cat >"$bin/cmake" <<'STAND_IN'
+#!/bin/bash
+echo "$*" >>"${0%/*}/../configured"
+{
+  echo "CMAKE_HOME_DIRECTORY:INTERNAL=$2"
+  echo "CMAKE_GENERATOR:INTERNAL=$6"
+  for option in "${@:7}"; do
+    option=${option#-D}
+    echo "${option%%=*}:STRING=${option#*=}"
+  done
+} >"$4/CMakeCache.txt"
+: >"$4/build.ninja"
+STAND_IN
+printf '#!/bin/sh\nexit 0\n' >"$bin/ninja"
+printf '#!/bin/sh\nDISPLAY=:9 exec "$@"\n' >"$bin/xvfb-run"
+program=$tree/build-release/app/brevinor
+mkdir -p "${program%/*}"
+cat >"$program" <<'STAND_IN'
+#!/bin/bash
+printf '%s\n' "${@@Q}" >"$0.ran"
+STAND_IN
+chmod +x "$bin/cmake" "$bin/ninja" "$bin/xvfb-run" "$program"
+no_display() {
+  local status=0 again ran
+  (cd "$work" && env -i PATH="$bin" "$tree/brevinor.sh" "$@") 2>"$work/err" >/dev/null || status=$?
+  ((status == 1)) || fail "brevinor.sh exited with $status: $(cat "$work/err")"
+  again=$(hint "without one: " "$work/err")
+  expect_words "$again" xvfb-run "$tree/brevinor.sh" "$@"
+  rm -f "$program.ran"
+  (cd / && env -i PATH="$bin" bash -c "$again") 2>"$work/err" || fail "\"$again\" failed: $(cat "$work/err")"
+  ran=$(cat "$program.ran" 2>/dev/null) || fail "\"$again\" did not start the program: $(cat "$work/err")"
+  [[ $ran == "$(printf '%s\n' "${@@Q}")" ]] || fail "\"$again\" started the program with: $ran"
+  echo "  no display, brevinor.sh ${*@Q}: $again"
+}
+no_display
+no_display ""
+no_display -ifile "my file's.bin" -alg 'SHA3-256 (Keccak)' -start
+
+# Which starts configure the build folder: the first, and one after the
+# folder's cache or build files changed from what the start command gives;
+# otherwise the build tool's own check suffices (CMake files that changed).
+# A row: what happens before a start|whether the start configures.
+release=$tree/build-release
+set_cache() { sed -i "s|^$1:.*|$1:$2|" "$release/CMakeCache.txt"; }
+ln -s "$tree" "$work/link"
+rm -f "$release/CMakeCache.txt" "$release/build.ninja"
+while IFS='|' read -r before configures; do
+  from=$tree
+  eval "$before"
+  rm -f "$work/configured"
+  (cd "$work" && env -i PATH="$bin" "$from/brevinor.sh") 2>"$work/err" >/dev/null && fail "brevinor.sh succeeded"
+  grep -q "without one: " "$work/err" || fail "brevinor.sh did not build: $(cat "$work/err")"
+  [[ -e $work/configured ]] && configured=yes || configured=no
+  [[ $configured == "$configures" ]] || fail "$before: configured: $configured"
+  echo "  $before: configured: $configured"
+done <<'ROWS'
+: a fresh folder|yes
+: again|no
+from=$work/link|no
+set_cache CMAKE_BUILD_TYPE STRING=Debug|yes
+set_cache BREVINOR_TESTS BOOL=ON|yes
+set_cache BREVINOR_BENCH UNINITIALIZED=ON|yes
+set_cache CMAKE_GENERATOR "INTERNAL=Unix Makefiles"|yes
+set_cache CMAKE_HOME_DIRECTORY "INTERNAL=$work"|yes
+rm "$release/build.ninja"|yes
+: again|no
+ROWS
