@@ -1,7 +1,8 @@
 // A rename that never replaces: the same answers where the rename itself
 // refuses to replace and where the system or file system cannot (its
 // renameat2 answers EINVAL, ENOSYS or EOPNOTSUPP, made so by the kernel's
-// system-call filter on a thread of the test's).
+// system-call filter on a thread of the test's, or, on a FUSE view made with
+// bindfs, by the file system itself).
 #include "platform/rename.h"
 #include "support/call_hook.h"
 #include "support/failing_disk.h"
@@ -9,15 +10,25 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <set>
+#include <spawn.h>
 #include <sstream>
 #include <string>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -114,7 +125,8 @@ TEST(RenameNoReplace, NeverReplacesWhereverTheRenameCannotRefuseItself)
 // Where the file system cannot refuse to replace in the rename itself (it
 // answers EINVAL), no other item ever loses its name: a program that saves a
 // newer file at the old name (a fresh file renamed over it) just before that
-// name is taken away keeps its file, which is then what is renamed.
+// name is taken away keeps its file there; the item renamed is the one that
+// took the new name.
 TEST(RenameNoReplace, AFileSavedAtTheOldNameMeanwhileKeepsIt)
 {
     const fs::path base = fs::temp_directory_path() / ("brevinor-rename-saved-" + std::to_string(::getpid()));
@@ -145,8 +157,306 @@ TEST(RenameNoReplace, AFileSavedAtTheOldNameMeanwhileKeepsIt)
         GTEST_SKIP() << problem;
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(answer, 0) << std::strerror(answer);
-    EXPECT_EQ(contentOf(base / "a/item"), "(nothing)");
-    EXPECT_EQ(contentOf(base / "b/item"), "newer");
+    EXPECT_EQ(contentOf(base / "a/item"), "newer");
+    EXPECT_EQ(contentOf(base / "b/item"), "old");
     EXPECT_EQ(contentOf(base / "a/item.new"), "(nothing)");
+    fs::remove_all(base);
+}
+
+namespace {
+
+// A FUSE view of a folder (bindfs): a file system whose renames cannot refuse
+// to replace, so that renameat2 answers RENAME_NOREPLACE with EINVAL itself.
+// It goes with the object. Where none can be made, problem() says why.
+class FuseView {
+public:
+    FuseView(const fs::path& folder, const fs::path& view)
+        : view_(view)
+    {
+        fs::create_directories(view);
+        if (::access("/dev/fuse", R_OK | W_OK) != 0) {
+            problem_ = std::string("no FUSE device to open here: ") + std::strerror(errno);
+            return;
+        }
+        if (const int status = run({"bindfs", folder.string(), view.string()}); status == notFound) {
+            problem_ = "bindfs is not installed (scripts/install-deps.sh --test)";
+            return;
+        } else if (status != 0) {
+            problem_ = "bindfs could not mount a FUSE view here (exit status " + std::to_string(status) + ")";
+            return;
+        }
+        struct statfs fileSystem {};
+        mounted_ = true;
+        if (::statfs(view.c_str(), &fileSystem) != 0 || fileSystem.f_type != fuseMagic)
+            problem_ = "bindfs answered, yet no FUSE file system is at " + view.string();
+    }
+    ~FuseView()
+    {
+        // The administrator unmounts it directly, a user through fusermount;
+        // the view's process ends with the mount.
+        if (mounted_ && ::umount2(view_.c_str(), 0) != 0 && run({"fusermount3", "-u", view_.string()}) != 0)
+            run({"fusermount", "-u", view_.string()});
+        std::error_code ignored;
+        fs::remove(view_, ignored);
+    }
+    FuseView(const FuseView&) = delete;
+    FuseView& operator=(const FuseView&) = delete;
+
+    const std::string& problem() const { return problem_; }
+
+private:
+    static constexpr long fuseMagic = 0x65735546;
+    static constexpr int notFound = 127;
+
+    // The exit status of the program, notFound where it cannot be run.
+    static int run(const std::vector<std::string>& args)
+    {
+        std::vector<char*> argv;
+        for (const std::string& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        pid_t pid = -1;
+        int status = 0;
+        if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+            return notFound;
+        return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) ? WEXITSTATUS(status) : notFound;
+    }
+
+    fs::path view_;
+    bool mounted_ = false;
+    std::string problem_;
+};
+
+void writeText(const fs::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::app) << text;
+}
+
+// The texts of every file below `folder`, one line each.
+std::string textsBelow(const fs::path& folder)
+{
+    std::string texts;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file() && !entry.is_symlink())
+            texts += contentOf(entry.path()) + "\n";
+    return texts;
+}
+
+// What a writer does once, at one step of a rename of a/item to b/item
+// below `dir`, between two of the rename's system calls.
+struct Writer {
+    const char* what;
+    // True when it gave the new name to another item (or put its own in
+    // the empty folder there).
+    std::function<bool(const fs::path& dir, bool folder)> act;
+    const char* wrote; // the text it keeps, whatever the rename does
+    // The name its act replaces, where an item of its own is renamed over
+    // it: what the item held there is then the writer's to lose.
+    const char* replaces;
+};
+
+// A file or folder of the writer's own at `path`, holding `text`.
+void makeOwn(const fs::path& path, bool folder, const std::string& text)
+{
+    if (folder) {
+        fs::create_directory(path);
+        writeText(path / "saved", text);
+    } else {
+        writeText(path, text);
+    }
+}
+
+bool renamed(const fs::path& from, const fs::path& to)
+{
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+const Writer writers[] = {
+    {"a writer that writes into the new name",
+        [](const fs::path& dir, bool folder) {
+            if (fs::is_directory(dir / "b/item") || (folder && fs::create_directory(dir / "b/item")))
+                writeText(dir / "b/item/saved", "written");
+            else
+                writeText(dir / "b/item", "written");
+            return true;
+        },
+        "written", nullptr},
+    {"a writer that renames its own over the new name",
+        [](const fs::path& dir, bool folder) {
+            makeOwn(dir / "b/theirs", folder, "theirs");
+            return renamed(dir / "b/theirs", dir / "b/item");
+        },
+        "theirs", "b/item"},
+    {"a writer that saves a newer file at the old name",
+        [](const fs::path& dir, bool) {
+            writeText(dir / "a/new", "newer");
+            renamed(dir / "a/new", dir / "a/item");
+            return false;
+        },
+        "newer", "a/item"},
+    {"a racer that puts a hard link of the item at the new name",
+        [](const fs::path& dir, bool) {
+            return ::link((dir / "a/item").c_str(), (dir / "b/link").c_str()) == 0
+                && renamed(dir / "b/link", dir / "b/item");
+        },
+        "", nullptr},
+    {"a racer that swaps a folder of its own in at the new name",
+        [](const fs::path& dir, bool) {
+            renamed(dir / "b/item", dir / "b/away");
+            makeOwn(dir / "b/theirs", true, "swapped in");
+            return renamed(dir / "b/theirs", dir / "b/item");
+        },
+        "swapped in", nullptr},
+};
+
+// The names a run may leave: the item's two and those the writer uses.
+const std::set<std::string> namesLeft = {"a/item", "a/new", "b/item", "b/theirs", "b/link", "b/away"};
+
+// What is wrong after a rename of a/item to b/item below `dir` answered
+// `answer`, the writer having acted before the call that moves the item or
+// after it, and given the new name to another item or not; empty when
+// nothing is.
+std::string wrongAfter(const fs::path& dir, const Writer& writer, bool beforeTheMove, bool tookTheName, int answer)
+{
+    std::string wrong;
+    const auto say = [&](const std::string& what) { wrong += what + "; "; };
+    const std::string texts = textsBelow(dir);
+    if (texts.find(writer.wrote) == std::string::npos)
+        say(std::string("what the writer wrote is lost: ") + writer.wrote);
+    // The item's own text goes only with a name its act replaced: the old
+    // name before the move, the new one after it.
+    const bool replacedByTheWriter = writer.replaces
+        && std::string(writer.replaces) == (beforeTheMove ? "a/item" : "b/item") && answer == 0;
+    if (!replacedByTheWriter && texts.find("item") == std::string::npos)
+        say("the item is lost");
+    // After the move, a rename may still find that the new name went to
+    // another item, and put the item back (EEXIST).
+    const int expected = beforeTheMove && tookTheName ? EEXIST : 0;
+    if (answer != expected && (beforeTheMove || answer != EEXIST))
+        say(std::string("the answer is ") + std::strerror(answer) + ", not " + std::strerror(expected));
+    struct stat from {}, to {};
+    if (answer == 0 && ::lstat((dir / "a/item").c_str(), &from) == 0 && ::lstat((dir / "b/item").c_str(), &to) == 0
+        && from.st_dev == to.st_dev && from.st_ino == to.st_ino)
+        say("success, with the item still at the old name");
+    const fs::path old = dir / "a/item";
+    const std::string atOld = fs::is_directory(old) ? textsBelow(old) : contentOf(old);
+    if (answer == EEXIST && atOld.find("item") == std::string::npos)
+        say("the item left the old name of a move that did not happen");
+    for (const char* folder : {"a", "b"})
+        for (const auto& entry : fs::directory_iterator(dir / folder))
+            if (!namesLeft.count(std::string(folder) + "/" + entry.path().filename().string()))
+                say("left behind: " + entry.path().filename().string());
+    const fs::path made = dir / "b/item";
+    if (answer != 0 && fs::exists(made) && (fs::is_directory(made) ? fs::is_empty(made) : contentOf(made).empty()))
+        say("an empty item is left at the new name");
+    return wrong;
+}
+
+} // namespace
+
+// Where the file system cannot refuse to replace in the rename itself, no
+// writer at either name loses what it writes, whatever step of the rename it
+// meets: the writer acts once, just before one of the rename's system calls,
+// for every call in turn. An item is moved only where nothing has the new
+// name (the item itself under another name included); a name another item
+// holds answers EEXIST, and nothing the rename made is left. On the test's
+// own file system (its renameat2 made to answer EINVAL), and on a FUSE view
+// of it, whose file system answers so itself.
+TEST(RenameNoReplace, AWriterAtEitherNameKeepsWhatItWritesAtEveryStep)
+{
+    const fs::path base = fs::temp_directory_path() / ("brevinor-rename-steps-" + std::to_string(::getpid()));
+    fs::create_directories(base / "folder");
+    for (const bool throughFuse : {false, true}) {
+        SCOPED_TRACE(throughFuse ? "on a FUSE view" : "on a file system made to answer EINVAL");
+        std::optional<FuseView> view;
+        fs::path dir = base / "folder";
+        if (throughFuse) {
+            view.emplace(base / "folder", base / "view");
+            if (!view->problem().empty()) {
+                std::printf("skipped on a FUSE view: %s\n", view->problem().c_str());
+                continue;
+            }
+            dir = base / "view";
+        }
+        const std::string from = dir / "a/item", to = dir / "b/item";
+        for (const Writer& writer : writers) {
+            for (const bool folder : {false, true}) {
+                for (int step = 0;; ++step) {
+                    SCOPED_TRACE(std::string(writer.what) + (folder ? ", the item a folder" : ", the item a file")
+                        + ", before call " + std::to_string(step));
+                    fs::remove_all(dir / "a");
+                    fs::remove_all(dir / "b");
+                    fs::create_directory(dir / "a");
+                    fs::create_directory(dir / "b");
+                    makeOwn(from, folder, "item");
+                    int calls = 0, answer = -1;
+                    bool moved = false, acted = false, beforeTheMove = false, tookTheName = false;
+                    const std::string problem = testsupport::runWithCallHook(
+                        {__NR_renameat2, __NR_renameat, __NR_linkat, __NR_unlinkat, __NR_mkdirat, __NR_openat,
+                            __NR_newfstatat},
+                        [&](const seccomp_data& call) {
+                            const auto path = [&](int arg) { return reinterpret_cast<const char*>(call.args[arg]); };
+                            if (call.nr == __NR_renameat2 && (call.args[4] & RENAME_NOREPLACE))
+                                return throughFuse ? 0 : EINVAL;
+                            if (calls++ == step) {
+                                tookTheName = writer.act(dir, folder);
+                                acted = true;
+                                beforeTheMove = !moved;
+                            }
+                            // The call that takes the new name for the item.
+                            if ((call.nr == __NR_linkat || call.nr == __NR_renameat) && from == path(1)
+                                && to == path(3))
+                                moved = true;
+                            return 0;
+                        },
+                        [&] { answer = quarvel::platform::renameNoReplace(AT_FDCWD, from, AT_FDCWD, to); });
+                    if (!problem.empty()) {
+                        fs::remove_all(base);
+                        GTEST_SKIP() << problem;
+                    }
+                    if (!acted)
+                        break;
+                    EXPECT_EQ(wrongAfter(dir, writer, beforeTheMove, tookTheName, answer), "");
+                }
+            }
+        }
+    }
+    fs::remove_all(base);
+}
+
+// Where the file system makes no hard links (or will not link this file) as
+// well as no rename that refuses to replace, a file cannot move without the
+// risk of replacing what a writer saves at the new name: it stays, and the
+// answer is the link's. A folder still moves.
+TEST(RenameNoReplace, WithoutHardLinksAFileStaysWhereItIs)
+{
+    const fs::path base = fs::temp_directory_path() / ("brevinor-rename-nolink-" + std::to_string(::getpid()));
+    for (const int error : {EPERM, EOPNOTSUPP, EMLINK}) {
+        for (const bool folder : {false, true}) {
+            SCOPED_TRACE(std::string(std::strerror(error)) + (folder ? ", a folder" : ", a file"));
+            fs::remove_all(base);
+            fs::create_directories(base / "a");
+            fs::create_directories(base / "b");
+            makeOwn(base / "a/item", folder, "item");
+            int answer = -1;
+            const std::string problem = testsupport::runWithCallHook(
+                {__NR_renameat2, __NR_linkat},
+                [&](const seccomp_data& call) {
+                    if (call.nr == __NR_linkat)
+                        return error;
+                    return call.args[4] & RENAME_NOREPLACE ? EINVAL : 0;
+                },
+                [&] {
+                    answer = quarvel::platform::renameNoReplace(AT_FDCWD, base / "a/item", AT_FDCWD, base / "b/item");
+                });
+            if (!problem.empty()) {
+                fs::remove_all(base);
+                GTEST_SKIP() << problem;
+            }
+            EXPECT_EQ(answer, folder ? 0 : error) << std::strerror(answer);
+            EXPECT_EQ(textsBelow(base / (folder ? "b" : "a")), "item\n");
+            EXPECT_TRUE(fs::is_empty(base / (folder ? "a" : "b")));
+        }
+    }
     fs::remove_all(base);
 }
