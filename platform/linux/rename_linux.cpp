@@ -1,5 +1,6 @@
 #include "platform/rename.h"
 
+#include "platform/linux/fd_posix.h"
 #include "platform/random.h"
 
 #include <cerrno>
@@ -35,6 +36,23 @@ std::string hiddenBeside(const std::string& name, std::uint64_t random)
     return name.substr(0, slash == std::string::npos ? 0 : slash + 1) + text;
 }
 
+// Removes the empty folder open as `folder` (`status`) from the folder that
+// holds it now, wherever a writer moved it; one with anything in it stays.
+void removeWhereItIs(int folder, const struct stat& status)
+{
+    Fd parent;
+    if (openAt(folder, "..", O_PATH | O_DIRECTORY, parent) != 0)
+        return;
+    std::string name;
+    forEachEntry(parent.get(), [&](const dirent& entry) {
+        if (entry.d_ino == status.st_ino)
+            name = entry.d_name;
+    });
+    struct stat there {};
+    if (!name.empty() && statusOf(parent.get(), name, there) == 0 && sameItem(there, status))
+        ::unlinkat(parent.get(), name.c_str(), AT_REMOVEDIR);
+}
+
 // Renames the folder `from` over an empty folder made at `to` first: a
 // rename replaces no folder with anything in it, and mkdir makes none where
 // anything has the name.
@@ -42,21 +60,31 @@ int moveFolder(int fromFd, const std::string& from, int toFd, const std::string&
 {
     if (::mkdirat(toFd, to.c_str(), 0700) != 0)
         return errno;
-    struct stat made {};
-    if (const int err = statusOf(toFd, to, made)) {
-        ::unlinkat(toFd, to.c_str(), AT_REMOVEDIR);
-        return err;
-    }
+    // Held, so that it is found again wherever a writer moves it.
+    Fd made;
+    struct stat status {};
+    int err = openAt(toFd, to.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW, made);
+    if (!err && ::fstat(made.get(), &status) != 0)
+        err = errno;
+    // The empty folder goes again, only while empty (rmdir removes no folder
+    // with anything in it): what a writer put in it, or in its place, is the
+    // writer's, and the name is taken.
+    struct stat there {};
+    if (err)
+        return ::unlinkat(toFd, to.c_str(), AT_REMOVEDIR) == 0 || statusOf(toFd, to, there) != 0 ? err : EEXIST;
     if (::renameat(fromFd, from.c_str(), toFd, to.c_str()) == 0)
         return 0;
-    // The empty folder goes again while it is the one made and still empty
-    // (rmdir removes no folder with anything in it): what a writer put in it
-    // or in its place is the writer's, and the name is taken.
-    const int err = errno;
-    struct stat there {};
-    const bool taken = statusOf(toFd, to, there) == 0
-        && (!sameItem(there, made) || ::unlinkat(toFd, to.c_str(), AT_REMOVEDIR) != 0);
-    return taken || err == ENOTEMPTY || err == EEXIST ? EEXIST : err;
+    err = errno;
+    const bool held = statusOf(toFd, to, there) == 0;
+    if (held && sameItem(there, status)) {
+        if (::unlinkat(toFd, to.c_str(), AT_REMOVEDIR) != 0)
+            return EEXIST;
+    } else {
+        removeWhereItIs(made.get(), status);
+        if (held)
+            return EEXIST;
+    }
+    return err == ENOTEMPTY || err == EEXIST ? EEXIST : err;
 }
 
 // Takes the name `name` of `dirFd` away from the item `item` (no folder): by

@@ -312,12 +312,20 @@ const Writer writers[] = {
 // The names a run may leave: the item's two and those the writer uses.
 const std::set<std::string> namesLeft = {"a/item", "a/new", "b/item", "b/theirs", "b/link", "b/away"};
 
+// How a writer's act met the rename.
+struct Met {
+    bool beforeTheMove; // before the call that moves the item, or after it
+    bool tookTheName; // it gave the new name to another item
+    // Right after the empty folder was made at the new name, before the
+    // rename holds it: one moved away then stays where it was moved.
+    bool beforeTheHold;
+};
+
 // What is wrong after a rename of a/item to b/item below `dir` answered
-// `answer`, the writer having acted before the call that moves the item or
-// after it, and given the new name to another item or not; empty when
-// nothing is.
-std::string wrongAfter(const fs::path& dir, const Writer& writer, bool beforeTheMove, bool tookTheName, int answer)
+// `answer`; empty when nothing is.
+std::string wrongAfter(const fs::path& dir, const Writer& writer, const Met& met, int answer)
 {
+    const bool beforeTheMove = met.beforeTheMove;
     std::string wrong;
     const auto say = [&](const std::string& what) { wrong += what + "; "; };
     const std::string texts = textsBelow(dir);
@@ -331,7 +339,7 @@ std::string wrongAfter(const fs::path& dir, const Writer& writer, bool beforeThe
         say("the item is lost");
     // After the move, a rename may still find that the new name went to
     // another item, and put the item back (EEXIST).
-    const int expected = beforeTheMove && tookTheName ? EEXIST : 0;
+    const int expected = beforeTheMove && met.tookTheName ? EEXIST : 0;
     if (answer != expected && (beforeTheMove || answer != EEXIST))
         say(std::string("the answer is ") + std::strerror(answer) + ", not " + std::strerror(expected));
     struct stat from {}, to {};
@@ -342,13 +350,18 @@ std::string wrongAfter(const fs::path& dir, const Writer& writer, bool beforeThe
     const std::string atOld = fs::is_directory(old) ? textsBelow(old) : contentOf(old);
     if (answer == EEXIST && atOld.find("item") == std::string::npos)
         say("the item left the old name of a move that did not happen");
-    for (const char* folder : {"a", "b"})
-        for (const auto& entry : fs::directory_iterator(dir / folder))
-            if (!namesLeft.count(std::string(folder) + "/" + entry.path().filename().string()))
-                say("left behind: " + entry.path().filename().string());
-    const fs::path made = dir / "b/item";
-    if (answer != 0 && fs::exists(made) && (fs::is_directory(made) ? fs::is_empty(made) : contentOf(made).empty()))
-        say("an empty item is left at the new name");
+    // Every item the writer or the item's owner made holds something: an
+    // empty one is the rename's, wherever a writer moved it.
+    for (const char* folder : {"a", "b"}) {
+        for (const auto& entry : fs::directory_iterator(dir / folder)) {
+            const std::string name = std::string(folder) + "/" + entry.path().filename().string();
+            if (!namesLeft.count(name))
+                say("left behind: " + name);
+            else if (entry.is_directory() ? fs::is_empty(entry.path()) : contentOf(entry.path()).empty())
+                if (!met.beforeTheHold || name != "b/away")
+                    say("an empty item is left at " + name);
+        }
+    }
     return wrong;
 }
 
@@ -390,7 +403,8 @@ TEST(RenameNoReplace, AWriterAtEitherNameKeepsWhatItWritesAtEveryStep)
                     fs::create_directory(dir / "b");
                     makeOwn(from, folder, "item");
                     int calls = 0, answer = -1;
-                    bool moved = false, acted = false, beforeTheMove = false, tookTheName = false;
+                    bool moved = false, made = false, acted = false;
+                    Met met {};
                     const std::string problem = testsupport::runWithCallHook(
                         {__NR_renameat2, __NR_renameat, __NR_linkat, __NR_unlinkat, __NR_mkdirat, __NR_openat,
                             __NR_newfstatat},
@@ -399,14 +413,15 @@ TEST(RenameNoReplace, AWriterAtEitherNameKeepsWhatItWritesAtEveryStep)
                             if (call.nr == __NR_renameat2 && (call.args[4] & RENAME_NOREPLACE))
                                 return throughFuse ? 0 : EINVAL;
                             if (calls++ == step) {
-                                tookTheName = writer.act(dir, folder);
+                                met = {!moved, writer.act(dir, folder), made};
                                 acted = true;
-                                beforeTheMove = !moved;
                             }
-                            // The call that takes the new name for the item.
+                            // The call that takes the new name for the item,
+                            // and the one that makes an empty folder there.
                             if ((call.nr == __NR_linkat || call.nr == __NR_renameat) && from == path(1)
                                 && to == path(3))
                                 moved = true;
+                            made = call.nr == __NR_mkdirat && to == path(1);
                             return 0;
                         },
                         [&] { answer = quarvel::platform::renameNoReplace(AT_FDCWD, from, AT_FDCWD, to); });
@@ -416,7 +431,7 @@ TEST(RenameNoReplace, AWriterAtEitherNameKeepsWhatItWritesAtEveryStep)
                     }
                     if (!acted)
                         break;
-                    EXPECT_EQ(wrongAfter(dir, writer, beforeTheMove, tookTheName, answer), "");
+                    EXPECT_EQ(wrongAfter(dir, writer, met, answer), "");
                 }
             }
         }
