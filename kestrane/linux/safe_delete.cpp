@@ -279,9 +279,10 @@ Errno renameToFreeName(int fromFd, const std::string& from, int toFd, int attemp
 // has its name, the user's own file or link, never followed; no free inode
 // to make it; no right to write there; another file system mounted there),
 // into the Trash folder itself, which the Trash neither lists nor empties
-// either, by a rename, which needs no new inode where the file system renames
-// without replacing by itself. `placedPath` gets where it went; the error is
-// that of the last rename tried.
+// either, by a rename, which needs no new inode but for a folder where the
+// file system cannot refuse to replace in the rename (an empty folder holds
+// the new name first). `placedPath` gets where it went; the error is that of
+// the last rename tried.
 Errno setAside(int fromFd, const std::string& from, const std::string& name, int trashFd, std::string& placedPath)
 {
     if (trashFd < 0)
