@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -18,17 +20,15 @@
 #include <functional>
 #include <optional>
 #include <set>
-#include <spawn.h>
 #include <sstream>
 #include <string>
-#include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -167,7 +167,9 @@ namespace {
 
 // A FUSE view of a folder (bindfs): a file system whose renames cannot refuse
 // to replace, so that renameat2 answers RENAME_NOREPLACE with EINVAL itself.
-// It goes with the object. Where none can be made, problem() says why.
+// Its process runs in the foreground and is told to end (which unmounts the
+// view) when the object goes, or when the test's process ends before that.
+// Where no view can be made, problem() says why.
 class FuseView {
 public:
     FuseView(const fs::path& folder, const fs::path& view)
@@ -178,24 +180,40 @@ public:
             problem_ = std::string("no FUSE device to open here: ") + std::strerror(errno);
             return;
         }
-        if (const int status = run({"bindfs", folder.string(), view.string()}); status == notFound) {
-            problem_ = "bindfs is not installed (scripts/install-deps.sh --test)";
-            return;
-        } else if (status != 0) {
-            problem_ = "bindfs could not mount a FUSE view here (exit status " + std::to_string(status) + ")";
-            return;
+        const std::string args[] = {"bindfs", "-f", folder.string(), view.string()};
+        char* argv[] = {const_cast<char*>(args[0].c_str()), const_cast<char*>(args[1].c_str()),
+            const_cast<char*>(args[2].c_str()), const_cast<char*>(args[3].c_str()), nullptr};
+        process_ = ::fork();
+        if (process_ == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            ::execvp(argv[0], argv);
+            ::_exit(notFound);
         }
-        struct statfs fileSystem {};
-        mounted_ = true;
-        if (::statfs(view.c_str(), &fileSystem) != 0 || fileSystem.f_type != fuseMagic)
-            problem_ = "bindfs answered, yet no FUSE file system is at " + view.string();
+        // The view is there once the path shows a FUSE file system; a
+        // process that ends first could not make it.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!isFuse()) {
+            int status = 0;
+            if (process_ < 0 || ::waitpid(process_, &status, WNOHANG) == process_) {
+                process_ = -1;
+                problem_ = WIFEXITED(status) && WEXITSTATUS(status) == notFound
+                    ? "bindfs is not installed (scripts/install-deps.sh --test)"
+                    : "bindfs could not mount a FUSE view here";
+                return;
+            }
+            if (std::chrono::steady_clock::now() > deadline) {
+                problem_ = "bindfs mounted no FUSE view within 10 s";
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
     ~FuseView()
     {
-        // The administrator unmounts it directly, a user through fusermount;
-        // the view's process ends with the mount.
-        if (mounted_ && ::umount2(view_.c_str(), 0) != 0 && run({"fusermount3", "-u", view_.string()}) != 0)
-            run({"fusermount", "-u", view_.string()});
+        if (process_ > 0) {
+            ::kill(process_, SIGTERM);
+            ::waitpid(process_, nullptr, 0);
+        }
         std::error_code ignored;
         fs::remove(view_, ignored);
     }
@@ -208,22 +226,14 @@ private:
     static constexpr long fuseMagic = 0x65735546;
     static constexpr int notFound = 127;
 
-    // The exit status of the program, notFound where it cannot be run.
-    static int run(const std::vector<std::string>& args)
+    bool isFuse() const
     {
-        std::vector<char*> argv;
-        for (const std::string& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        pid_t pid = -1;
-        int status = 0;
-        if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-            return notFound;
-        return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) ? WEXITSTATUS(status) : notFound;
+        struct statfs fileSystem {};
+        return ::statfs(view_.c_str(), &fileSystem) == 0 && fileSystem.f_type == fuseMagic;
     }
 
     fs::path view_;
-    bool mounted_ = false;
+    pid_t process_ = -1;
     std::string problem_;
 };
 
