@@ -29,7 +29,8 @@ run_packages=(
 # MinGW compilers and Wine for Kestrane.dll, independent hash tools for the
 # expected digests, GtkHash and the X headers for the start-up benchmark, clang
 # with its libFuzzer and sanitizer runtimes for tools/run-fuzzers.sh, the
-# locale sources from which a test makes the Turkish locale.
+# locale sources from which a test makes the Turkish locale, bindfs for a FUSE
+# file system whose renames cannot refuse to replace.
 test_packages=(
   libgtest-dev libgmock-dev googletest locales
   dbus-daemon libglib2.0-bin
@@ -40,6 +41,7 @@ test_packages=(
   libcrypto++-utils rhash botan openssl python3 libnettle8 python3-cryptography
   gtkhash libxcb1-dev
   clang libclang-rt-14-dev
+  bindfs
 )
 
 packages=("${run_packages[@]}")

@@ -187,17 +187,18 @@ FileOpCode walkTree(const HeldItem& item, int heldFd, EWalk walk)
 // layer (upper_layer.h). Where that layer is not reached, nothing is known
 // of what is mounted there, and a delete through the overlay, which never
 // reaches such a mount, goes on as `rm -rf` would; the log says so at the
-// level info.
+// level info, unless `unseen` says it was told already.
 FileOpCode upperLayerRefusal(const HeldItem& item, const std::vector<MountEntry>& table, const MountEntry& overlay,
-    int heldFd, const std::string& path)
+    int heldFd, const std::string& path, EUnseen unseen)
 {
     UpperCopy copy;
     std::string why;
     if (!findUpperCopy(table, overlay, heldFd, path, copy, why)) {
-        g_log(logDomain, G_LOG_LEVEL_INFO,
-            "%s lies on an overlay whose upper layer is not reached (%s): what is mounted on its copy there is "
-            "not seen",
-            item.path.c_str(), why.c_str());
+        if (unseen == EUnseen::Tell)
+            g_log(logDomain, G_LOG_LEVEL_INFO,
+                "%s lies on an overlay whose upper layer is not reached (%s): what is mounted on its copy there is "
+                "not seen",
+                item.path.c_str(), why.c_str());
         return {};
     }
     if (const MountEntry* mount = findMountBelow(table, copy.path, copy.mount))
@@ -210,8 +211,9 @@ FileOpCode upperLayerRefusal(const HeldItem& item, const std::vector<MountEntry>
 // mount below it, 0 when it shows none. The table also tells of a mount that
 // only another view of the folder's file system shows, or only the upper
 // layer of the overlay it lies on, which no walk of the folder meets.
-// `answered` is false when there is no table to ask.
-FileOpCode mountTableRefusal(const HeldItem& item, int heldFd, bool& answered)
+// `answered` is false when there is no table to ask. What it cannot see is
+// logged as `unseen` says.
+FileOpCode mountTableRefusal(const HeldItem& item, int heldFd, bool& answered, EUnseen unseen)
 {
     std::string path;
     std::vector<MountEntry> table;
@@ -220,15 +222,16 @@ FileOpCode mountTableRefusal(const HeldItem& item, int heldFd, bool& answered)
         err = readMountTable(table);
     answered = err == 0;
     if (!answered) {
-        g_log(logDomain, G_LOG_LEVEL_INFO,
-            "%s: no mount table can be read (%s), so only the mounts a walk of it meets are seen", item.path.c_str(),
-            std::strerror(err));
+        if (unseen == EUnseen::Tell)
+            g_log(logDomain, G_LOG_LEVEL_INFO,
+                "%s: no mount table can be read (%s), so only the mounts a walk of it meets are seen",
+                item.path.c_str(), std::strerror(err));
         return {};
     }
     if (const MountEntry* mount = findMountBelow(table, path, item.status.mount))
         return refuse(item.path, "the mount at %s lies below it", mount->mountPoint.c_str());
     const MountEntry* own = findMount(table, item.status.mount);
-    return own && own->type == "overlay" ? upperLayerRefusal(item, table, *own, heldFd, path) : FileOpCode();
+    return own && own->type == "overlay" ? upperLayerRefusal(item, table, *own, heldFd, path, unseen) : FileOpCode();
 }
 
 // How many random names a put-back or a setting aside tries: two drawn alike
@@ -276,9 +279,10 @@ Errno renameToFreeName(int fromFd, const std::string& from, int toFd, int attemp
 // has its name, the user's own file or link, never followed; no free inode
 // to make it; no right to write there; another file system mounted there),
 // into the Trash folder itself, which the Trash neither lists nor empties
-// either, by a rename, which needs no new inode where the file system renames
-// without replacing by itself. `placedPath` gets where it went; the error is
-// that of the last rename tried.
+// either, by a rename, which needs no new inode but for a folder where the
+// file system cannot refuse to replace in the rename (an empty folder holds
+// the new name first). `placedPath` gets where it went; the error is that of
+// the last rename tried.
 Errno setAside(int fromFd, const std::string& from, const std::string& name, int trashFd, std::string& placedPath)
 {
     if (trashFd < 0)
@@ -395,13 +399,13 @@ FileOpCode holdItem(const std::string& path, HeldItem& item)
     return sameMount(item.status, item.parentStatus) ? FileOpCode() : refuse(item.path, "it is a mount point");
 }
 
-FileOpCode refuseMountsBelow(const HeldItem& item)
+FileOpCode refuseMountsBelow(const HeldItem& item, EUnseen unseen)
 {
     Fd folder;
     if (const FileOpCode rc = openHeld(item, folder))
         return rc;
     bool answered = false;
-    if (const FileOpCode rc = mountTableRefusal(item, folder.get(), answered); answered)
+    if (const FileOpCode rc = mountTableRefusal(item, folder.get(), answered, unseen); answered)
         return rc;
     // Without the table (no /proc) the tree itself answers.
     return walkTree(item, folder.get(), EWalk::CheckOnly);
@@ -484,7 +488,7 @@ FileOpCode deleteHeldPath(const std::string& path)
     if (const FileOpCode rc = openHeld(item, folder))
         return rc;
     bool answered = false;
-    if (const FileOpCode rc = mountTableRefusal(item, folder.get(), answered))
+    if (const FileOpCode rc = mountTableRefusal(item, folder.get(), answered, EUnseen::Tell))
         return rc;
     if (const FileOpCode rc = walkTree(item, folder.get(), EWalk::CheckOnly))
         return rc;

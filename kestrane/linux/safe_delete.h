@@ -103,13 +103,19 @@ FileOpCode explained(const std::string& path, std::uint64_t said, FileOpCode ans
 // 50).
 FileOpCode holdItem(const std::string& path, HeldItem& item);
 
+// Whether a check of the mounts below a folder logs what it could not see
+// (the upper layer of its overlay not reached, no mount table): the check
+// made again where the folder lies in the Trash would only repeat what the
+// check before the move said.
+enum class EUnseen { Tell, AlreadyTold };
+
 // For a held folder: 50 when a mount lies anywhere below it, also one that
 // only another view of its file system shows, or, for a folder on an overlay
 // whose upper layer this process reaches (upper_layer.h), one at or below its
 // copy there; 0 when none does, else why it could not be checked (0x7C when
 // its name holds another item now, 2 when it holds none). Every 50 is logged
 // with its reason.
-FileOpCode refuseMountsBelow(const HeldItem& item);
+FileOpCode refuseMountsBelow(const HeldItem& item, EUnseen unseen = EUnseen::Tell);
 
 // Renames `from` of `fromFd` to `to` of `toFd`, never over an item already
 // there (EEXIST), as quarvel::platform::renameNoReplace does.

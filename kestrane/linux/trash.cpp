@@ -214,7 +214,7 @@ std::string trashName(const std::string& name, int attempt)
 // writer of the folder it came from can change while the mount table is
 // read; in the Trash no one else can. A folder with a mount below goes back
 // where it came from, or, where no name can be had there, out of files/
-// (putBack).
+// (putBack). What the check could not see, the check before the move said.
 FileOpCode recheckInTrash(const TrashFolders& trash, const std::string& name, const HeldItem& item)
 {
     HeldItem moved;
@@ -223,7 +223,7 @@ FileOpCode recheckInTrash(const TrashFolders& trash, const std::string& name, co
     moved.path = item.path;
     FileOpCode rc = fileOpCode(Errno(openAt(trash.files.get(), ".", O_PATH | O_DIRECTORY, moved.parent)));
     if (!rc)
-        rc = refuseMountsBelow(moved);
+        rc = refuseMountsBelow(moved, EUnseen::AlreadyTold);
     if (rc) {
         std::string placedAs;
         putBack(trash.files.get(), name, item, trash.folder.get(), placedAs);

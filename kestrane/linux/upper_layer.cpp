@@ -155,7 +155,8 @@ bool isUpperCopy(int folder, int candidate)
 namespace {
 
 // The overlay's root as a mount of `table` that shows it here: a mount of the
-// overlay `overlay` whose root is the overlay's, open at its top folder.
+// overlay `overlay` whose root is the overlay's, open at its top folder. One
+// that another mount covers at its mount point is not reached there.
 bool openOverlayRoot(const std::vector<MountEntry>& table, const MountEntry& overlay, Fd& root)
 {
     for (const MountEntry& entry : table) {

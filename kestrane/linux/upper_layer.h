@@ -31,8 +31,9 @@ struct UpperCopy {
 // saying why: the table names none by an absolute path (a read-only overlay,
 // a relative name), nothing is at that path here, or the folder there is not
 // the overlay's upper layer (isUpperCopy of the overlay's root, where a mount
-// of the table shows it here, else of the top folder of the folder's mount,
-// and the folder at its place there). The copy need not exist: a folder only
+// of the table shows it at its mount point here, one no other mount covers,
+// else of the top folder of the folder's mount, and the folder at its place
+// there). The copy need not exist: a folder only
 // the lower layers hold has none yet.
 bool findUpperCopy(const std::vector<MountEntry>& table, const MountEntry& overlay, int folder,
     const std::string& folderPath, UpperCopy& copy, std::string& why);

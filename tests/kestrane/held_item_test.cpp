@@ -6,6 +6,7 @@
 #include "test_files.h"
 
 #include "kestrane/linux/safe_delete.h"
+#include "support/failing_disk.h"
 
 #include <gtest/gtest.h>
 
@@ -258,7 +259,10 @@ TEST(HeldItem, WhatCannotGoBackLeavesTheTrashsFiles)
 // not be made at all: whatever the reason, what must leave the Trash's files/
 // goes into the Trash folder itself, by a rename that needs no new inode. On
 // a Trash file system with no free inode left, and where another file system
-// is mounted at "not-put-back". The log says where it is.
+// is mounted at "not-put-back". The log says where it is. Where renames
+// cannot refuse to replace (NFS), a folder's rename first makes an empty
+// folder at its new name: with no free inode it stays in files/, and the log
+// says so.
 TEST(HeldItem, WhatNotPutBackCannotTakeGoesIntoTheTrashFolder)
 {
     const std::string base = makeTempFolder("set-aside-full");
@@ -266,26 +270,33 @@ TEST(HeldItem, WhatNotPutBackCannotTakeGoesIntoTheTrashFolder)
     const std::string other = base + "/other";
     fs::create_directory(fileSystem);
     fs::create_directory(other);
+    const auto fillInodes = [&] {
+        for (int n = 0;; ++n) {
+            const int fd = ::open((fileSystem + "/filler-" + std::to_string(n)).c_str(),
+                O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd < 0)
+                return errno == ENOSPC ? std::string() : std::string("failed: ") + std::strerror(errno);
+            ::close(fd);
+        }
+    };
+    const std::string intoTheTrashFolder
+        = "put back: No such file or directory\nfiles/: 0 entries\nin the Trash folder: checked\nlogged where: 1\n";
     struct Case {
         const char* what;
         std::function<std::string()> prepare; // empty, or what went wrong
+        bool renamesReplace; // renameat2 answers RENAME_NOREPLACE with EINVAL
+        std::string expected;
     };
     const Case cases[] = {
-        {"no free inode",
-            [&] {
-                for (int n = 0;; ++n) {
-                    const int fd = ::open((fileSystem + "/filler-" + std::to_string(n)).c_str(),
-                        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-                    if (fd < 0)
-                        return errno == ENOSPC ? std::string() : std::string("failed: ") + std::strerror(errno);
-                    ::close(fd);
-                }
-            }},
+        {"no free inode", fillInodes, false, intoTheTrashFolder},
         {"another file system at not-put-back",
             [&] {
                 fs::create_directory(trash + "/not-put-back");
                 return kestrane_test::mountTmpfs(trash + "/not-put-back");
-            }},
+            },
+            false, intoTheTrashFolder},
+        {"no free inode, where renames cannot refuse to replace", fillInodes, true,
+            "put back: No such file or directory\nfiles/: 1 entries\nlogged still in files/: 1\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -308,8 +319,17 @@ TEST(HeldItem, WhatNotPutBackCannotTakeGoesIntoTheTrashFolder)
             const Fd files(::open((trash + "/files").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
             const LogCapture log;
             std::string placedAs;
+            Errno putBackAnswer;
+            const auto putItBack
+                = [&] { putBackAnswer = putBack(files.get(), "item", held, trashFolder.get(), placedAs); };
+            if (!c.renamesReplace)
+                putItBack();
+            else if (const std::string problem
+                     = testsupport::runOnFailingDisk(testsupport::EFailingCall::RenameWithFlags, EINVAL, putItBack);
+                     !problem.empty())
+                return "!" + problem;
             std::ostringstream text;
-            text << "put back: " << std::strerror(putBack(files.get(), "item", held, trashFolder.get(), placedAs).value())
+            text << "put back: " << std::strerror(putBackAnswer.value())
                  << "\nfiles/: " << kestrane_test::entriesOf(trash + "/files").size() << " entries\n";
             for (const std::string& name : kestrane_test::entriesOf(trash)) {
                 if (std::regex_match(name, std::regex(R"(item\.put-back\.[0-9A-F]{16})"))) {
@@ -318,11 +338,14 @@ TEST(HeldItem, WhatNotPutBackCannotTakeGoesIntoTheTrashFolder)
                         text << "logged where: " << (message.find("it is now " + trash + "/" + name + ",") != std::string::npos) << "\n";
                 }
             }
+            if (c.renamesReplace)
+                for (const std::string& message : log.messages)
+                    text << "logged still in files/: "
+                         << (message.find("it is still " + trash + "/files/item") != std::string::npos) << "\n";
             return text.str();
         });
         if (answer.rfind("!", 0) == 0)
             GTEST_SKIP() << answer.substr(1);
-        EXPECT_EQ(answer,
-            "put back: No such file or directory\nfiles/: 0 entries\nin the Trash folder: checked\nlogged where: 1\n");
+        EXPECT_EQ(answer, c.expected);
     }
 }

@@ -405,10 +405,11 @@ ino_t listedInodeOf(const std::string& folder)
     return inode;
 }
 
-// What the log said, each message once, below `base` written from "B".
-std::string saidOnce(const LogCapture& log, const std::string& base)
+// What the log said, in the order of the messages' texts (a message said
+// twice shows twice), below `base` written from "B".
+std::string saidSorted(const LogCapture& log, const std::string& base)
 {
-    std::set<std::string> said;
+    std::multiset<std::string> said;
     for (const std::string& message : log.messages)
         said.insert("  " + relativeTo(message, base) + "\n");
     std::string text;
@@ -534,7 +535,7 @@ TEST(OverlayLinux, AFolderWhoseUpperLayerIsOutOfReachGoesAsRmRemovesIt)
             const LogCapture log;
             text << scenario.name << ": rm -rf " << run({"rm", "-rf", ov + "/R"}).status << ", good "
                  << deleteDir(ov + "/G", false) << ", trash " << deleteDir(ov + "/T", true) << "\n"
-                 << saidOnce(log, base);
+                 << saidSorted(log, base);
             std::set<std::string> left = entriesOf(ov);
             left.erase(".Trash-0");
             for (const std::string& name : left)

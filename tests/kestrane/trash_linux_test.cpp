@@ -4,6 +4,7 @@
 #include "deletion_runs.h"
 #include "test_files.h"
 
+#include "support/call_hook.h"
 #include "support/scoped_environment.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <iterator>
 #include <sstream>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace kestrane_test;
@@ -135,4 +137,43 @@ TEST(TrashLinux, NoFreeNameInTheTrashSaysTheFileExists)
     EXPECT_EQ(readFile(base + "/item"), "kept");
     EXPECT_TRUE(fs::is_empty(base + "/data/Trash/files"));
     EXPECT_EQ(std::distance(fs::directory_iterator(info), fs::directory_iterator()), names);
+}
+
+// Where the file system cannot refuse to replace in a rename (its renameat2
+// answers RENAME_NOREPLACE with EINVAL, as NFS does), a second hard link of
+// the item that a racer puts at its name in the Trash just before the move
+// takes that name: the item takes the next one, and the call answers success
+// only with the item out of its old name.
+TEST(TrashLinux, ALinkOfTheItemAtItsTrashNameDoesNotMoveIt)
+{
+    const std::string base = makeTempFolder("linked-in-trash");
+    const std::string files = base + "/data/Trash/files";
+    fs::create_directories(files);
+    fs::create_directories(base + "/data/Trash/info");
+    writeFile(base + "/item", "kept");
+    brevinor::test::ScopedEnvironment environment;
+    environment.set("XDG_DATA_HOME", base + "/data");
+    bool linked = false;
+    SShellError result = untouched();
+    const std::string problem = testsupport::runWithCallHook(
+        {__NR_renameat2, __NR_renameat, __NR_linkat},
+        [&](const seccomp_data& call) {
+            if (call.nr == __NR_renameat2 && (call.args[4] & RENAME_NOREPLACE))
+                return EINVAL;
+            // The call that gives the item its name in the Trash.
+            if (!linked && std::strcmp(reinterpret_cast<const char*>(call.args[1]), "item") == 0
+                && std::strcmp(reinterpret_cast<const char*>(call.args[3]), "item") == 0) {
+                linked = link((base + "/item").c_str(), (files + "/racer").c_str()) == 0
+                    && rename((files + "/racer").c_str(), (files + "/item").c_str()) == 0;
+            }
+            return 0;
+        },
+        [&] { result = deleteDir(base + "/item", true); });
+    if (!problem.empty())
+        GTEST_SKIP() << problem;
+    EXPECT_TRUE(linked);
+    EXPECT_EQ(result, SShellError({1, 0}));
+    EXPECT_FALSE(fs::exists(base + "/item")) << "the item still has its old name";
+    EXPECT_EQ(treeOf(base + "/data/Trash"), "files\nfiles/item\nfiles/item.2\ninfo\ninfo/item.2.trashinfo\n");
+    EXPECT_EQ(readFile(files + "/item.2"), "kept");
 }

@@ -1,7 +1,8 @@
 // A rename that never replaces: the same answers where the rename itself
 // refuses to replace and where the system or file system cannot (its
 // renameat2 answers EINVAL, ENOSYS or EOPNOTSUPP, made so by the kernel's
-// system-call filter on a thread of the test's).
+// system-call filter on a thread of the test's, or, on a FUSE view made with
+// bindfs, by the file system itself).
 #include "platform/rename.h"
 #include "support/call_hook.h"
 #include "support/failing_disk.h"
@@ -9,15 +10,25 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -115,7 +126,8 @@ TEST(RenameNoReplace, NeverReplacesWhereverTheRenameCannotRefuseItself)
 // Where the file system cannot refuse to replace in the rename itself (it
 // answers EINVAL), no other item ever loses its name: a program that saves a
 // newer file at the old name (a fresh file renamed over it) just before that
-// name is taken away keeps its file, which is then what is renamed.
+// name is taken away keeps its file there; the item renamed is the one that
+// took the new name.
 TEST(RenameNoReplace, AFileSavedAtTheOldNameMeanwhileKeepsIt)
 {
     const fs::path base = fs::temp_directory_path() / ("brevinor-rename-saved-" + std::to_string(::getpid()));
@@ -148,8 +160,331 @@ TEST(RenameNoReplace, AFileSavedAtTheOldNameMeanwhileKeepsIt)
     }
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(answer, 0) << std::strerror(answer);
-    EXPECT_EQ(contentOf(base / "a/item"), "(nothing)");
-    EXPECT_EQ(contentOf(base / "b/item"), "newer");
+    EXPECT_EQ(contentOf(base / "a/item"), "newer");
+    EXPECT_EQ(contentOf(base / "b/item"), "old");
     EXPECT_EQ(contentOf(base / "a/item.new"), "(nothing)");
+    fs::remove_all(base);
+}
+
+namespace {
+
+// A FUSE view of a folder (bindfs): a file system whose renames cannot refuse
+// to replace, so that renameat2 answers RENAME_NOREPLACE with EINVAL itself.
+// Its process runs in the foreground and is told to end (which unmounts the
+// view) when the object goes, or when the test's process ends before that.
+// Where no view can be made, problem() says why.
+class FuseView {
+public:
+    FuseView(const fs::path& folder, const fs::path& view)
+        : view_(view)
+    {
+        fs::create_directories(view);
+        if (::access("/dev/fuse", R_OK | W_OK) != 0) {
+            problem_ = std::string("no FUSE device to open here: ") + std::strerror(errno);
+            return;
+        }
+        const std::string args[] = {"bindfs", "-f", folder.string(), view.string()};
+        char* argv[] = {const_cast<char*>(args[0].c_str()), const_cast<char*>(args[1].c_str()),
+            const_cast<char*>(args[2].c_str()), const_cast<char*>(args[3].c_str()), nullptr};
+        process_ = ::fork();
+        if (process_ == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            ::execvp(argv[0], argv);
+            ::_exit(notFound);
+        }
+        // The view is there once the path shows a FUSE file system; a
+        // process that ends first could not make it.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!isFuse()) {
+            int status = 0;
+            if (process_ < 0 || ::waitpid(process_, &status, WNOHANG) == process_) {
+                process_ = -1;
+                problem_ = WIFEXITED(status) && WEXITSTATUS(status) == notFound
+                    ? "bindfs is not installed (scripts/install-deps.sh --test)"
+                    : "bindfs could not mount a FUSE view here";
+                return;
+            }
+            if (std::chrono::steady_clock::now() > deadline) {
+                problem_ = "bindfs mounted no FUSE view within 10 s";
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    ~FuseView()
+    {
+        if (process_ > 0) {
+            ::kill(process_, SIGTERM);
+            ::waitpid(process_, nullptr, 0);
+        }
+        std::error_code ignored;
+        fs::remove(view_, ignored);
+    }
+    FuseView(const FuseView&) = delete;
+    FuseView& operator=(const FuseView&) = delete;
+
+    const std::string& problem() const { return problem_; }
+
+private:
+    static constexpr long fuseMagic = 0x65735546;
+    static constexpr int notFound = 127;
+
+    bool isFuse() const
+    {
+        struct statfs fileSystem {};
+        return ::statfs(view_.c_str(), &fileSystem) == 0 && fileSystem.f_type == fuseMagic;
+    }
+
+    fs::path view_;
+    pid_t process_ = -1;
+    std::string problem_;
+};
+
+void writeText(const fs::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::app) << text;
+}
+
+// The texts of every file below `folder`, one line each.
+std::string textsBelow(const fs::path& folder)
+{
+    std::string texts;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file() && !entry.is_symlink())
+            texts += contentOf(entry.path()) + "\n";
+    return texts;
+}
+
+// What a writer does once, at one step of a rename of a/item to b/item
+// below `dir`, between two of the rename's system calls.
+struct Writer {
+    const char* what;
+    // True when it gave the new name to another item (or put its own in
+    // the empty folder there).
+    std::function<bool(const fs::path& dir, bool folder)> act;
+    const char* wrote; // the text it keeps, whatever the rename does
+    // The name its act replaces, where an item of its own is renamed over
+    // it: what the item held there is then the writer's to lose.
+    const char* replaces;
+};
+
+// A file or folder of the writer's own at `path`, holding `text`.
+void makeOwn(const fs::path& path, bool folder, const std::string& text)
+{
+    if (folder) {
+        fs::create_directory(path);
+        writeText(path / "saved", text);
+    } else {
+        writeText(path, text);
+    }
+}
+
+bool renamed(const fs::path& from, const fs::path& to)
+{
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+const Writer writers[] = {
+    {"a writer that writes into the new name",
+        [](const fs::path& dir, bool folder) {
+            if (fs::is_directory(dir / "b/item") || (folder && fs::create_directory(dir / "b/item")))
+                writeText(dir / "b/item/saved", "written");
+            else
+                writeText(dir / "b/item", "written");
+            return true;
+        },
+        "written", nullptr},
+    {"a writer that renames its own over the new name",
+        [](const fs::path& dir, bool folder) {
+            makeOwn(dir / "b/theirs", folder, "theirs");
+            return renamed(dir / "b/theirs", dir / "b/item");
+        },
+        "theirs", "b/item"},
+    {"a writer that saves a newer file at the old name",
+        [](const fs::path& dir, bool) {
+            writeText(dir / "a/new", "newer");
+            renamed(dir / "a/new", dir / "a/item");
+            return false;
+        },
+        "newer", "a/item"},
+    {"a racer that puts a hard link of the item at the new name",
+        [](const fs::path& dir, bool) {
+            return ::link((dir / "a/item").c_str(), (dir / "b/link").c_str()) == 0
+                && renamed(dir / "b/link", dir / "b/item");
+        },
+        "", nullptr},
+    {"a racer that swaps a folder of its own in at the new name",
+        [](const fs::path& dir, bool) {
+            renamed(dir / "b/item", dir / "b/away");
+            makeOwn(dir / "b/theirs", true, "swapped in");
+            return renamed(dir / "b/theirs", dir / "b/item");
+        },
+        "swapped in", nullptr},
+};
+
+// The names a run may leave: the item's two and those the writer uses.
+const std::set<std::string> namesLeft = {"a/item", "a/new", "b/item", "b/theirs", "b/link", "b/away"};
+
+// How a writer's act met the rename.
+struct Met {
+    bool beforeTheMove; // before the call that moves the item, or after it
+    bool tookTheName; // it gave the new name to another item
+    // Right after the empty folder was made at the new name, before the
+    // rename holds it: one moved away then stays where it was moved.
+    bool beforeTheHold;
+};
+
+// What is wrong after a rename of a/item to b/item below `dir` answered
+// `answer`; empty when nothing is.
+std::string wrongAfter(const fs::path& dir, const Writer& writer, const Met& met, int answer)
+{
+    const bool beforeTheMove = met.beforeTheMove;
+    std::string wrong;
+    const auto say = [&](const std::string& what) { wrong += what + "; "; };
+    const std::string texts = textsBelow(dir);
+    if (texts.find(writer.wrote) == std::string::npos)
+        say(std::string("what the writer wrote is lost: ") + writer.wrote);
+    // The item's own text goes only with a name its act replaced: the old
+    // name before the move, the new one after it.
+    const bool replacedByTheWriter = writer.replaces
+        && std::string(writer.replaces) == (beforeTheMove ? "a/item" : "b/item") && answer == 0;
+    if (!replacedByTheWriter && texts.find("item") == std::string::npos)
+        say("the item is lost");
+    // After the move, a rename may still find that the new name went to
+    // another item, and put the item back (EEXIST).
+    const int expected = beforeTheMove && met.tookTheName ? EEXIST : 0;
+    if (answer != expected && (beforeTheMove || answer != EEXIST))
+        say(std::string("the answer is ") + std::strerror(answer) + ", not " + std::strerror(expected));
+    struct stat from {}, to {};
+    if (answer == 0 && ::lstat((dir / "a/item").c_str(), &from) == 0 && ::lstat((dir / "b/item").c_str(), &to) == 0
+        && from.st_dev == to.st_dev && from.st_ino == to.st_ino)
+        say("success, with the item still at the old name");
+    const fs::path old = dir / "a/item";
+    const std::string atOld = fs::is_directory(old) ? textsBelow(old) : contentOf(old);
+    if (answer == EEXIST && atOld.find("item") == std::string::npos)
+        say("the item left the old name of a move that did not happen");
+    // Every item the writer or the item's owner made holds something: an
+    // empty one is the rename's, wherever a writer moved it.
+    for (const char* folder : {"a", "b"}) {
+        for (const auto& entry : fs::directory_iterator(dir / folder)) {
+            const std::string name = std::string(folder) + "/" + entry.path().filename().string();
+            if (!namesLeft.count(name))
+                say("left behind: " + name);
+            else if (entry.is_directory() ? fs::is_empty(entry.path()) : contentOf(entry.path()).empty())
+                if (!met.beforeTheHold || name != "b/away")
+                    say("an empty item is left at " + name);
+        }
+    }
+    return wrong;
+}
+
+} // namespace
+
+// Where the file system cannot refuse to replace in the rename itself, no
+// writer at either name loses what it writes, whatever step of the rename it
+// meets: the writer acts once, just before one of the rename's system calls,
+// for every call in turn. An item is moved only where nothing has the new
+// name (the item itself under another name included); a name another item
+// holds answers EEXIST, and nothing the rename made is left. On the test's
+// own file system (its renameat2 made to answer EINVAL), and on a FUSE view
+// of it, whose file system answers so itself.
+TEST(RenameNoReplace, AWriterAtEitherNameKeepsWhatItWritesAtEveryStep)
+{
+    const fs::path base = fs::temp_directory_path() / ("brevinor-rename-steps-" + std::to_string(::getpid()));
+    fs::create_directories(base / "folder");
+    for (const bool throughFuse : {false, true}) {
+        SCOPED_TRACE(throughFuse ? "on a FUSE view" : "on a file system made to answer EINVAL");
+        std::optional<FuseView> view;
+        fs::path dir = base / "folder";
+        if (throughFuse) {
+            view.emplace(base / "folder", base / "view");
+            if (!view->problem().empty()) {
+                std::printf("skipped on a FUSE view: %s\n", view->problem().c_str());
+                continue;
+            }
+            dir = base / "view";
+        }
+        const std::string from = dir / "a/item", to = dir / "b/item";
+        for (const Writer& writer : writers) {
+            for (const bool folder : {false, true}) {
+                for (int step = 0;; ++step) {
+                    SCOPED_TRACE(std::string(writer.what) + (folder ? ", the item a folder" : ", the item a file")
+                        + ", before call " + std::to_string(step));
+                    fs::remove_all(dir / "a");
+                    fs::remove_all(dir / "b");
+                    fs::create_directory(dir / "a");
+                    fs::create_directory(dir / "b");
+                    makeOwn(from, folder, "item");
+                    int calls = 0, answer = -1;
+                    bool moved = false, made = false, acted = false;
+                    Met met {};
+                    const std::string problem = testsupport::runWithCallHook(
+                        {__NR_renameat2, __NR_renameat, __NR_linkat, __NR_unlinkat, __NR_mkdirat, __NR_openat,
+                            __NR_newfstatat},
+                        [&](const seccomp_data& call) {
+                            const auto path = [&](int arg) { return reinterpret_cast<const char*>(call.args[arg]); };
+                            if (call.nr == __NR_renameat2 && (call.args[4] & RENAME_NOREPLACE))
+                                return throughFuse ? 0 : EINVAL;
+                            if (calls++ == step) {
+                                met = {!moved, writer.act(dir, folder), made};
+                                acted = true;
+                            }
+                            // The call that takes the new name for the item,
+                            // and the one that makes an empty folder there.
+                            if ((call.nr == __NR_linkat || call.nr == __NR_renameat) && from == path(1)
+                                && to == path(3))
+                                moved = true;
+                            made = call.nr == __NR_mkdirat && to == path(1);
+                            return 0;
+                        },
+                        [&] { answer = quarvel::platform::renameNoReplace(AT_FDCWD, from, AT_FDCWD, to); });
+                    if (!problem.empty()) {
+                        fs::remove_all(base);
+                        GTEST_SKIP() << problem;
+                    }
+                    if (!acted)
+                        break;
+                    EXPECT_EQ(wrongAfter(dir, writer, met, answer), "");
+                }
+            }
+        }
+    }
+    fs::remove_all(base);
+}
+
+// Where the file system makes no hard links (or will not link this file) as
+// well as no rename that refuses to replace, a file cannot move without the
+// risk of replacing what a writer saves at the new name: it stays, and the
+// answer is the link's. A folder still moves.
+TEST(RenameNoReplace, WithoutHardLinksAFileStaysWhereItIs)
+{
+    const fs::path base = fs::temp_directory_path() / ("brevinor-rename-nolink-" + std::to_string(::getpid()));
+    for (const int error : {EPERM, EOPNOTSUPP, EMLINK}) {
+        for (const bool folder : {false, true}) {
+            SCOPED_TRACE(std::string(std::strerror(error)) + (folder ? ", a folder" : ", a file"));
+            fs::remove_all(base);
+            fs::create_directories(base / "a");
+            fs::create_directories(base / "b");
+            makeOwn(base / "a/item", folder, "item");
+            int answer = -1;
+            const std::string problem = testsupport::runWithCallHook(
+                {__NR_renameat2, __NR_linkat},
+                [&](const seccomp_data& call) {
+                    if (call.nr == __NR_linkat)
+                        return error;
+                    return call.args[4] & RENAME_NOREPLACE ? EINVAL : 0;
+                },
+                [&] {
+                    answer = quarvel::platform::renameNoReplace(AT_FDCWD, base / "a/item", AT_FDCWD, base / "b/item");
+                });
+            if (!problem.empty()) {
+                fs::remove_all(base);
+                GTEST_SKIP() << problem;
+            }
+            EXPECT_EQ(answer, folder ? 0 : error) << std::strerror(answer);
+            EXPECT_EQ(textsBelow(base / (folder ? "b" : "a")), "item\n");
+            EXPECT_TRUE(fs::is_empty(base / (folder ? "a" : "b")));
+        }
+    }
     fs::remove_all(base);
 }
