@@ -18,7 +18,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -378,78 +377,91 @@ std::string wrongAfter(const fs::path& dir, const Writer& writer, const Met& met
     return wrong;
 }
 
+// A rename of a/item to b/item below `dir`, with a writer acting once just
+// before one of the rename's system calls, for every call in turn, every
+// writer, and an item that is a file and one that is a folder. Where
+// `fileSystemRefuses` is false, renameat2 is made to answer RENAME_NOREPLACE
+// with EINVAL. Empty when it ran, else why the calls cannot be held here.
+std::string writeAtEveryStep(const fs::path& dir, bool fileSystemRefuses)
+{
+    const std::string from = dir / "a/item", to = dir / "b/item";
+    for (const Writer& writer : writers) {
+        for (const bool folder : {false, true}) {
+            for (int step = 0;; ++step) {
+                SCOPED_TRACE(std::string(writer.what) + (folder ? ", the item a folder" : ", the item a file")
+                    + ", before call " + std::to_string(step));
+                fs::remove_all(dir / "a");
+                fs::remove_all(dir / "b");
+                fs::create_directory(dir / "a");
+                fs::create_directory(dir / "b");
+                makeOwn(from, folder, "item");
+                int calls = 0, answer = -1;
+                bool moved = false, made = false, acted = false;
+                Met met {};
+                const std::string problem = testsupport::runWithCallHook(
+                    {__NR_renameat2, __NR_renameat, __NR_linkat, __NR_unlinkat, __NR_mkdirat, __NR_openat,
+                        __NR_newfstatat},
+                    [&](const seccomp_data& call) {
+                        const auto path = [&](int arg) { return reinterpret_cast<const char*>(call.args[arg]); };
+                        if (call.nr == __NR_renameat2 && (call.args[4] & RENAME_NOREPLACE))
+                            return fileSystemRefuses ? 0 : EINVAL;
+                        if (calls++ == step) {
+                            met = {!moved, writer.act(dir, folder), made};
+                            acted = true;
+                        }
+                        // The call that takes the new name for the item,
+                        // and the one that makes an empty folder there.
+                        if ((call.nr == __NR_linkat || call.nr == __NR_renameat) && from == path(1) && to == path(3))
+                            moved = true;
+                        made = call.nr == __NR_mkdirat && to == path(1);
+                        return 0;
+                    },
+                    [&] { answer = quarvel::platform::renameNoReplace(AT_FDCWD, from, AT_FDCWD, to); });
+                if (!problem.empty())
+                    return problem;
+                if (!acted)
+                    break;
+                EXPECT_EQ(wrongAfter(dir, writer, met, answer), "");
+            }
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 // Where the file system cannot refuse to replace in the rename itself, no
 // writer at either name loses what it writes, whatever step of the rename it
-// meets: the writer acts once, just before one of the rename's system calls,
-// for every call in turn. An item is moved only where nothing has the new
-// name (the item itself under another name included); a name another item
-// holds answers EEXIST, and nothing the rename made is left. On the test's
-// own file system (its renameat2 made to answer EINVAL), and on a FUSE view
-// of it, whose file system answers so itself.
+// meets. An item is moved only where nothing has the new name (the item
+// itself under another name included); a name another item holds answers
+// EEXIST, and nothing the rename made is left. On the test's own file system,
+// its renameat2 made to answer EINVAL.
 TEST(RenameNoReplace, AWriterAtEitherNameKeepsWhatItWritesAtEveryStep)
 {
     const fs::path base = fs::temp_directory_path() / ("brevinor-rename-steps-" + std::to_string(::getpid()));
+    fs::create_directories(base);
+    const std::string problem = writeAtEveryStep(base, false);
+    fs::remove_all(base);
+    if (!problem.empty())
+        GTEST_SKIP() << problem;
+}
+
+// The same on a FUSE view of the test's folder, whose file system answers
+// RENAME_NOREPLACE with EINVAL itself.
+TEST(RenameNoReplace, AWriterAtEitherNameKeepsWhatItWritesAtEveryStepOnAFuseView)
+{
+    const fs::path base = fs::temp_directory_path() / ("brevinor-rename-fuse-" + std::to_string(::getpid()));
     fs::create_directories(base / "folder");
-    for (const bool throughFuse : {false, true}) {
-        SCOPED_TRACE(throughFuse ? "on a FUSE view" : "on a file system made to answer EINVAL");
-        std::optional<FuseView> view;
-        fs::path dir = base / "folder";
-        if (throughFuse) {
-            view.emplace(base / "folder", base / "view");
-            if (!view->problem().empty()) {
-                std::printf("skipped on a FUSE view: %s\n", view->problem().c_str());
-                continue;
-            }
-            dir = base / "view";
-        }
-        const std::string from = dir / "a/item", to = dir / "b/item";
-        for (const Writer& writer : writers) {
-            for (const bool folder : {false, true}) {
-                for (int step = 0;; ++step) {
-                    SCOPED_TRACE(std::string(writer.what) + (folder ? ", the item a folder" : ", the item a file")
-                        + ", before call " + std::to_string(step));
-                    fs::remove_all(dir / "a");
-                    fs::remove_all(dir / "b");
-                    fs::create_directory(dir / "a");
-                    fs::create_directory(dir / "b");
-                    makeOwn(from, folder, "item");
-                    int calls = 0, answer = -1;
-                    bool moved = false, made = false, acted = false;
-                    Met met {};
-                    const std::string problem = testsupport::runWithCallHook(
-                        {__NR_renameat2, __NR_renameat, __NR_linkat, __NR_unlinkat, __NR_mkdirat, __NR_openat,
-                            __NR_newfstatat},
-                        [&](const seccomp_data& call) {
-                            const auto path = [&](int arg) { return reinterpret_cast<const char*>(call.args[arg]); };
-                            if (call.nr == __NR_renameat2 && (call.args[4] & RENAME_NOREPLACE))
-                                return throughFuse ? 0 : EINVAL;
-                            if (calls++ == step) {
-                                met = {!moved, writer.act(dir, folder), made};
-                                acted = true;
-                            }
-                            // The call that takes the new name for the item,
-                            // and the one that makes an empty folder there.
-                            if ((call.nr == __NR_linkat || call.nr == __NR_renameat) && from == path(1)
-                                && to == path(3))
-                                moved = true;
-                            made = call.nr == __NR_mkdirat && to == path(1);
-                            return 0;
-                        },
-                        [&] { answer = quarvel::platform::renameNoReplace(AT_FDCWD, from, AT_FDCWD, to); });
-                    if (!problem.empty()) {
-                        fs::remove_all(base);
-                        GTEST_SKIP() << problem;
-                    }
-                    if (!acted)
-                        break;
-                    EXPECT_EQ(wrongAfter(dir, writer, met, answer), "");
-                }
-            }
-        }
+    std::string problem;
+    {
+        const FuseView view(base / "folder", base / "view");
+        problem = view.problem();
+        if (problem.empty())
+            problem = writeAtEveryStep(base / "view", true);
     }
     fs::remove_all(base);
+    if (!problem.empty())
+        GTEST_SKIP() << problem;
 }
 
 // Where the file system makes no hard links (or will not link this file) as
