@@ -23,9 +23,10 @@ namespace quarvel::platform {
 // another user's under the system's protection of hard links, an immutable
 // one), the call fails with the link's error (EPERM, EOPNOTSUPP, ...), and
 // nothing moves. A folder is renamed over an empty folder made at `to` first,
-// which is removed again when the rename fails (wherever a writer moved it
-// meanwhile), and only while it is still empty: a folder with anything in it
-// is never replaced, so what a writer put there stays (EEXIST).
+// which is removed again wherever a writer moved it meanwhile, when the
+// rename fails or did not replace it, and only while it is still empty: a
+// folder with anything in it is never replaced, so what a writer put there
+// stays (EEXIST).
 //
 // What remains on that road: a writer that puts an empty folder of its own in
 // place of that empty folder, before the rename or the clean-up, loses that

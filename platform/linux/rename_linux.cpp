@@ -72,8 +72,12 @@ int moveFolder(int fromFd, const std::string& from, int toFd, const std::string&
     struct stat there {};
     if (err)
         return ::unlinkat(toFd, to.c_str(), AT_REMOVEDIR) == 0 || statusOf(toFd, to, there) != 0 ? err : EEXIST;
-    if (::renameat(fromFd, from.c_str(), toFd, to.c_str()) == 0)
+    if (::renameat(fromFd, from.c_str(), toFd, to.c_str()) == 0) {
+        // The rename replaced it, unless a writer moved it away first.
+        if (::fstat(made.get(), &there) == 0 && there.st_nlink != 0)
+            removeWhereItIs(made.get(), status);
         return 0;
+    }
     err = errno;
     const bool held = statusOf(toFd, to, there) == 0;
     if (held && sameItem(there, status)) {
@@ -87,11 +91,16 @@ int moveFolder(int fromFd, const std::string& from, int toFd, const std::string&
     return err == ENOTEMPTY || err == EEXIST ? EEXIST : err;
 }
 
+// What takeNameAway answers when the name named another item: no errno
+// value, so that none of the system's (ESTALE from a network file system)
+// is taken for it.
+constexpr int anotherItem = -1;
+
 // Takes the name `name` of `dirFd` away from the item `item` (no folder): by
 // a rename to the hidden name `hidden` beside it first, which takes whatever
 // has the name then, so that what a writer saved there meanwhile goes back
 // to it, never over a newer item. 0 when the name named the item and is gone,
-// ESTALE when it named another item, the errno value of the rename when
+// anotherItem when it named another item, the errno value of the rename when
 // that failed (ENOENT: nothing had the name), or that of the removal.
 int takeNameAway(int dirFd, const std::string& name, const struct stat& item, const std::string& hidden)
 {
@@ -99,8 +108,8 @@ int takeNameAway(int dirFd, const std::string& name, const struct stat& item, co
         return errno;
     struct stat took {};
     if (statusOf(dirFd, hidden, took) != 0)
-        return ESTALE;
-    int answer = ESTALE;
+        return anotherItem;
+    int answer = anotherItem;
     if (sameItem(took, item)) {
         if (::unlinkat(dirFd, hidden.c_str(), 0) == 0)
             return 0;
@@ -137,7 +146,7 @@ int moveByLink(int fromFd, const std::string& from, int toFd, const std::string&
     // `from` named another item, which stays: a newer one saved there after
     // the link, or the item itself when a writer gave `to` to an item of its
     // own meanwhile.
-    if (away == ESTALE)
+    if (away == anotherItem)
         return sameItem(linked, item) ? 0 : EEXIST;
     takeNameAway(toFd, to, linked, hiddenBeside(to, random[1]));
     return away;

@@ -903,7 +903,7 @@ TEST(DeleteDirLinux, EveryRefusalSaysWhy)
         const std::string failing = testsupport::runOnFailingDisk(
             testsupport::EFailingCall::OpenFolder, EOPNOTSUPP, [&] { both(work + "/U"); });
         if (!failing.empty())
-            text << "(" << failing << ")\n";
+            text << "(untold: " << failing << ")\n";
         // Without /proc there is no mount table: the walk meets the mount.
         if (!bind(outside, work + "/F/sub/m") || mount("tmpfs", "/proc", "tmpfs", 0, "size=1m") != 0)
             return std::string("!/proc cannot be covered here: ") + std::strerror(errno);
@@ -922,10 +922,19 @@ TEST(DeleteDirLinux, EveryRefusalSaysWhy)
             + "B/work/D: {1, 50}\n  B/work/D is refused: the mount at B/work/D/sub/m lies below it\n";
     for (const char* road : {"good ", "trash "})
         expected += std::string(road) + "B/work/E: {1, 50}\n  B/work/E is refused: the mount at B/view/E/m lies below it\n";
-    expected += "good B/work/U: {1, 50}\n  B/work/U is refused: the system or the file system does not support a step "
-                "of it\ntrash B/work/U: {1, 0}\n";
+    // Where the calls cannot be made to fail, the other rows still run.
+    const std::size_t untoldAt = answer.find("(untold: ");
+    const std::string untold
+        = untoldAt == std::string::npos ? "" : answer.substr(untoldAt + 9, answer.find(")\n", untoldAt) - untoldAt - 9);
+    if (untold.empty())
+        expected += "good B/work/U: {1, 50}\n  B/work/U is refused: the system or the file system does not support a "
+                    "step of it\ntrash B/work/U: {1, 0}\n";
+    else
+        expected += "(untold: " + untold + ")\n";
     for (const char* road : {"good ", "trash "})
         expected += std::string(road) + "B/work/F: {1, 50}\n  B/work/F: " + noTable
             + "\n  B/work/F is refused: B/work/F/sub/m lies on another mount\n";
     EXPECT_EQ(answer, expected);
+    if (!untold.empty())
+        GTEST_SKIP() << "the rows of a step the system does not support (the others ran): " << untold;
 }

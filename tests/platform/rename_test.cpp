@@ -27,6 +27,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -84,6 +85,36 @@ const Case cases[] = {
     {"nothing there", [](const fs::path&) {}, "b/item", ENOENT, "(nothing)", "(nothing)"},
 };
 
+// Every case of the table below `base`, each rename run by `run`, which gives
+// why it could not run it, if it could not.
+std::string renameEveryCase(const fs::path& base, const std::function<std::string(const std::function<void()>&)>& run)
+{
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(base / "a");
+        fs::remove_all(base / "b");
+        fs::create_directories(base / "a");
+        fs::create_directories(base / "b");
+        c.make(base);
+        int answer = -1;
+        if (const std::string problem = run([&] {
+                answer = quarvel::platform::renameNoReplace(AT_FDCWD, base / "a/item", AT_FDCWD, base / c.to);
+            });
+            !problem.empty())
+            return problem;
+        EXPECT_EQ(answer, c.answer) << std::strerror(answer);
+        EXPECT_EQ(contentOf(base / "a/item"), c.atFrom);
+        EXPECT_EQ(contentOf(base / c.to), c.atTo);
+    }
+    return {};
+}
+
+std::string runHere(const std::function<void()>& work)
+{
+    work();
+    return {};
+}
+
 } // namespace
 
 TEST(RenameNoReplace, NeverReplacesWhereverTheRenameCannotRefuseItself)
@@ -96,27 +127,14 @@ TEST(RenameNoReplace, NeverReplacesWhereverTheRenameCannotRefuseItself)
         {"renameat2 answering EOPNOTSUPP", EOPNOTSUPP},
     };
     for (const auto& [system, error] : systems) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(system) + ": " + c.what);
+        SCOPED_TRACE(system);
+        const std::string problem = renameEveryCase(base, [error = error](const std::function<void()>& work) {
+            return error == 0 ? runHere(work)
+                              : testsupport::runOnFailingDisk(testsupport::EFailingCall::RenameWithFlags, error, work);
+        });
+        if (!problem.empty()) {
             fs::remove_all(base);
-            fs::create_directories(base / "a");
-            fs::create_directories(base / "b");
-            c.make(base);
-            int answer = -1;
-            const auto rename = [&] {
-                answer = quarvel::platform::renameNoReplace(AT_FDCWD, base / "a/item", AT_FDCWD, base / c.to);
-            };
-            if (error == 0) {
-                rename();
-            } else if (const std::string problem
-                       = testsupport::runOnFailingDisk(testsupport::EFailingCall::RenameWithFlags, error, rename);
-                       !problem.empty()) {
-                fs::remove_all(base);
-                GTEST_SKIP() << problem;
-            }
-            EXPECT_EQ(answer, c.answer) << std::strerror(answer);
-            EXPECT_EQ(contentOf(base / "a/item"), c.atFrom);
-            EXPECT_EQ(contentOf(base / c.to), c.atTo);
+            GTEST_SKIP() << problem;
         }
     }
     fs::remove_all(base);
@@ -447,7 +465,8 @@ TEST(RenameNoReplace, AWriterAtEitherNameKeepsWhatItWritesAtEveryStep)
 }
 
 // The same on a FUSE view of the test's folder, whose file system answers
-// RENAME_NOREPLACE with EINVAL itself.
+// RENAME_NOREPLACE with EINVAL itself: the cases of the table, which need no
+// held calls, and then the writer at every step.
 TEST(RenameNoReplace, AWriterAtEitherNameKeepsWhatItWritesAtEveryStepOnAFuseView)
 {
     const fs::path base = fs::temp_directory_path() / ("brevinor-rename-fuse-" + std::to_string(::getpid()));
@@ -456,8 +475,10 @@ TEST(RenameNoReplace, AWriterAtEitherNameKeepsWhatItWritesAtEveryStepOnAFuseView
     {
         const FuseView view(base / "folder", base / "view");
         problem = view.problem();
-        if (problem.empty())
+        if (problem.empty()) {
+            renameEveryCase(base / "view", runHere);
             problem = writeAtEveryStep(base / "view", true);
+        }
     }
     fs::remove_all(base);
     if (!problem.empty())
@@ -497,6 +518,86 @@ TEST(RenameNoReplace, WithoutHardLinksAFileStaysWhereItIs)
             EXPECT_EQ(textsBelow(base / (folder ? "b" : "a")), "item\n");
             EXPECT_TRUE(fs::is_empty(base / (folder ? "a" : "b")));
         }
+    }
+    fs::remove_all(base);
+}
+
+namespace {
+
+// A fresh `base` with the folders a/ and b/, and a/item, a file or a folder.
+void freshItem(const fs::path& base, bool folder)
+{
+    fs::remove_all(base);
+    fs::create_directories(base / "a");
+    fs::create_directories(base / "b");
+    makeOwn(base / "a/item", folder, "item");
+}
+
+} // namespace
+
+// Where the file system cannot refuse to replace, the empty folder that takes
+// the new name for a folder is the rename's own: a writer that moves it away
+// once the rename holds it, just before the folder is renamed to the freed
+// name, finds it gone again, as after a rename that fails.
+TEST(RenameNoReplace, AnEmptyFolderMovedAwayOnceHeldGoesAgain)
+{
+    const fs::path base = fs::temp_directory_path() / ("brevinor-rename-away-" + std::to_string(::getpid()));
+    freshItem(base, true);
+    const std::string from = base / "a/item", to = base / "b/item";
+    int answer = -1;
+    bool moved = false;
+    const std::string problem = testsupport::runWithCallHook(
+        {__NR_renameat2, __NR_renameat},
+        [&](const seccomp_data& call) {
+            if (call.nr == __NR_renameat2 && (call.args[4] & RENAME_NOREPLACE))
+                return EINVAL;
+            if (call.nr == __NR_renameat && from == reinterpret_cast<const char*>(call.args[1]) && !moved)
+                moved = renamed(base / "b/item", base / "b/away");
+            return 0;
+        },
+        [&] { answer = quarvel::platform::renameNoReplace(AT_FDCWD, from, AT_FDCWD, to); });
+    if (!problem.empty()) {
+        fs::remove_all(base);
+        GTEST_SKIP() << problem;
+    }
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(answer, 0) << std::strerror(answer);
+    EXPECT_EQ(textsBelow(base / "b/item"), "item\n");
+    EXPECT_FALSE(fs::exists(base / "b/away")) << "the rename's empty folder is left where the writer moved it";
+    fs::remove_all(base);
+}
+
+// ESTALE is an answer of the system's (a network file system's stale
+// handle, once), not a sign that the old name holds another item: where
+// taking the old name away fails so, the item is not answered moved; it keeps
+// its old name, and the new one goes again.
+TEST(RenameNoReplace, AStaleHandleAtTheOldNameIsNoSuccess)
+{
+    const fs::path base = fs::temp_directory_path() / ("brevinor-rename-stale-" + std::to_string(::getpid()));
+    for (const long failing : {__NR_renameat, __NR_unlinkat}) {
+        SCOPED_TRACE(failing == __NR_renameat ? "the old name's rename answers ESTALE" : "its removal answers ESTALE");
+        freshItem(base, false);
+        const std::string from = base / "a/item", to = base / "b/item";
+        int answer = -1;
+        bool stale = false;
+        const std::string problem = testsupport::runWithCallHook(
+            {__NR_renameat2, failing},
+            [&](const seccomp_data& call) {
+                if (call.nr == __NR_renameat2)
+                    return call.args[4] & RENAME_NOREPLACE ? EINVAL : 0;
+                const std::string name = reinterpret_cast<const char*>(call.args[1]);
+                const bool takesTheOldName = failing == __NR_renameat ? name == from
+                                                                      : name.find("/.renaming-") != std::string::npos;
+                return takesTheOldName && !std::exchange(stale, true) ? ESTALE : 0;
+            },
+            [&] { answer = quarvel::platform::renameNoReplace(AT_FDCWD, from, AT_FDCWD, to); });
+        if (!problem.empty()) {
+            fs::remove_all(base);
+            GTEST_SKIP() << problem;
+        }
+        EXPECT_EQ(answer, ESTALE) << std::strerror(answer);
+        EXPECT_EQ(textsBelow(base), "item\n") << "the item under one name";
+        EXPECT_EQ(contentOf(base / "a/item"), "item");
     }
     fs::remove_all(base);
 }
