@@ -39,9 +39,9 @@ public:
     explicit AppSettings(std::uint32_t productId);
     ~AppSettings() override;
 
-    // The settings file as the user names it (QSettings knows it by the way
-    // the store reaches it).
-    QString fileName() const { return filePath; }
+    // The settings file as the user names it (QSettings knows it, and
+    // fileName() answers, by the way the store reaches it).
+    QString userFileName() const { return filePath; }
 
     // Writes what was set through this store, or any other of the same file,
     // now, and puts it on the disk. When it cannot be written the file stays

@@ -546,7 +546,7 @@ TEST_F(MainWindowOptionsTest, OptionsDialogShowsTheStoredValuesAndOkAppliesItsCo
 TEST_F(MainWindowOptionsTest, OkAndApplyStoreNoManualProxyThatTheCheckRefuses)
 {
     const auto fileBytes = [] {
-        QFile file(CAppSettings().fileName());
+        QFile file(CAppSettings().userFileName());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     };
     const auto field = [](QDialog& dialog, const char* name) {

@@ -382,7 +382,7 @@ TEST_F(SettingsMessagesTest, OptionsOkKeepsForeignEntriesByteForByte)
 {
     QTemporaryDir scratch;
     const QByteArray original = foreignEntriesOfQtsWriter(scratch.filePath(QStringLiteral("qt.ini"))) + foreignHandEdits;
-    const QString path = CAppSettings().fileName();
+    const QString path = CAppSettings().userFileName();
     {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
