@@ -13,6 +13,7 @@
 #include "i18n/translation_list_loader.h"
 
 #include "message_whole.h"
+#include "other_process_lock.h"
 #include "settings_fixture.h"
 #include "support/scoped_environment.h"
 
@@ -29,6 +30,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QApplication>
@@ -849,4 +852,75 @@ TEST_F(MainWindowOptionsTest, MessagesAreReadWholeAtTheDefaultSizesInEveryLangua
         for (const auto& fieldWhole : whole)
             EXPECT_TRUE(fieldWhole);
     }
+}
+
+namespace {
+
+QString settingsFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/quarvel.example/Brevinor.conf");
+}
+
+// What the settings file holds, as Qt's own reader of its format reads a copy.
+QVariantMap valuesInTheFile()
+{
+    QTemporaryDir scratch;
+    const QString copy = scratch.filePath(QStringLiteral("copy.conf"));
+    if (!QFile::copy(settingsFile(), copy))
+        return {};
+    QSettings file(copy, QSettings::IniFormat);
+    QVariantMap values;
+    for (const QString& key : file.allKeys())
+        values.insert(key, file.value(key));
+    return values;
+}
+
+// Options that differ from the defaults in every value the window stores,
+// with logging to the log file.
+SAppOptions changedOptions()
+{
+    SAppOptions options;
+    options.integrateToShellContextMenu = false;
+    options.addToSendMenu = false;
+    options.useDefaultAlgorithmAtStarting = false;
+    options.whatCopyToClipboard = 2;
+    options.logLevel = 6;
+    options.useLogFile = true;
+    options.proxySelectType = quarvel::web::ProxySystem;
+    return options;
+}
+
+bool holdsTheChangedOptions(const QVariantMap& values)
+{
+    return values.value(QStringLiteral("IntegrateToShellContextMenu")).toString() == QStringLiteral("false")
+        && values.value(QStringLiteral("AddToSendMenu")).toString() == QStringLiteral("false")
+        && values.value(QStringLiteral("UseDefaultAlgorithmAtStarting")).toString() == QStringLiteral("false")
+        && values.value(QStringLiteral("WhatCopyToClipboard")).toString() == QStringLiteral("2")
+        && values.value(QStringLiteral("LogLevel")).toString() == QStringLiteral("6")
+        && values.value(QStringLiteral("UseLogFile")).toString() == QStringLiteral("true")
+        && values.value(QStringLiteral("NetProxySelectType")).toInt() == quarvel::web::ProxySystem;
+}
+
+} // namespace
+
+// Another program's save holds the settings' lock while the options are
+// stored, and lets go: the save waits for it, writes every value, and
+// neither the message line nor the log says that it failed.
+TEST_F(MainWindowOptionsTest, ASaveThatWaitedForAnotherProgramsLockSaysNothing)
+{
+    const QString line = QStringLiteral("the end of the options road test");
+    {
+        OtherProcessLock other(settingsFile() + QStringLiteral(".lock"), 1.5);
+        apply(changedOptions());
+    }
+    EXPECT_TRUE(holdsTheChangedOptions(valuesInTheFile())) << QVariant(valuesInTheFile()).toString().toStdString();
+    EXPECT_EQ(window->findChild<CProgressBarFrame*>()->text(), QString());
+    quarvel::logger::logError("mainwindow") << line.toStdString();
+    QFile log(window->logFilePath());
+    QString logged;
+    QTRY_VERIFY_WITH_TIMEOUT((log.open(QIODevice::ReadOnly), logged = QString::fromUtf8(log.readAll()), log.close(),
+                              logged.contains(line)),
+                             10000);
+    EXPECT_FALSE(logged.contains(QStringLiteral("could not be saved"))) << logged.toStdString();
 }

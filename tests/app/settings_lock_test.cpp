@@ -261,3 +261,65 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(HeldLockCase{"ThatSaveEnds", EOtherSave::Ends, true},
                       HeldLockCase{"ThatSaveHoldsItPastTheStaleTime", EOtherSave::HoldsOnPastTheStaleTime, false}),
     [](const ::testing::TestParamInfo<HeldLockCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// A step of a store that meets a lock another save holds fails at once and
+// keeps what it would have written (settings_lock.h).
+enum class EEarlierStep { TheStoresFirstRead, QtsUpdateAfterAChange };
+
+struct EarlierStepCase {
+    const char* name;
+    EEarlierStep step;
+};
+
+void PrintTo(const EarlierStepCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ASaveThatWrites : public ::testing::TestWithParam<EarlierStepCase> {
+};
+
+} // namespace
+
+// A save is told by what it did itself: one that writes says nothing, though
+// an earlier save failed and an earlier step of its store met the lock.
+TEST_P(ASaveThatWrites, SaysNothingWhateverAnEarlierStepMet)
+{
+    SaveBesideALock saving;
+    SettingsLogCapture log;
+    {
+        LockNameItem fifo(saving.lock, ELockItem::Fifo);
+        EXPECT_FALSE(saving.save([&fifo] { fifo.takeAway(); }));
+    }
+    EXPECT_EQ(saving.own.bytes(), oldSettings);
+    takeNotices();
+    const std::vector<std::string> logged = log.errors();
+    ASSERT_EQ(logged.size(), 1u);
+
+    QLockFile other(saving.lock);
+    ASSERT_TRUE(other.tryLock(0));
+    bool committed = false;
+    {
+        Rescue rescue([&other] { other.unlock(); });
+        CAppSettings settings;
+        if (GetParam().step == EEarlierStep::QtsUpdateAfterAChange) {
+            settings.setValue(QStringLiteral("NetProxyServer"), QStringLiteral("proxy.lan"));
+            QCoreApplication::sendPostedEvents(&settings, QEvent::UpdateRequest);
+        }
+        other.unlock();
+        committed = settings.commit();
+        EXPECT_FALSE(rescue.ended()) << "a step waited for the lock until the rescue let it go";
+    }
+    EXPECT_TRUE(committed);
+    EXPECT_EQ(saving.own.bytes(), savedSettings);
+    EXPECT_TRUE(takeNotices().empty());
+    EXPECT_EQ(log.errors(), logged);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ASaveThatWrites,
+    ::testing::Values(EarlierStepCase{"AfterItsStoresFirstReadMetTheLock", EEarlierStep::TheStoresFirstRead},
+                      EarlierStepCase{"AfterQtsUpdateMetTheLock", EEarlierStep::QtsUpdateAfterAChange}),
+    [](const ::testing::TestParamInfo<EarlierStepCase>& info) { return std::string(info.param.name); });
