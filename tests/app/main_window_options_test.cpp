@@ -902,6 +902,27 @@ bool holdsTheChangedOptions(const QVariantMap& values)
         && values.value(QStringLiteral("NetProxySelectType")).toInt() == quarvel::web::ProxySystem;
 }
 
+// The paints of a window and its widgets.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget& window) : m_window(window) { qApp->installEventFilter(this); }
+    ~PaintCount() override { qApp->removeEventFilter(this); }
+
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Paint && widget && (widget == &m_window || m_window.isAncestorOf(widget)))
+            ++count;
+        return false;
+    }
+
+private:
+    QWidget& m_window;
+};
+
 } // namespace
 
 // Another program's save holds the settings' lock while the options are
@@ -923,4 +944,55 @@ TEST_F(MainWindowOptionsTest, ASaveThatWaitedForAnotherProgramsLockSaysNothing)
                               logged.contains(line)),
                              10000);
     EXPECT_FALSE(logged.contains(QStringLiteral("could not be saved"))) << logged.toStdString();
+}
+
+// While another program's save keeps the lock, the window says, within a
+// second and in its language, what the save waits for (the process that
+// holds the lock, and the lock file), and is drawn again when asked; the save
+// writes once the lock is let go, and the line is given back.
+TEST_F(MainWindowOptionsTest, WhileAnotherProgramKeepsTheLockTheWindowSaysWhatItWaitsFor)
+{
+    const QString lock = settingsFile() + QStringLiteral(".lock");
+    struct Case {
+        std::uint32_t localeId;
+        const char* text; // %1 the process, %2 the lock file
+    };
+    const Case cases[] = {
+        {1033, "Waiting to save the settings: process %1 holds their lock. Lock file: %2"},
+        {1031, "Das Speichern der Einstellungen wartet: Prozess %1 hält ihre Sperre. Sperrdatei: %2"},
+        {1049, "Ожидание сохранения настроек: процесс %1 удерживает их блокировку. Файл блокировки: %2"},
+    };
+    auto* line = window->findChild<CProgressBarFrame*>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.localeId);
+        OtherProcessLock other(lock);
+        const QString waiting = QString::fromUtf8(c.text).arg(other.pid()).arg(lock);
+        PaintCount paints(*window);
+        QElapsedTimer clock;
+        qint64 shownAfter = -1;
+        int paintsBefore = 0;
+        bool letGo = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (shownAfter < 0 && line->text() == waiting) {
+                shownAfter = clock.elapsed();
+                paintsBefore = paints.count;
+                window->update();
+            } else if (shownAfter >= 0 && paints.count > paintsBefore && !letGo) {
+                letGo = true;
+                other.letGo();
+            }
+        });
+        watch.start(10);
+        SAppOptions options = changedOptions();
+        options.localeId = c.localeId;
+        clock.start();
+        apply(options);
+        watch.stop();
+        ASSERT_GE(shownAfter, 0) << "the window never said what it waited for: " << line->text().toStdString();
+        EXPECT_LT(shownAfter, 1000);
+        EXPECT_TRUE(letGo) << "the window was not drawn again while it waited";
+        EXPECT_TRUE(holdsTheChangedOptions(valuesInTheFile()));
+        EXPECT_EQ(line->text(), QString());
+    }
 }

@@ -16,10 +16,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEvent>
+#include <QFileInfo>
 #include <QLockFile>
+#include <QSysInfo>
 
 #include <optional>
+#include <thread>
 
 using namespace quarvel::settings;
 using testsupport::ELockItem;
@@ -84,9 +88,10 @@ struct SaveBesideALock {
 
 } // namespace
 
-TEST_P(ItemAtTheLockName, IsNeverWaitedOnAndTheNextSaveWritesWhatThisOneCouldNot)
+namespace {
+
+void neverWaitedOnAndTheNextSaveWritesWhatThisOneCouldNot(const LockItemCase& c)
 {
-    const LockItemCase& c = GetParam();
     SaveBesideALock saving;
     const OwnConfigFolder& own = saving.own;
     const QString& lock = saving.lock;
@@ -137,6 +142,13 @@ TEST_P(ItemAtTheLockName, IsNeverWaitedOnAndTheNextSaveWritesWhatThisOneCouldNot
     }
     EXPECT_EQ(own.bytes(), savedSettings);
     EXPECT_EQ(storedLocaleId(), 1031u);
+}
+
+} // namespace
+
+TEST_P(ItemAtTheLockName, IsNeverWaitedOnAndTheNextSaveWritesWhatThisOneCouldNot)
+{
+    neverWaitedOnAndTheNextSaveWritesWhatThisOneCouldNot(GetParam());
 }
 
 namespace {
@@ -210,12 +222,23 @@ void PrintTo(const HeldLockCase& c, std::ostream* os)
 class ALockAnotherSaveHolds : public ::testing::TestWithParam<HeldLockCase> {
 };
 
-class WhileLockHeld {
+// Calls `observer` at each pause of a wait for a held lock, before the pause.
+class WhileLockHeld : public LockWaiter {
 public:
-    explicit WhileLockHeld(std::function<void()> observer) { setWhileLockHeld(std::move(observer)); }
-    ~WhileLockHeld() { setWhileLockHeld({}); }
+    explicit WhileLockHeld(std::function<void()> observer) : m_observer(std::move(observer)) { setLockWaiter(this); }
+    ~WhileLockHeld() override { setLockWaiter(nullptr); }
     WhileLockHeld(const WhileLockHeld&) = delete;
     WhileLockHeld& operator=(const WhileLockHeld&) = delete;
+
+    void pauseWhileHeld(const SHeldLock& /*held*/, std::chrono::milliseconds pause) override
+    {
+        m_observer();
+        std::this_thread::sleep_for(pause);
+    }
+    void waitEnded() override {}
+
+private:
+    std::function<void()> m_observer;
 };
 
 } // namespace
@@ -323,3 +346,59 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(EarlierStepCase{"AfterItsStoresFirstReadMetTheLock", EEarlierStep::TheStoresFirstRead},
                       EarlierStepCase{"AfterQtsUpdateMetTheLock", EEarlierStep::QtsUpdateAfterAChange}),
     [](const ::testing::TestParamInfo<EarlierStepCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// A lock file that no process holds (flock), whatever its text says: every
+// holder of such a lock keeps it held for as long as it holds the lock.
+struct UnheldLockCase {
+    const char* name;
+    std::function<QByteArray()> text;
+};
+
+void PrintTo(const UnheldLockCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class AnUnheldLockFile : public ::testing::TestWithParam<UnheldLockCase> {
+};
+
+} // namespace
+
+// It is taken over at once, as Qt takes over a lock it finds stale: the save
+// writes within a second, where Qt's lock would wait for half a minute.
+TEST_P(AnUnheldLockFile, IsTakenOverAtOnce)
+{
+    SaveBesideALock saving;
+    {
+        QFile lock(saving.lock);
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write(GetParam().text());
+    }
+    SettingsLogCapture log;
+    QElapsedTimer clock;
+    clock.start();
+    const bool committed = saving.save([&saving] { QFile::remove(saving.lock); });
+    const qint64 elapsed = clock.elapsed();
+    if (::testing::Test::HasFailure())
+        return;
+    EXPECT_TRUE(committed);
+    EXPECT_LT(elapsed, 1000);
+    EXPECT_EQ(saving.own.bytes(), savedSettings);
+    EXPECT_EQ(entriesOf(saving.own.folder()), QStringList{QStringLiteral("Brevinor.conf")});
+    EXPECT_TRUE(takeNotices().empty());
+    EXPECT_TRUE(log.errors().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AnUnheldLockFile,
+    ::testing::Values(
+        UnheldLockCase{"OfBytesThatAreNoLock", [] { return QByteArray("\x01\xfe no lock\n\n", 12); }},
+        UnheldLockCase{"NamingThisLiveProcess",
+                       [] {
+                           return QByteArray::number(QCoreApplication::applicationPid()) + '\n'
+                               + QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() + '\n'
+                               + QSysInfo::machineHostName().toUtf8() + '\n';
+                       }}),
+    [](const ::testing::TestParamInfo<UnheldLockCase>& info) { return std::string(info.param.name); });
