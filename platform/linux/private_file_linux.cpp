@@ -297,14 +297,17 @@ SPrivateFile preparePrivateFile(const std::string& filePath)
     reached.shownPath = followed ? currentPathOf(openFolder.get(), folder) + "/" + name : filePath;
     if (reached.state != EState::Reached)
         return reached;
-    reached.folder = road::through(openFolder.get(), file.string());
+    // The folder's name, as the links lead now, for a road where the system
+    // has no /proc.
+    const std::filesystem::path real = std::filesystem::weakly_canonical(file, error);
+    reached.folder = road::through(openFolder.get(), error ? std::string() : real.parent_path().string(), file.string());
     if (!reached.folder.empty()) {
         reached.path = reached.folder + "/" + name;
         return reached;
     }
-    // Without /proc the steps go by name, through the links as they are then.
+    // Where no road can be made the steps go by name, through the links as
+    // they are then.
     reached.path = filePath;
-    const std::filesystem::path real = std::filesystem::weakly_canonical(file, error);
     reached.folder = (error ? file : real).parent_path().string();
     return reached;
 }

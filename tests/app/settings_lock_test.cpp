@@ -13,6 +13,7 @@
 #include "app/settings/settings_lock.h"
 #include "app/settings/settings_notices.h"
 #include "app/settings/stored_values.h"
+#include "support/restricted_files.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,6 +23,8 @@
 #include <QLockFile>
 #include <QSysInfo>
 
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <thread>
 
@@ -144,11 +147,35 @@ void neverWaitedOnAndTheNextSaveWritesWhatThisOneCouldNot(const LockItemCase& c)
     EXPECT_EQ(storedLocaleId(), 1031u);
 }
 
+// The same with /proc hidden; 0 when it held, 1 when a check failed (which
+// the run's output tells).
+int withoutProc(const LockItemCase& c)
+{
+    const testsupport::PrivateTmpfs hidden("/proc", "size=4k");
+    EXPECT_FALSE(QFile::exists(QStringLiteral("/proc/self")));
+    neverWaitedOnAndTheNextSaveWritesWhatThisOneCouldNot(c);
+    std::fflush(stdout);
+    return ::testing::Test::HasFailure() ? 1 : 0;
+}
+
 } // namespace
 
 TEST_P(ItemAtTheLockName, IsNeverWaitedOnAndTheNextSaveWritesWhatThisOneCouldNot)
 {
     neverWaitedOnAndTheNextSaveWritesWhatThisOneCouldNot(GetParam());
+}
+
+// Where /proc is hidden (a mount namespace), the steps go by name: what
+// stands at the lock's name is looked at there, and kept from every step, the
+// same way. In a process of its own that never had /proc, as Qt tells once
+// per process whether there is one.
+TEST_P(ItemAtTheLockName, IsNeverWaitedOnWithoutProcEither)
+{
+    const std::string unavailable = testsupport::PrivateMount::unavailable();
+    if (!unavailable.empty())
+        GTEST_SKIP() << unavailable;
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(withoutProc(GetParam())), ::testing::ExitedWithCode(0), "");
 }
 
 namespace {

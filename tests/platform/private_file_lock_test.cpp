@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include <chrono>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
@@ -213,29 +214,48 @@ TEST_F(PrivateFileLock, ALockNoProcessHoldsIsTakenOverAndNoOtherIs)
 }
 
 // Closed, the road leads nowhere: nothing is read or made through it, and the
-// lock is still seen; opened again, it leads to the file.
+// lock is still seen; opened again, it leads to the file. Where /proc is
+// hidden (a mount namespace), the road is a link of the process's own.
 TEST_F(PrivateFileLock, TheRoadClosedLeadsNowhereAndOpenedLeadsBack)
 {
-    const p::SPrivateFile place = p::preparePrivateFile(file());
-    ASSERT_EQ(place.state, p::SPrivateFile::EState::Reached);
-    if (place.path.rfind("/proc/self/fd/", 0) != 0)
-        GTEST_SKIP() << "no /proc: the steps go by name, without a road";
-    ASSERT_EQ(::mkdir(lock().c_str(), 0700), 0);
+    const auto roadClosedAndOpened = [this](const std::string& own) {
+        const p::SPrivateFile place = p::preparePrivateFile(file());
+        ASSERT_EQ(place.state, p::SPrivateFile::EState::Reached);
+        EXPECT_EQ(place.path.rfind(own, 0), 0u) << place.path;
+        ASSERT_EQ(::mkdir(lock().c_str(), 0700), 0);
 
-    ASSERT_TRUE(p::closeRoad(place));
-    struct stat info{};
-    EXPECT_NE(::stat(place.path.c_str(), &info), 0);
-    EXPECT_EQ(errno, ENOTDIR);
-    EXPECT_LT(::open((place.path + ".new").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600), 0);
-    EXPECT_EQ(p::lockFileState(place, "settings.conf.lock", ".rmlock").problem, 5u);
+        ASSERT_TRUE(p::closeRoad(place));
+        struct stat info{};
+        EXPECT_NE(::stat(place.path.c_str(), &info), 0);
+        EXPECT_EQ(errno, ENOTDIR);
+        EXPECT_LT(::open((place.path + ".new").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600), 0);
+        EXPECT_EQ(p::lockFileState(place, "settings.conf.lock", ".rmlock").problem, 5u);
 
-    ASSERT_TRUE(p::reopenRoad(place));
-    EXPECT_EQ(::stat(place.path.c_str(), &info), 0);
-    EXPECT_FALSE(fs::exists(file() + ".new"));
+        ASSERT_TRUE(p::reopenRoad(place));
+        EXPECT_EQ(::stat(place.path.c_str(), &info), 0);
+        EXPECT_FALSE(fs::exists(file() + ".new"));
 
-    // The road of a file prepared before another is no longer its own.
-    const p::SPrivateFile other = p::preparePrivateFile(path("other.conf"));
-    EXPECT_FALSE(p::closeRoad(place));
-    EXPECT_FALSE(p::reopenRoad(place));
-    EXPECT_EQ(::stat(other.path.c_str(), &info), 0);
+        // The road of a file prepared before another is no longer its own.
+        const p::SPrivateFile other = p::preparePrivateFile(path("other.conf"));
+        EXPECT_FALSE(p::closeRoad(place));
+        EXPECT_FALSE(p::reopenRoad(place));
+        EXPECT_EQ(::stat(other.path.c_str(), &info), 0);
+        EXPECT_NE(other.folder, place.folder);
+    };
+    if (!fs::exists("/proc/self/fd"))
+        GTEST_SKIP() << "no /proc to begin with";
+    {
+        SCOPED_TRACE("through /proc");
+        roadClosedAndOpened("/proc/self/fd/");
+    }
+    const std::string unavailable = testsupport::PrivateMount::unavailable();
+    if (!unavailable.empty())
+        GTEST_SKIP() << "/proc cannot be hidden: " << unavailable;
+    TearDown();
+    SetUp();
+    const testsupport::PrivateTmpfs hidden("/proc", "size=4k");
+    ASSERT_FALSE(fs::exists("/proc/self"));
+    SCOPED_TRACE("through a link, without /proc");
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    roadClosedAndOpened(std::string(runtime ? runtime : "") + "/brevinor-road-");
 }
