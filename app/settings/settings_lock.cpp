@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <thread>
+#include <utility>
 
 namespace quarvel::settings {
 
@@ -79,12 +80,24 @@ std::uint32_t lockProblem(const platform::SPrivateFile& place, bool wait)
     // taker comes first, the look ends once a lock could have gone stale.
     const auto end = std::chrono::steady_clock::now() + staleTime();
     milliseconds pause(10);
+    bool seenUnheld = false;
     WaitEnd waitEnd;
     for (;;) {
         const platform::SLockFileState lock = platform::lockFileState(place, name, takeOverSuffix);
         const bool late = std::chrono::steady_clock::now() >= end;
-        if (lock.state == EState::Unheld && platform::takeOverLockFile(place, lock.name, takeOverSuffix) && !late)
-            continue;
+        if (lock.state == EState::Unheld && !late) {
+            // A holder lets go of its lock file first and removes it after:
+            // one no longer held is taken over once it has stayed so for a
+            // moment, so that its holder never removes the lock taken next.
+            if (!std::exchange(seenUnheld, true)) {
+                std::this_thread::sleep_for(milliseconds(50));
+                continue;
+            }
+            if (platform::takeOverLockFile(place, lock.name, takeOverSuffix)) {
+                seenUnheld = false;
+                continue;
+            }
+        }
         if (lock.state == EState::Free || lock.state == EState::Blocked)
             return lock.problem;
         if (!wait || late || lock.age >= staleTime())
