@@ -14,6 +14,9 @@
 #include "app/settings/settings_notices.h"
 #include "app/settings/stored_values.h"
 #include "support/restricted_files.h"
+#include "support/scoped_environment.h"
+
+#include <gtest/gtest-spi.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,6 +28,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <thread>
 
@@ -147,15 +151,30 @@ void neverWaitedOnAndTheNextSaveWritesWhatThisOneCouldNot(const LockItemCase& c)
     EXPECT_EQ(storedLocaleId(), 1031u);
 }
 
-// The same with /proc hidden; 0 when it held, 1 when a check failed (which
-// the run's output tells).
+// The same with /proc hidden; 0 when it held, else 1 with its failures on
+// the standard error, which the death test shows (a death test's child
+// reports no failure of its own). Its temporary files go where the starting
+// process has them, whose names are short enough for a socket.
 int withoutProc(const LockItemCase& c)
 {
-    const testsupport::PrivateTmpfs hidden("/proc", "size=4k");
-    EXPECT_FALSE(QFile::exists(QStringLiteral("/proc/self")));
-    neverWaitedOnAndTheNextSaveWritesWhatThisOneCouldNot(c);
-    std::fflush(stdout);
-    return ::testing::Test::HasFailure() ? 1 : 0;
+    brevinor::test::ScopedEnvironment environment;
+    const char* sandbox = std::getenv("BREVINOR_TEST_SANDBOX");
+    if (sandbox)
+        environment.set("TMPDIR", std::filesystem::path(sandbox).parent_path().string());
+    ::testing::TestPartResultArray failures;
+    {
+        const ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &failures);
+        const testsupport::PrivateTmpfs hidden("/proc", "size=4k");
+        EXPECT_FALSE(QFile::exists(QStringLiteral("/proc/self")));
+        neverWaitedOnAndTheNextSaveWritesWhatThisOneCouldNot(c);
+    }
+    for (int i = 0; i < failures.size(); ++i) {
+        const ::testing::TestPartResult& failure = failures.GetTestPartResult(i);
+        std::fprintf(stderr, "%s:%d: %s\n", failure.file_name(), failure.line_number(), failure.message());
+    }
+    std::fflush(stderr);
+    return failures.size() == 0 ? 0 : 1;
 }
 
 } // namespace
