@@ -965,6 +965,10 @@ TEST_F(MainWindowOptionsTest, WhileAnotherProgramKeepsTheLockTheWindowSaysWhatIt
     auto* line = window->findChild<CProgressBarFrame*>();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.localeId);
+        SAppOptions options;
+        options.localeId = c.localeId;
+        apply(options);
+        ASSERT_FALSE(holdsTheChangedOptions(valuesInTheFile()));
         OtherProcessLock other(lock);
         const QString waiting = QString::fromUtf8(c.text).arg(other.pid()).arg(lock);
         PaintCount paints(*window);
@@ -984,7 +988,7 @@ TEST_F(MainWindowOptionsTest, WhileAnotherProgramKeepsTheLockTheWindowSaysWhatIt
             }
         });
         watch.start(10);
-        SAppOptions options = changedOptions();
+        options = changedOptions();
         options.localeId = c.localeId;
         clock.start();
         apply(options);
