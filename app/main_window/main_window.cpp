@@ -93,11 +93,13 @@ CMainWindow::CMainWindow(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags(
 
     setUpFonts();
     connectUi();
+    quarvel::settings::setLockWaiter(this);
     loadProxySettings();
 }
 
 CMainWindow::~CMainWindow()
 {
+    quarvel::settings::dropLockWaiter(this);
     stopAndJoinWorker();
     delete ui;
     ui = nullptr;

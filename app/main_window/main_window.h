@@ -10,6 +10,7 @@
 #include "app/frames/files_drag_drop_event.h"
 #include "app/main_window/remaining_time_estimator.h"
 #include "app/settings/app_options_changed.h"
+#include "app/settings/settings_lock.h"
 #include "app/shell/shell_integration.h"
 #include "crypto/hash_interfaces.h"
 #include "crypto/hash_selection.h"
@@ -48,7 +49,8 @@ class CMainWindow : public QMainWindow,
                     public quarvel::thread::IRunnable,
                     public quarvel::crypto::IHashCallback,
                     public thisapp::IHashAlgProvider,
-                    public thisapp::IAppOptionsChanged {
+                    public thisapp::IAppOptionsChanged,
+                    private quarvel::settings::LockWaiter {
     Q_OBJECT
 
 public:
@@ -199,6 +201,11 @@ private:
     // started, once it has ended.
     void showNoticesAfterRun();
     static QString settingsNoticeText(const quarvel::settings::SSettingsNotice& notice);
+    // quarvel::settings::LockWaiter: while a save on this thread waits for a
+    // lock another process holds, the message line says what for, and the
+    // window is drawn meanwhile; the line is given back once the wait ends.
+    void pauseWhileHeld(const quarvel::settings::SHeldLock& held, std::chrono::milliseconds pause) override;
+    void waitEnded() override;
     // False only while the field names the file of the last calculation.
     bool isInputFileChanged();
     // The shown digest's file, while the field names it.
@@ -238,6 +245,8 @@ private:
     };
     std::optional<SShownResult> shownResult;
     SMessageLine messageLine;
+    // The message line a wait for the settings' lock took over, while it waits.
+    std::optional<SMessageLine> lineBeforeLockWait;
     QStringList commandLineArgs;
     quarvel::platform::TaskbarButton* taskbarButton = nullptr;
     quarvel::platform::TaskbarProgress* taskbarProgress = nullptr;

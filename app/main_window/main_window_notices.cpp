@@ -1,11 +1,19 @@
 // What the settings store has to tell the user, on the message line: that the
-// settings file could not be read and where it is kept, and after a write
-// that the settings could not be saved (also for their lock).
+// settings file could not be read and where it is kept, that a save waits for
+// a lock another process holds, and after a write that the settings could not
+// be saved (also for their lock).
 #include "app/main_window/main_window.h"
 
+#include "app/frames/progress_bar_frame.h"
 #include "app/settings/settings_notices.h"
 #include "foundation/errors/app_error_messages.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <algorithm>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -63,4 +71,45 @@ void CMainWindow::showNoticesAfterRun()
     // wait for the next time notices are shown.
     if (std::exchange(noticesWaitForRun, false) && !messageLine.error)
         showSettingsNotices(false);
+}
+
+void CMainWindow::pauseWhileHeld(const quarvel::settings::SHeldLock& held, std::chrono::milliseconds pause)
+{
+    if (QThread::currentThread() != thread()) {
+        std::this_thread::sleep_for(pause);
+        return;
+    }
+    if (!lineBeforeLockWait)
+        lineBeforeLockWait = messageLine;
+    // Said again at each pause: the holder may be another by now.
+    const QString waitingFor = held.holder > 0
+        ? tr("Waiting to save the settings: process %1 holds their lock.").arg(held.holder)
+        : tr("Waiting to save the settings: another process holds their lock.");
+    progressBarFrame->setProgressBarVisible(false);
+    progressBarFrame->showText(waitingFor + QLatin1Char(' ') + tr("Lock file: %1").arg(held.lock));
+    progressBarFrame->show();
+    messageLine = {};
+    // The window is drawn (and what it is sent, its repaints, is handled)
+    // while the save waits; what the user does waits for the save's end.
+    constexpr std::chrono::milliseconds slice(15);
+    QElapsedTimer clock;
+    clock.start();
+    for (std::chrono::milliseconds left = pause; left.count() > 0;
+         left = pause - std::chrono::milliseconds(clock.elapsed())) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        std::this_thread::sleep_for(std::min(left, slice));
+    }
+}
+
+void CMainWindow::waitEnded()
+{
+    if (QThread::currentThread() != thread() || !lineBeforeLockWait)
+        return;
+    // A message given while the save waited is newer than the one before.
+    SMessageLine line = messageLine.text ? std::move(messageLine) : std::move(*lineBeforeLockWait);
+    lineBeforeLockWait.reset();
+    if (line.text)
+        showMessage(std::move(line), false);
+    else
+        clearMessage(true);
 }

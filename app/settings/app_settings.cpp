@@ -45,17 +45,20 @@ QString untouchable(const QString& path)
     return QDir::cleanPath(QStringLiteral("/dev/null/") + path);
 }
 
-// Before a step of QSettings that may write, and so take the save's lock,
-// without waiting: the road to the file is open for it when the lock can be
-// taken without waiting on what may never go, and closed otherwise, so the
-// step fails at once and makes nothing (QSettings keeps what it would have
-// written). Whether it was closed.
-bool roadForWriting(const platform::SPrivateFile& place)
+// Before a step of QSettings that may write, and so take the save's lock:
+// the road to the file is open for it when the lock can be taken without
+// waiting on what may never go (after waiting for a lock another save holds,
+// when `wait`), and closed otherwise, so the step fails at once and makes
+// nothing (QSettings keeps what it would have written). 0, or why it was
+// closed.
+std::uint32_t roadForWriting(const platform::SPrivateFile& place, bool wait = false)
 {
-    if (settings::lockProblem(place, false) != platform::ErrorSuccess)
-        return platform::closeRoad(place);
-    platform::reopenRoad(place);
-    return false;
+    const std::uint32_t problem = settings::lockProblem(place, wait);
+    if (problem != platform::ErrorSuccess)
+        platform::closeRoad(place);
+    else
+        platform::reopenRoad(place);
+    return problem;
 }
 
 // The name QSettings gets for the file the store reached.
@@ -153,7 +156,7 @@ AppSettings::SOpening AppSettings::openingFor(const QString& path)
 {
     settings::logPendingSettingsProblems();
     platform::SPrivateFile place = settings::acquirePlace(path);
-    const bool closed = roadForWriting(place);
+    const bool closed = roadForWriting(place) != platform::ErrorSuccess;
     return {std::move(place), closed};
 }
 
@@ -163,14 +166,11 @@ AppSettings::AppSettings(std::uint32_t productId, const QString& filePath, SOpen
       filePath(filePath),
       m_place(std::move(opening.place))
 {
-    if (opening.closed) {
-        platform::reopenRoad(m_place);
-        // With nothing to write, QSettings read no file through the closed
-        // road; it reads the file now, which takes no lock. (With something
-        // to write, it stopped before reading and keeps what it had.)
-        if (status() == QSettings::NoError)
-            sync();
-    }
+    // With nothing to write, QSettings read no file through the closed road;
+    // it reads the file now, which takes no lock. (With something to write,
+    // it stopped before reading and keeps what it had.)
+    if (opening.closed && platform::reopenRoad(m_place) && status() == QSettings::NoError)
+        sync();
     announceReadProblem();
 }
 
@@ -187,7 +187,7 @@ bool AppSettings::event(QEvent* event)
 {
     if (event->type() != QEvent::UpdateRequest)
         return QSettings::event(event);
-    const bool closed = roadForWriting(m_place);
+    const bool closed = roadForWriting(m_place) != platform::ErrorSuccess;
     const bool handled = QSettings::event(event);
     if (closed)
         platform::reopenRoad(m_place);
@@ -226,29 +226,26 @@ void AppSettings::announceReadProblem()
                        + "; it is left as it is and the defaults are used");
 }
 
-bool AppSettings::commit()
+AppSettings::SSave AppSettings::saveStep() const
 {
     settings::takeWriteOutcome();
-    if (const std::uint32_t problem = settings::lockProblem(m_place, true)) {
-        // Through the closed road QSettings fails at once, keeps the changes
-        // and no longer writes them as the store goes; by name (no road) it
-        // would wait.
-        if (platform::closeRoad(m_place)) {
-            sync();
-            platform::reopenRoad(m_place);
-        }
+    const bool failed = QSettings(fileName(), format()).status() != QSettings::NoError;
+    const settings::SWriteOutcome written = settings::takeWriteOutcome();
+    return {failed, written.written, written.error};
+}
+
+bool AppSettings::commit()
+{
+    if (const std::uint32_t problem = roadForWriting(m_place, true))
         return reportLockNotTaken(filePath, m_place, problem);
-    }
-    platform::reopenRoad(m_place);
-    sync();
-    const settings::SWriteOutcome outcome = settings::takeWriteOutcome();
-    if (status() != QSettings::NoError) {
-        std::uint32_t code = m_place.state == platform::SPrivateFile::EState::Reached ? outcome.error : m_place.problem;
+    const SSave saved = saveStep();
+    if (saved.failed) {
+        std::uint32_t code = m_place.state == platform::SPrivateFile::EState::Reached ? saved.error : m_place.problem;
         if (code == platform::ErrorSuccess)
             code = platform::replacementProblem(m_place.path, replacementProbeBytes);
         return reportNotSaved(filePath, code, "the file is left as it was");
     }
-    if (outcome.written) {
+    if (saved.written) {
         // The rename that put the new file in place lasts only once its
         // folder is on the disk too.
         const std::uint32_t code = platform::flushFolder(m_place.folder);

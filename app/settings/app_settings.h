@@ -39,9 +39,9 @@ public:
     explicit AppSettings(std::uint32_t productId);
     ~AppSettings() override;
 
-    // The settings file as the user names it (QSettings knows it by the way
-    // the store reaches it).
-    QString fileName() const { return filePath; }
+    // The settings file as the user names it (QSettings knows it, and
+    // fileName() answers, by the way the store reaches it).
+    QString userFileName() const { return filePath; }
 
     // Writes what was set through this store, or any other of the same file,
     // now, and puts it on the disk. When it cannot be written the file stays
@@ -66,6 +66,20 @@ private:
     };
     static SOpening openingFor(const QString& path);
     AppSettings(std::uint32_t productId, const QString& filePath, SOpening opening);
+
+    // What a save did, the one record a commit is judged by: whether its
+    // step failed, whether it wrote a new file, and why not (a Win32-style
+    // number, 0 when the writer did not say).
+    struct SSave {
+        bool failed = false;
+        bool written = false;
+        std::uint32_t error = 0;
+    };
+    // Writes what the stores of the file hold unsaved, through the road as
+    // it is. The step is a store of its own, made for it alone, as a store
+    // keeps the first error it met for its whole life: what that store met
+    // is this save's own, and the writer's record says what it wrote.
+    SSave saveStep() const;
 
     void announceReadProblem();
 

@@ -9,14 +9,15 @@
 #include <QLockFile>
 
 #include <algorithm>
-#include <chrono>
 #include <thread>
+#include <utility>
 
 namespace quarvel::settings {
 
 namespace {
 
 using std::chrono::milliseconds;
+using EState = platform::SLockFileState::EState;
 
 const char* const lockSuffix = ".lock";
 // The name through which QLockFile takes over a stale lock.
@@ -29,10 +30,10 @@ milliseconds staleTime()
     return stale;
 }
 
-sync::internal::SafeData<std::function<void()>>& whileHeld()
+sync::internal::SafeData<LockWaiter*>& theWaiter()
 {
-    static sync::internal::SafeData<std::function<void()>> seam;
-    return seam;
+    static sync::internal::SafeData<LockWaiter*> waiter;
+    return waiter;
 }
 
 std::string lockNameOf(const platform::SPrivateFile& place)
@@ -41,23 +42,68 @@ std::string lockNameOf(const platform::SPrivateFile& place)
     return (slash == std::string::npos ? place.path : place.path.substr(slash + 1)) + lockSuffix;
 }
 
+// The process id at the head of a lock's text, read as QLockFile reads it.
+qint64 holderOf(const platform::SLockFileState& lock)
+{
+    bool ok = false;
+    const qint64 pid = QByteArray::fromStdString(lock.firstLine).trimmed().toLongLong(&ok);
+    return ok && pid > 0 ? pid : 0;
+}
+
+// Tells the waiter that waited, if one did, when the wait ends.
+class WaitEnd {
+public:
+    ~WaitEnd()
+    {
+        if (m_waiter)
+            m_waiter->waitEnded();
+    }
+    void pause(const SHeldLock& held, milliseconds pause)
+    {
+        m_waiter = theWaiter().get();
+        if (m_waiter)
+            m_waiter->pauseWhileHeld(held, pause);
+        else
+            std::this_thread::sleep_for(pause);
+    }
+
+private:
+    LockWaiter* m_waiter = nullptr;
+};
+
 } // namespace
 
 std::uint32_t lockProblem(const platform::SPrivateFile& place, bool wait)
 {
-    using EState = platform::SLockFileState::EState;
     const std::string name = lockNameOf(place);
+    // However often a lock file is made again and taken over, or another
+    // taker comes first, the look ends once a lock could have gone stale.
+    const auto end = std::chrono::steady_clock::now() + staleTime();
     milliseconds pause(10);
+    bool seenUnheld = false;
+    WaitEnd waitEnd;
     for (;;) {
         const platform::SLockFileState lock = platform::lockFileState(place, name, takeOverSuffix);
-        if (lock.state != EState::Held)
+        const bool late = std::chrono::steady_clock::now() >= end;
+        if (lock.state == EState::Unheld && !late) {
+            // A holder lets go of its lock file first and removes it after:
+            // one no longer held is taken over once it has stayed so for a
+            // moment, so that its holder never removes the lock taken next.
+            if (!std::exchange(seenUnheld, true)) {
+                std::this_thread::sleep_for(milliseconds(50));
+                continue;
+            }
+            if (platform::takeOverLockFile(place, lock.name, takeOverSuffix)) {
+                seenUnheld = false;
+                continue;
+            }
+        }
+        if (lock.state == EState::Free || lock.state == EState::Blocked)
             return lock.problem;
-        if (!wait || lock.age >= staleTime())
+        if (!wait || late || lock.age >= staleTime())
             return platform::ErrorSharingViolation;
-        if (const std::function<void()> observer = whileHeld().get())
-            observer();
         // A save holds it for a moment; the waits grow, as QLockFile's do.
-        std::this_thread::sleep_for(std::min(pause, staleTime() - lock.age));
+        waitEnd.pause({shownLockName(place), holderOf(lock)}, std::min(pause, staleTime() - lock.age));
         pause = std::min(pause * 2, milliseconds(500));
     }
 }
@@ -67,9 +113,17 @@ QString shownLockName(const platform::SPrivateFile& place)
     return shownName(QFile::decodeName(QByteArray::fromStdString(place.path)) + QLatin1String(lockSuffix));
 }
 
-void setWhileLockHeld(std::function<void()> observer)
+void setLockWaiter(LockWaiter* waiter)
 {
-    whileHeld().set(observer);
+    theWaiter().set(waiter);
+}
+
+void dropLockWaiter(LockWaiter* waiter)
+{
+    sync::internal::SafeData<LockWaiter*>& current = theWaiter();
+    sync::ScopedLock guard(&current);
+    if (current.value() == waiter)
+        current.value() = nullptr;
 }
 
 } // namespace quarvel::settings

@@ -68,8 +68,31 @@ Fd openPrivateFile(int folder, const char* name)
     return file;
 }
 
-// The system's own limit of links followed in one name (MAXSYMLINKS).
-constexpr int mostLinks = 40;
+// Follows a chain of links, link after link, while `atLink` finds one where
+// the chain has got to (0 or an errno value) and `follow` takes the step to
+// where it leads (0 or an errno value): at most as many as the system follows
+// in one name (MAXSYMLINKS), which no save goes past, since the store tells
+// longer chains at the start as links that never end. 0, ELOOP for a longer
+// chain, or the errno value of the step that failed; `followed` says whether
+// a link was met.
+template <typename AtLink, typename Follow>
+int followChain(AtLink atLink, Follow follow, bool& followed)
+{
+    constexpr int mostLinks = 40;
+    followed = false;
+    for (int links = 0;; ++links) {
+        bool link = false;
+        if (const int error = atLink(link))
+            return error;
+        if (!link)
+            return 0;
+        if (links == mostLinks)
+            return ELOOP;
+        followed = true;
+        if (const int error = follow())
+            return error;
+    }
+}
 
 // The target of the link `name` in the open folder `folder`; 0 or errno.
 int readLinkAt(int folder, const std::string& name, std::string& target)
@@ -90,8 +113,10 @@ int readLinkAt(int folder, const std::string& name, std::string& target)
 // Follows the link `name` of the open folder `folder` one step, as the system
 // does: `folder` becomes the folder its target names, opened from the link's
 // folder (or from the root), and `name` the target's last part. 0 or errno;
-// EISDIR for a target that names a folder ("x/", ".", ".."), once the system
-// finds one there (else its reason: links that never end, a file, nothing).
+// for a target that must name a folder ("x/", ".", ".."), EISDIR once the
+// system finds one there, else its reason (links that never end, a file),
+// and ENOTDIR, as for a file, where it finds nothing: no file can be made at
+// a name that must be a folder.
 int followLink(Fd& folder, std::string& name)
 {
     std::string target;
@@ -103,7 +128,7 @@ int followLink(Fd& folder, std::string& name)
     if (last.empty() || last == "." || last == "..") {
         Fd named;
         const int error = openAt(from, target.c_str(), O_PATH | O_DIRECTORY, named);
-        return error ? error : EISDIR;
+        return error == ENOENT ? ENOTDIR : error ? error : EISDIR;
     }
     const std::string way = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
     Fd next;
@@ -120,19 +145,14 @@ int followLink(Fd& folder, std::string& name)
 // `followed` says whether a link was met.
 int followLinks(Fd& folder, std::string& name, bool& followed)
 {
-    followed = false;
-    for (int links = 0;; ++links) {
+    const auto atLink = [&folder, &name](bool& link) {
         struct stat info{};
         if (::fstatat(folder.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
             return errno == ENOENT ? 0 : errno;
-        if (!S_ISLNK(info.st_mode))
-            return 0;
-        if (links == mostLinks)
-            return ELOOP;
-        followed = true;
-        if (const int error = followLink(folder, name))
-            return error;
-    }
+        link = S_ISLNK(info.st_mode);
+        return 0;
+    };
+    return followChain(atLink, [&folder, &name] { return followLink(folder, name); }, followed);
 }
 
 // Where the open folder `folder` is now, for the user; `fallback` where the
@@ -212,22 +232,26 @@ std::uint32_t writeProblemIn(const std::string& filePath, std::size_t bytes)
 // followed, link after link, to the name the last one gives (also one that
 // names nothing yet); a chain too long to follow leaves `filePath` itself.
 // The writer joins a link's target to the link's folder and takes ".." away
-// by name, not as the system follows it: below /proc/self/fd/N, ".." then
-// leaves the open folder's name, not the folder.
+// by name, not as the system follows it: below the road's name, ".." then
+// leaves that name, not the folder.
 std::string writtenFile(const std::string& filePath)
 {
-    constexpr int mostLinks = 127;
     std::filesystem::path current(filePath);
-    for (int followed = 0; followed < mostLinks; ++followed) {
+    const auto atLink = [&current](bool& link) {
         std::error_code error;
-        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(current, error)))
-            return current.string();
+        link = std::filesystem::is_symlink(std::filesystem::symlink_status(current, error));
+        return 0;
+    };
+    const auto follow = [&current] {
+        std::error_code error;
         const std::filesystem::path target = std::filesystem::read_symlink(current, error);
         if (error)
-            return current.string();
+            return error.value();
         current = (target.is_absolute() ? target : current.parent_path() / target).lexically_normal();
-    }
-    return filePath;
+        return 0;
+    };
+    bool followed = false;
+    return followChain(atLink, follow, followed) == ELOOP ? filePath : current.string();
 }
 
 } // namespace
@@ -273,14 +297,17 @@ SPrivateFile preparePrivateFile(const std::string& filePath)
     reached.shownPath = followed ? currentPathOf(openFolder.get(), folder) + "/" + name : filePath;
     if (reached.state != EState::Reached)
         return reached;
-    reached.folder = road::through(openFolder.get(), file.string());
+    // The folder's name, as the links lead now, for a road where the system
+    // has no /proc.
+    const std::filesystem::path real = std::filesystem::weakly_canonical(file, error);
+    reached.folder = road::through(openFolder.get(), error ? std::string() : real.parent_path().string(), file.string());
     if (!reached.folder.empty()) {
         reached.path = reached.folder + "/" + name;
         return reached;
     }
-    // Without /proc the steps go by name, through the links as they are then.
+    // Where no road can be made the steps go by name, through the links as
+    // they are then.
     reached.path = filePath;
-    const std::filesystem::path real = std::filesystem::weakly_canonical(file, error);
     reached.folder = (error ? file : real).parent_path().string();
     return reached;
 }

@@ -20,7 +20,7 @@ using EState = SLockFileState::EState;
 
 SLockFileState blocked(std::uint32_t problem)
 {
-    return {EState::Blocked, problem, {}};
+    return {EState::Blocked, problem, {}, {}, {}};
 }
 
 std::chrono::milliseconds ageOf(const struct stat& info)
@@ -32,14 +32,36 @@ std::chrono::milliseconds ageOf(const struct stat& info)
     return age < std::chrono::milliseconds(0) ? -age : age;
 }
 
+// Whether `file` is what the name `name` of the open folder `folder` names now.
+bool isNamed(int folder, const std::string& name, int file)
+{
+    struct stat named{};
+    struct stat opened{};
+    return ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(file, &opened) == 0
+        && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
+// The first line of the text of the regular file `name` of the open folder
+// `folder`, when `name` still names the file open as `held`.
+std::string firstLineOf(int folder, const std::string& name, int held)
+{
+    Fd file;
+    if (openAt(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, file) != 0
+        || !isNamed(folder, name, held) || !isNamed(folder, name, file.get()))
+        return {};
+    char text[64];
+    const ssize_t length = ::read(file.get(), text, sizeof text);
+    const std::string read(text, static_cast<std::size_t>(std::max<ssize_t>(length, 0)));
+    return read.substr(0, read.find('\n'));
+}
+
 // What a taker meets at `name` of the open folder `folder`: its type as the
 // name itself has it (a link is not followed, so never waited on); for a
 // regular file, whether it can be opened for writing (a takeover opens it so
 // before it removes it), whether a process holds it, and whether the folder
-// lets it be removed. `more` says a taker would go on to the takeover's name.
-SLockFileState nameState(int folder, const std::string& name, bool& more)
+// lets it be removed.
+SLockFileState nameState(int folder, const std::string& name)
 {
-    more = false;
     struct stat info{};
     if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? SLockFileState{} : blocked(errnoToWin32(errno));
@@ -62,15 +84,14 @@ SLockFileState nameState(int folder, const std::string& name, bool& more)
         return blocked(S_ISDIR(info.st_mode) ? ErrorAccessDenied : ErrorNotSupported);
     // Held for the moment of the look only, and let go with the descriptor.
     if (::flock(file.get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK)
-        return {EState::Held, 0, ageOf(info)};
+        return {EState::Held, 0, ageOf(info), name, firstLineOf(folder, name, file.get())};
     if (::faccessat(folder, ".", W_OK | X_OK, AT_EACCESS) != 0)
         return blocked(errnoToWin32(errno));
-    more = true;
-    return {};
+    return {EState::Unheld, 0, {}, name, {}};
 }
 
-// The folder of `place.path`, where the lock goes: the folder its road leads
-// to when open, or, without a road, the folder that name is in.
+// The folder of `place.path`, where the lock goes, as its road leads there
+// (platform/linux/road_linux.h).
 Fd folderOf(const SPrivateFile& place)
 {
     Fd folder = road::folderOf(place.folder);
@@ -92,13 +113,36 @@ SLockFileState lockFileState(const SPrivateFile& place, const std::string& lockN
     const Fd folder = folderOf(place);
     if (!folder.valid())
         return {};
-    std::string name = lockName;
-    for (bool more = true;;) {
-        const SLockFileState state = nameState(folder.get(), name, more);
-        if (!more)
-            return state;
-        name += takeOverSuffix;
+    SLockFileState unheld;
+    for (std::string name = lockName;; name += takeOverSuffix) {
+        SLockFileState state = nameState(folder.get(), name);
+        if (state.state != EState::Unheld)
+            return state.state == EState::Free && !unheld.name.empty() ? unheld : state;
+        unheld = std::move(state);
     }
+}
+
+bool takeOverLockFile(const SPrivateFile& place, const std::string& name, const std::string& takeOverSuffix)
+{
+    const Fd folder = folderOf(place);
+    const std::string takeOver = name + takeOverSuffix;
+    Fd ownLock;
+    if (!folder.valid()
+        || openAt(folder.get(), takeOver.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY,
+                  ownLock, 0600)
+            != 0)
+        return false;
+    bool removed = false;
+    Fd file;
+    if (::flock(ownLock.get(), LOCK_EX | LOCK_NB) == 0
+        && openAt(folder.get(), name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, file) == 0
+        && ::flock(file.get(), LOCK_EX | LOCK_NB) == 0 && isNamed(folder.get(), name, file.get()))
+        removed = ::unlinkat(folder.get(), name.c_str(), 0) == 0;
+    // Removed while still held, so that no other taker ever removes a
+    // take-over lock made after it.
+    if (isNamed(folder.get(), takeOver, ownLock.get()))
+        ::unlinkat(folder.get(), takeOver.c_str(), 0);
+    return removed;
 }
 
 } // namespace quarvel::platform

@@ -1,8 +1,11 @@
 #include "platform/linux/road_linux.h"
 
+#include "platform/linux/fd_posix.h"
 #include "platform/private_file.h"
 
+#include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <mutex>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -12,6 +15,75 @@
 namespace quarvel::platform {
 
 namespace {
+
+// Where /proc is not there: a link of the process's own to the folder by
+// name, in a private folder (0700) beside a file, `closed`, the link leads to
+// while closed, below which no name leads anywhere.
+struct SLinkRoad {
+    std::string folder;
+    int made = 0;
+    std::string link;
+    std::string of;
+    std::string target;
+
+    ~SLinkRoad()
+    {
+        if (folder.empty())
+            return;
+        if (!link.empty())
+            ::unlink(link.c_str());
+        ::unlink((folder + "/closed").c_str());
+        ::rmdir(folder.c_str());
+    }
+
+    std::string closed() const { return folder + "/closed"; }
+
+    // Points the link at `to`, in one step (a new link renamed over it).
+    bool leadTo(const std::string& to) const
+    {
+        const std::string next = link + ".next";
+        ::unlink(next.c_str());
+        return ::symlink(to.c_str(), next.c_str()) == 0 && ::rename(next.c_str(), link.c_str()) == 0;
+    }
+
+    // The private folder, in the user's run-time folder or else the
+    // temporary folder, made on first use.
+    bool ready()
+    {
+        if (!folder.empty())
+            return true;
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        std::error_code error;
+        std::string base = runtime && runtime[0] == '/' ? runtime : std::string();
+        if (base.empty() || !std::filesystem::is_directory(base, error))
+            base = std::filesystem::temp_directory_path(error).string();
+        std::string made = base + "/brevinor-road-XXXXXX";
+        if (error || !::mkdtemp(made.data()))
+            return false;
+        Fd file;
+        openAt(AT_FDCWD, (made + "/closed").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, file, 0600);
+        if (!file.valid()) {
+            ::rmdir(made.c_str());
+            return false;
+        }
+        folder = std::move(made);
+        return true;
+    }
+
+    std::string through(const std::string& folderPath, const std::string& file)
+    {
+        if (folderPath.empty() || !ready())
+            return {};
+        if (link.empty() || of != file) {
+            if (!link.empty())
+                ::unlink(link.c_str());
+            link = folder + "/" + std::to_string(++made);
+            of = file;
+        }
+        target = folderPath;
+        return leadTo(target) ? link : std::string();
+    }
+};
 
 // QSettings keeps what it read and what waits to be written under the name it
 // was given, so the name stays the same from store to store: the road is one
@@ -24,6 +96,7 @@ struct SRoad {
     // no name leads anywhere.
     Fd folder;
     Fd nowhere;
+    SLinkRoad link;
 };
 
 SRoad& theRoad()
@@ -37,19 +110,24 @@ std::string nameOf(const Fd& road)
     return "/proc/self/fd/" + std::to_string(road.get());
 }
 
-// Points the road at `target` when `roadPath` is the road now.
-bool leadRoadTo(SRoad& road, const std::string& roadPath, const Fd& target)
+bool isLink(const SRoad& road, const std::string& roadPath)
 {
+    return !road.link.link.empty() && road.link.link == roadPath;
+}
+
+// Points the road `roadPath` at `target` (a descriptor, or for a link the
+// path `linkTarget`) when it is the road now.
+bool leadRoadTo(SRoad& road, const std::string& roadPath, const Fd& target, const std::string& linkTarget)
+{
+    if (isLink(road, roadPath))
+        return road.link.leadTo(linkTarget);
     return road.road.valid() && target.valid() && nameOf(road.road) == roadPath
         && ::dup3(target.get(), road.road.get(), O_CLOEXEC) >= 0;
 }
 
-} // namespace
-
-std::string road::through(int folder, const std::string& file)
+// The road through /proc, or empty where it does not lead to `folder`.
+std::string procRoad(SRoad& road, int folder, const std::string& file)
 {
-    SRoad& road = theRoad();
-    const std::lock_guard<std::mutex> guard(road.mutex);
     if (road.road.valid() && road.of == file) {
         if (::dup3(folder, road.road.get(), O_CLOEXEC) < 0)
             return std::string();
@@ -70,13 +148,26 @@ std::string road::through(int folder, const std::string& file)
     return through;
 }
 
+} // namespace
+
+std::string road::through(int folder, const std::string& folderPath, const std::string& file)
+{
+    SRoad& road = theRoad();
+    const std::lock_guard<std::mutex> guard(road.mutex);
+    const std::string proc = procRoad(road, folder, file);
+    return proc.empty() ? road.link.through(folderPath, file) : proc;
+}
+
 Fd road::folderOf(const std::string& roadPath)
 {
     SRoad& road = theRoad();
     const std::lock_guard<std::mutex> guard(road.mutex);
-    if (!road.road.valid() || nameOf(road.road) != roadPath || !road.folder.valid())
-        return Fd();
-    return Fd(::fcntl(road.folder.get(), F_DUPFD_CLOEXEC, 0));
+    Fd folder;
+    if (isLink(road, roadPath))
+        openAt(AT_FDCWD, road.link.target.c_str(), O_PATH | O_DIRECTORY, folder);
+    else if (road.road.valid() && nameOf(road.road) == roadPath && road.folder.valid())
+        folder.reset(::fcntl(road.folder.get(), F_DUPFD_CLOEXEC, 0));
+    return folder;
 }
 
 bool closeRoad(const SPrivateFile& place)
@@ -85,14 +176,14 @@ bool closeRoad(const SPrivateFile& place)
     const std::lock_guard<std::mutex> guard(road.mutex);
     if (!road.nowhere.valid())
         road.nowhere.reset(::memfd_create("brevinor-closed-road", MFD_CLOEXEC));
-    return leadRoadTo(road, place.folder, road.nowhere);
+    return leadRoadTo(road, place.folder, road.nowhere, road.link.closed());
 }
 
 bool reopenRoad(const SPrivateFile& place)
 {
     SRoad& road = theRoad();
     const std::lock_guard<std::mutex> guard(road.mutex);
-    return leadRoadTo(road, place.folder, road.folder);
+    return leadRoadTo(road, place.folder, road.folder, road.link.target);
 }
 
 } // namespace quarvel::platform

@@ -13,6 +13,7 @@
 #include "i18n/translation_list_loader.h"
 
 #include "message_whole.h"
+#include "other_process_lock.h"
 #include "settings_fixture.h"
 #include "support/scoped_environment.h"
 
@@ -29,6 +30,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QApplication>
@@ -546,7 +549,7 @@ TEST_F(MainWindowOptionsTest, OptionsDialogShowsTheStoredValuesAndOkAppliesItsCo
 TEST_F(MainWindowOptionsTest, OkAndApplyStoreNoManualProxyThatTheCheckRefuses)
 {
     const auto fileBytes = [] {
-        QFile file(CAppSettings().fileName());
+        QFile file(CAppSettings().userFileName());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     };
     const auto field = [](QDialog& dialog, const char* name) {
@@ -926,5 +929,152 @@ TEST_F(MainWindowOptionsTest, ACombinedRefusalIsReadWholeAtTheDefaultSize)
                 EXPECT_LE(window->height(), qMax(505, window->minimumHeight()));
             }
         }
+    }
+}
+
+namespace {
+
+QString settingsFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/quarvel.example/Brevinor.conf");
+}
+
+// What the settings file holds, as Qt's own reader of its format reads a copy.
+QVariantMap valuesInTheFile()
+{
+    QTemporaryDir scratch;
+    const QString copy = scratch.filePath(QStringLiteral("copy.conf"));
+    if (!QFile::copy(settingsFile(), copy))
+        return {};
+    QSettings file(copy, QSettings::IniFormat);
+    QVariantMap values;
+    for (const QString& key : file.allKeys())
+        values.insert(key, file.value(key));
+    return values;
+}
+
+// Options that differ from the defaults in every value the window stores,
+// with logging to the log file.
+SAppOptions changedOptions()
+{
+    SAppOptions options;
+    options.integrateToShellContextMenu = false;
+    options.addToSendMenu = false;
+    options.useDefaultAlgorithmAtStarting = false;
+    options.whatCopyToClipboard = 2;
+    options.logLevel = 6;
+    options.useLogFile = true;
+    options.proxySelectType = quarvel::web::ProxySystem;
+    return options;
+}
+
+bool holdsTheChangedOptions(const QVariantMap& values)
+{
+    return values.value(QStringLiteral("IntegrateToShellContextMenu")).toString() == QStringLiteral("false")
+        && values.value(QStringLiteral("AddToSendMenu")).toString() == QStringLiteral("false")
+        && values.value(QStringLiteral("UseDefaultAlgorithmAtStarting")).toString() == QStringLiteral("false")
+        && values.value(QStringLiteral("WhatCopyToClipboard")).toString() == QStringLiteral("2")
+        && values.value(QStringLiteral("LogLevel")).toString() == QStringLiteral("6")
+        && values.value(QStringLiteral("UseLogFile")).toString() == QStringLiteral("true")
+        && values.value(QStringLiteral("NetProxySelectType")).toInt() == quarvel::web::ProxySystem;
+}
+
+// The paints of a window and its widgets.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget& window) : m_window(window) { qApp->installEventFilter(this); }
+    ~PaintCount() override { qApp->removeEventFilter(this); }
+
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Paint && widget && (widget == &m_window || m_window.isAncestorOf(widget)))
+            ++count;
+        return false;
+    }
+
+private:
+    QWidget& m_window;
+};
+
+} // namespace
+
+// Another program's save holds the settings' lock while the options are
+// stored, and lets go: the save waits for it, writes every value, and
+// neither the message line nor the log says that it failed.
+TEST_F(MainWindowOptionsTest, ASaveThatWaitedForAnotherProgramsLockSaysNothing)
+{
+    const QString line = QStringLiteral("the end of the options road test");
+    {
+        OtherProcessLock other(settingsFile() + QStringLiteral(".lock"), 1.5);
+        apply(changedOptions());
+    }
+    EXPECT_TRUE(holdsTheChangedOptions(valuesInTheFile())) << QVariant(valuesInTheFile()).toString().toStdString();
+    EXPECT_EQ(window->findChild<CProgressBarFrame*>()->text(), QString());
+    quarvel::logger::logError("mainwindow") << line.toStdString();
+    QFile log(window->logFilePath());
+    QString logged;
+    QTRY_VERIFY_WITH_TIMEOUT((log.open(QIODevice::ReadOnly), logged = QString::fromUtf8(log.readAll()), log.close(),
+                              logged.contains(line)),
+                             10000);
+    EXPECT_FALSE(logged.contains(QStringLiteral("could not be saved"))) << logged.toStdString();
+}
+
+// While another program's save keeps the lock, the window says, within a
+// second and in its language, what the save waits for (the process that
+// holds the lock, and the lock file), and is drawn again when asked; the save
+// writes once the lock is let go, and the line is given back.
+TEST_F(MainWindowOptionsTest, WhileAnotherProgramKeepsTheLockTheWindowSaysWhatItWaitsFor)
+{
+    const QString lock = settingsFile() + QStringLiteral(".lock");
+    struct Case {
+        std::uint32_t localeId;
+        const char* text; // %1 the process, %2 the lock file
+    };
+    const Case cases[] = {
+        {1033, "Waiting to save the settings: process %1 holds their lock. Lock file: %2"},
+        {1031, "Das Speichern der Einstellungen wartet: Prozess %1 hält ihre Sperre. Sperrdatei: %2"},
+        {1049, "Ожидание сохранения настроек: процесс %1 удерживает их блокировку. Файл блокировки: %2"},
+    };
+    auto* line = window->findChild<CProgressBarFrame*>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.localeId);
+        SAppOptions options;
+        options.localeId = c.localeId;
+        apply(options);
+        ASSERT_FALSE(holdsTheChangedOptions(valuesInTheFile()));
+        OtherProcessLock other(lock);
+        const QString waiting = QString::fromUtf8(c.text).arg(other.pid()).arg(lock);
+        PaintCount paints(*window);
+        QElapsedTimer clock;
+        qint64 shownAfter = -1;
+        int paintsBefore = 0;
+        bool letGo = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (shownAfter < 0 && line->text() == waiting) {
+                shownAfter = clock.elapsed();
+                paintsBefore = paints.count;
+                window->update();
+            } else if (shownAfter >= 0 && paints.count > paintsBefore && !letGo) {
+                letGo = true;
+                other.letGo();
+            }
+        });
+        watch.start(10);
+        options = changedOptions();
+        options.localeId = c.localeId;
+        clock.start();
+        apply(options);
+        watch.stop();
+        ASSERT_GE(shownAfter, 0) << "the window never said what it waited for: " << line->text().toStdString();
+        EXPECT_LT(shownAfter, 1000);
+        EXPECT_TRUE(letGo) << "the window was not drawn again while it waited";
+        EXPECT_TRUE(holdsTheChangedOptions(valuesInTheFile()));
+        EXPECT_EQ(line->text(), QString());
     }
 }

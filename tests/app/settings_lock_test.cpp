@@ -13,13 +13,24 @@
 #include "app/settings/settings_lock.h"
 #include "app/settings/settings_notices.h"
 #include "app/settings/stored_values.h"
+#include "support/restricted_files.h"
+#include "support/scoped_environment.h"
+
+#include <gtest/gtest-spi.h>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEvent>
+#include <QFileInfo>
 #include <QLockFile>
+#include <QSysInfo>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
+#include <thread>
 
 using namespace quarvel::settings;
 using testsupport::ELockItem;
@@ -84,9 +95,10 @@ struct SaveBesideALock {
 
 } // namespace
 
-TEST_P(ItemAtTheLockName, IsNeverWaitedOnAndTheNextSaveWritesWhatThisOneCouldNot)
+namespace {
+
+void neverWaitedOnAndTheNextSaveWritesWhatThisOneCouldNot(const LockItemCase& c)
 {
-    const LockItemCase& c = GetParam();
     SaveBesideALock saving;
     const OwnConfigFolder& own = saving.own;
     const QString& lock = saving.lock;
@@ -137,6 +149,52 @@ TEST_P(ItemAtTheLockName, IsNeverWaitedOnAndTheNextSaveWritesWhatThisOneCouldNot
     }
     EXPECT_EQ(own.bytes(), savedSettings);
     EXPECT_EQ(storedLocaleId(), 1031u);
+}
+
+// The same with /proc hidden; 0 when it held, else 1 with its failures on
+// the standard error, which the death test shows (a death test's child
+// reports no failure of its own). Its temporary files go where the starting
+// process has them, whose names are short enough for a socket.
+int withoutProc(const LockItemCase& c)
+{
+    brevinor::test::ScopedEnvironment environment;
+    const char* sandbox = std::getenv("BREVINOR_TEST_SANDBOX");
+    if (sandbox)
+        environment.set("TMPDIR", std::filesystem::path(sandbox).parent_path().string());
+    ::testing::TestPartResultArray failures;
+    {
+        const ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &failures);
+        const testsupport::PrivateTmpfs hidden("/proc", "size=4k");
+        EXPECT_FALSE(QFile::exists(QStringLiteral("/proc/self")));
+        neverWaitedOnAndTheNextSaveWritesWhatThisOneCouldNot(c);
+    }
+    for (int i = 0; i < failures.size(); ++i) {
+        const ::testing::TestPartResult& failure = failures.GetTestPartResult(i);
+        std::fprintf(stderr, "%s:%d: %s\n", failure.file_name(), failure.line_number(), failure.message());
+    }
+    std::fflush(stderr);
+    return failures.size() == 0 ? 0 : 1;
+}
+
+} // namespace
+
+TEST_P(ItemAtTheLockName, IsNeverWaitedOnAndTheNextSaveWritesWhatThisOneCouldNot)
+{
+    neverWaitedOnAndTheNextSaveWritesWhatThisOneCouldNot(GetParam());
+}
+
+// Where /proc is hidden (a mount namespace), the steps go by name: what
+// stands at the lock's name is looked at there, and kept from every step, the
+// same way. In a process of its own that never had /proc, as Qt tells once
+// per process whether there is one.
+TEST_P(ItemAtTheLockName, IsNeverWaitedOnWithoutProcEither)
+{
+    const std::string unavailable = testsupport::PrivateMount::unavailable();
+    if (!unavailable.empty())
+        GTEST_SKIP() << unavailable;
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(withoutProc(GetParam())), ::testing::ExitedWithCode(0), "");
 }
 
 namespace {
@@ -210,12 +268,23 @@ void PrintTo(const HeldLockCase& c, std::ostream* os)
 class ALockAnotherSaveHolds : public ::testing::TestWithParam<HeldLockCase> {
 };
 
-class WhileLockHeld {
+// Calls `observer` at each pause of a wait for a held lock, before the pause.
+class WhileLockHeld : public LockWaiter {
 public:
-    explicit WhileLockHeld(std::function<void()> observer) { setWhileLockHeld(std::move(observer)); }
-    ~WhileLockHeld() { setWhileLockHeld({}); }
+    explicit WhileLockHeld(std::function<void()> observer) : m_observer(std::move(observer)) { setLockWaiter(this); }
+    ~WhileLockHeld() override { setLockWaiter(nullptr); }
     WhileLockHeld(const WhileLockHeld&) = delete;
     WhileLockHeld& operator=(const WhileLockHeld&) = delete;
+
+    void pauseWhileHeld(const SHeldLock& /*held*/, std::chrono::milliseconds pause) override
+    {
+        m_observer();
+        std::this_thread::sleep_for(pause);
+    }
+    void waitEnded() override {}
+
+private:
+    std::function<void()> m_observer;
 };
 
 } // namespace
@@ -261,3 +330,121 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(HeldLockCase{"ThatSaveEnds", EOtherSave::Ends, true},
                       HeldLockCase{"ThatSaveHoldsItPastTheStaleTime", EOtherSave::HoldsOnPastTheStaleTime, false}),
     [](const ::testing::TestParamInfo<HeldLockCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// A step of a store that meets a lock another save holds fails at once and
+// keeps what it would have written (settings_lock.h).
+enum class EEarlierStep { TheStoresFirstRead, QtsUpdateAfterAChange };
+
+struct EarlierStepCase {
+    const char* name;
+    EEarlierStep step;
+};
+
+void PrintTo(const EarlierStepCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ASaveThatWrites : public ::testing::TestWithParam<EarlierStepCase> {
+};
+
+} // namespace
+
+// A save is told by what it did itself: one that writes says nothing, though
+// an earlier save failed and an earlier step of its store met the lock.
+TEST_P(ASaveThatWrites, SaysNothingWhateverAnEarlierStepMet)
+{
+    SaveBesideALock saving;
+    SettingsLogCapture log;
+    {
+        LockNameItem fifo(saving.lock, ELockItem::Fifo);
+        EXPECT_FALSE(saving.save([&fifo] { fifo.takeAway(); }));
+    }
+    EXPECT_EQ(saving.own.bytes(), oldSettings);
+    takeNotices();
+    const std::vector<std::string> logged = log.errors();
+    ASSERT_EQ(logged.size(), 1u);
+
+    QLockFile other(saving.lock);
+    ASSERT_TRUE(other.tryLock(0));
+    bool committed = false;
+    {
+        Rescue rescue([&other] { other.unlock(); });
+        CAppSettings settings;
+        if (GetParam().step == EEarlierStep::QtsUpdateAfterAChange) {
+            settings.setValue(QStringLiteral("NetProxyServer"), QStringLiteral("proxy.lan"));
+            QCoreApplication::sendPostedEvents(&settings, QEvent::UpdateRequest);
+        }
+        other.unlock();
+        committed = settings.commit();
+        EXPECT_FALSE(rescue.ended()) << "a step waited for the lock until the rescue let it go";
+    }
+    EXPECT_TRUE(committed);
+    EXPECT_EQ(saving.own.bytes(), savedSettings);
+    EXPECT_TRUE(takeNotices().empty());
+    EXPECT_EQ(log.errors(), logged);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ASaveThatWrites,
+    ::testing::Values(EarlierStepCase{"AfterItsStoresFirstReadMetTheLock", EEarlierStep::TheStoresFirstRead},
+                      EarlierStepCase{"AfterQtsUpdateMetTheLock", EEarlierStep::QtsUpdateAfterAChange}),
+    [](const ::testing::TestParamInfo<EarlierStepCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// A lock file that no process holds (flock), whatever its text says: every
+// holder of such a lock keeps it held for as long as it holds the lock.
+struct UnheldLockCase {
+    const char* name;
+    std::function<QByteArray()> text;
+};
+
+void PrintTo(const UnheldLockCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class AnUnheldLockFile : public ::testing::TestWithParam<UnheldLockCase> {
+};
+
+} // namespace
+
+// It is taken over at once, as Qt takes over a lock it finds stale: the save
+// writes within a second, where Qt's lock would wait for half a minute.
+TEST_P(AnUnheldLockFile, IsTakenOverAtOnce)
+{
+    SaveBesideALock saving;
+    {
+        QFile lock(saving.lock);
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write(GetParam().text());
+    }
+    SettingsLogCapture log;
+    QElapsedTimer clock;
+    clock.start();
+    const bool committed = saving.save([&saving] { QFile::remove(saving.lock); });
+    const qint64 elapsed = clock.elapsed();
+    if (::testing::Test::HasFailure())
+        return;
+    EXPECT_TRUE(committed);
+    EXPECT_LT(elapsed, 1000);
+    EXPECT_EQ(saving.own.bytes(), savedSettings);
+    EXPECT_EQ(entriesOf(saving.own.folder()), QStringList{QStringLiteral("Brevinor.conf")});
+    EXPECT_TRUE(takeNotices().empty());
+    EXPECT_TRUE(log.errors().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AnUnheldLockFile,
+    ::testing::Values(
+        UnheldLockCase{"OfBytesThatAreNoLock", [] { return QByteArray("\x01\xfe no lock\n\n", 12); }},
+        UnheldLockCase{"NamingThisLiveProcess",
+                       [] {
+                           return QByteArray::number(QCoreApplication::applicationPid()) + '\n'
+                               + QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() + '\n'
+                               + QSysInfo::machineHostName().toUtf8() + '\n';
+                       }}),
+    [](const ::testing::TestParamInfo<UnheldLockCase>& info) { return std::string(info.param.name); });

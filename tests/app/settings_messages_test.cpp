@@ -159,6 +159,8 @@ enum class ERestriction {
     LinkIntoReadOnlyFolder,
     LinkToItself,
     LinksToEachOther,
+    // A link whose target must be a folder ("x/") and names none.
+    LinkToAFolderNotThere,
     FileBoundInPlace,
     ItemAtTheLockName,
 };
@@ -264,6 +266,8 @@ TEST_P(FailedSave, IsToldWithTheReasonAndTheFileStaysAsItWas)
     } else if (restriction == ERestriction::LinksToEachOther) {
         ASSERT_EQ(::symlink("other.conf", QFile::encodeName(own.file()).constData()), 0);
         ASSERT_EQ(::symlink("Brevinor.conf", QFile::encodeName(own.folder() + "/other.conf").constData()), 0);
+    } else if (restriction == ERestriction::LinkToAFolderNotThere) {
+        ASSERT_EQ(::symlink("x/", QFile::encodeName(own.file()).constData()), 0);
     } else if (restriction == ERestriction::ItemAtTheLockName) {
         own.write(goodSettings);
         lockItem = std::make_unique<LockNameItem>(lock, GetParam().lockItem);
@@ -274,7 +278,9 @@ TEST_P(FailedSave, IsToldWithTheReasonAndTheFileStaysAsItWas)
                       : chmodPath(own.file(), restriction == ERestriction::FileReadOnly ? 0400 : 0000),
                   0);
     }
-    const bool loop = restriction == ERestriction::LinkToItself || restriction == ERestriction::LinksToEachOther;
+    // Links that lead nowhere: there is no file to read or to compare.
+    const bool nowhere = restriction == ERestriction::LinkToItself || restriction == ERestriction::LinksToEachOther
+        || restriction == ERestriction::LinkToAFolderNotThere;
     const QStringList before = entriesOf(own.folder());
     const QStringList linkedBefore = entriesOf(linkedFolder(own));
     const std::map<QString, std::string> linksBefore = linksOf(own);
@@ -282,7 +288,7 @@ TEST_P(FailedSave, IsToldWithTheReasonAndTheFileStaysAsItWas)
     if (restriction != ERestriction::FullFileSystem && restriction != ERestriction::FileBoundInPlace)
         unprivileged.emplace();
     openWindow();
-    if (restriction == ERestriction::FileUnreadable || loop) {
+    if (restriction == ERestriction::FileUnreadable || nowhere) {
         QTRY_COMPARE(message(), notReadText(own.file(), QLatin1String(GetParam().reason) + QLatin1Char(' ')));
     } else {
         QTRY_COMPARE(window->proxySettings().host, std::string("proxy.lan"));
@@ -324,7 +330,7 @@ TEST_P(FailedSave, IsToldWithTheReasonAndTheFileStaysAsItWas)
     EXPECT_EQ(linksOf(own), linksBefore);
     chmodPath(own.folder(), 0700);
     chmodPath(linkedFolder(own), 0700);
-    if (loop)
+    if (nowhere)
         return;
     chmodPath(own.file(), 0600);
     EXPECT_EQ(own.bytes(), goodSettings);
@@ -332,8 +338,8 @@ TEST_P(FailedSave, IsToldWithTheReasonAndTheFileStaysAsItWas)
 
 namespace {
 
-// A settings file whose links lead back to themselves is told at the start
-// as a file that cannot be read is.
+// A settings file whose links lead back to themselves, or to a folder that is
+// not there, is told at the start as a file that cannot be read is.
 const char* const loopReason = "The name of the file cannot be resolved by the system. (error: 1/1921)";
 const char* const loopAtStart = " cannot be opened for reading: The name of the file cannot be resolved by the "
                                 "system. (error: 1/1921); it is left as it is and the defaults are used";
@@ -356,6 +362,10 @@ INSTANTIATE_TEST_SUITE_P(
                                      "Access is denied. (error: 1/5)", nullptr},
                       FailedSaveCase{"LinkToItself", ERestriction::LinkToItself, loopReason, loopAtStart},
                       FailedSaveCase{"TwoLinksToEachOther", ERestriction::LinksToEachOther, loopReason, loopAtStart},
+                      FailedSaveCase{"LinkToAFolderNotThere", ERestriction::LinkToAFolderNotThere,
+                                     "The system cannot find the path specified. (error: 1/3)",
+                                     " cannot be opened for reading: The system cannot find the path specified. "
+                                     "(error: 1/3); it is left as it is and the defaults are used"},
                       FailedSaveCase{"FileBoundInItsPlace", ERestriction::FileBoundInPlace,
                                      "The requested resource is in use. (error: 1/170)", nullptr},
                       FailedSaveCase{"LinkToNothingAtTheLockName", ERestriction::ItemAtTheLockName, loopReason,
@@ -372,7 +382,7 @@ TEST_F(SettingsMessagesTest, OptionsOkKeepsForeignEntriesByteForByte)
 {
     QTemporaryDir scratch;
     const QByteArray original = foreignEntriesOfQtsWriter(scratch.filePath(QStringLiteral("qt.ini"))) + foreignHandEdits;
-    const QString path = CAppSettings().fileName();
+    const QString path = CAppSettings().userFileName();
     {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));

@@ -29,7 +29,9 @@ TEST(SettingsLocation, TheFileLivesInTheUsersConfigurationFolder)
     CAppSettings settings;
     EXPECT_EQ(settings.productId, 20u);
     EXPECT_EQ(settings.format(), quarvel::settings::settingsFileFormat());
-    EXPECT_EQ(settings.fileName(), QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + "/quarvel.example/Brevinor.conf");
+    EXPECT_EQ(settings.userFileName(), QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + "/quarvel.example/Brevinor.conf");
+    // Qt's own name of the file is left alone: the same through either type.
+    EXPECT_EQ(settings.fileName(), static_cast<const QSettings&>(settings).fileName());
 }
 
 TEST(SettingsLocation, FolderAndFileArePrivateFromTheFirstWriteOn)
@@ -51,7 +53,7 @@ TEST(SettingsLocation, FolderAndFileArePrivateFromTheFirstWriteOn)
 
 TEST(SettingsLocation, AFileLeftReadableByOthersIsTightenedBeforeTheNextWrite)
 {
-    const QString file = CAppSettings().fileName();
+    const QString file = CAppSettings().userFileName();
     ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0644), 0);
     {
         CAppSettings settings;
@@ -67,7 +69,7 @@ TEST(SettingsLocation, AFileLeftReadableByOthersIsTightenedBeforeTheNextWrite)
 // which goes into it through the link.
 TEST(SettingsLocation, AFileALinkLeadsToIsTightenedAndWrittenThroughTheLink)
 {
-    const QString file = CAppSettings().fileName();
+    const QString file = CAppSettings().userFileName();
     QTemporaryDir dotfiles;
     const QString target = dotfiles.filePath(QStringLiteral("Brevinor.conf"));
     {
@@ -145,14 +147,14 @@ TEST_F(LocaleIdSetting, IsStoredAsAPlainNumber)
         CAppSettings settings;
         writeLocaleId(settings, 1031);
     }
-    QFile file(CAppSettings().fileName());
+    QFile file(CAppSettings().userFileName());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().split('\n').contains("LocaleId=1031"));
 }
 
 TEST_F(LocaleIdSetting, EveryWrittenFormReadsBackAsTheSameNumber)
 {
-    const QString path = CAppSettings().fileName();
+    const QString path = CAppSettings().userFileName();
     const std::map<std::string, std::function<void()>> forms = {
         {"language switch", [] { CAppSettings settings; writeLocaleId(settings, 1031); }},
         {"options road", [] { CAppSettings settings; settings.setValue(keyLocaleId, int(1031)); }},

@@ -93,7 +93,7 @@ protected:
 
 TEST_P(OversizeSettingsFile, IsMovedAsideWholeAndTheDefaultsAreUsed)
 {
-    const QString path = CAppSettings().fileName();
+    const QString path = CAppSettings().userFileName();
     {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
