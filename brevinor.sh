@@ -4,7 +4,9 @@
 #
 #   ./brevinor.sh [-ifile FILE] [-alg NAME] [-start]
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
+# The source folder by its own path, links resolved (one to this script
+# too): a build folder knows its source by one name only.
+here=$(dirname "$(readlink -f "$0")")
 # This command as it was given, by its full path and quoted as a shell reads
 # it, for the hints below: the shell they are pasted into may start in another
 # folder (root's after su -, a new terminal).
@@ -32,9 +34,10 @@ configured() {
   [[ -f $build/build.ninja ]] || return 1
   while IFS= read -r line; do
     cache[${line%%:*}]=${line#*=}
-  done < <(grep -E "^(CMAKE_HOME_DIRECTORY|CMAKE_GENERATOR|${names// /|}):" "$build/CMakeCache.txt" 2>/dev/null)
-  # The same folder may have been named by another path (a link).
-  [[ ${cache[CMAKE_HOME_DIRECTORY]:-} -ef $here && ${cache[CMAKE_GENERATOR]:-} == Ninja ]] || return 1
+  done < <(grep -E "^(Brevinor_SOURCE_DIR|CMAKE_GENERATOR|${names// /|}):" "$build/CMakeCache.txt" 2>/dev/null)
+  # The source as the last configure named it, which the build files name: a
+  # link it went through, even one gone since, is another name.
+  [[ ${cache[Brevinor_SOURCE_DIR]:-} == "$here" && ${cache[CMAKE_GENERATOR]:-} == Ninja ]] || return 1
   for option in "${options[@]}"; do
     [[ ${cache[${option%%=*}]:-} == "${option#*=}" ]] || return 1
   done
@@ -46,7 +49,7 @@ configured || cmake -S "$here" -B "$build" -G Ninja "${options[@]/#/-D}"
 
 # Checked after the set-up, which installs xvfb: the hint then works as given.
 if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} && -z ${QT_QPA_PLATFORM:-} ]]; then
-  echo "brevinor.sh: no display to show the window on; start it from a desktop session, or without one: xvfb-run $again" >&2
+  echo "brevinor.sh: no display to show the window on; start it from a desktop session, or without one: xvfb-run -a $again" >&2
   exit 1
 fi
 exec "$build/app/brevinor" "$@"

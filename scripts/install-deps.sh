@@ -54,9 +54,11 @@ esac
 # One query for all: a query per package costs a start about 0.4 s. It names
 # each package dpkg knows (once per architecture) and passes over, with an
 # error and a failing status, one it does not know at all: that one is missing.
+# Installed is the status's last two words, whatever is wanted of it (a
+# package on hold, or marked for removal, is there still).
 declare -A installed
 while read -r name status; do
-  [[ $status != "install ok installed" ]] || installed[$name]=1
+  [[ $status != *" ok installed" ]] || installed[$name]=1
 done < <(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null)
 missing=()
 for p in "${packages[@]}"; do

@@ -33,17 +33,11 @@ bool endsLine(QChar c)
         || c == QChar::ParagraphSeparator;
 }
 
-// The places inside a switch in quotes where a line could end. The line
-// breaking rules allow a break after a hyphen, so near a line's end "-algo"
-// would show as `"-` there and `algo"` on the next line, read as two words.
-// Qt's text layout keeps a run together only for characters in the text (its
-// wrap modes and formats have no such rule), so the field shows a word joiner
-// at each such place, which draws nothing; what the field gives back, as its
-// text or as a copy, is the message unchanged.
-QVector<int> breaksInQuotedSwitches(const QString& text)
+// Calls visit(open, close) with the places of the quotes around each switch
+// in quotes ("-algo") of `text`, one line at most.
+template <typename Visit>
+void forEachQuotedSwitch(const QString& text, Visit&& visit)
 {
-    QVector<int> breaks;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
     for (int open = 0; open + 1 < text.size(); ++open) {
         if (!opensQuote(text[open]) || text[open + 1] != QLatin1Char('-'))
             continue;
@@ -52,12 +46,38 @@ QVector<int> breaksInQuotedSwitches(const QString& text)
             ++close;
         if (close == text.size() || endsLine(text[close]))
             continue;
-        finder.setPosition(open);
-        for (int at = finder.toNextBoundary(); at != -1 && at <= close; at = finder.toNextBoundary())
-            breaks.append(at);
+        visit(open, close);
         open = close;
     }
-    return breaks;
+}
+
+// The message as the field shows it, with a switch in quotes as one word to
+// the wrap; `joins` gets where it holds a character the message does not
+// have. The line breaking rules allow a break after a hyphen, so near a
+// line's end "-algo" would show as `"-` there and `algo"` on the next line,
+// read as two words; and after a blank, which a switch may hold ("-my file",
+// a file's name taken for a switch). Qt's text layout keeps a run together
+// only for characters in the text (its wrap modes and formats have no such
+// rule), so a blank there is shown as a no-break space, and a word joiner,
+// which draws nothing, stands at each other place a line could end. What the
+// field gives back, as its text or as a copy, is the message unchanged.
+QString shownText(const QString& text, QVector<int>& joins)
+{
+    QString shown = text;
+    forEachQuotedSwitch(text, [&](int open, int close) {
+        for (int at = open + 1; at < close; ++at)
+            if (shown[at].isSpace())
+                shown[at] = QChar::Nbsp;
+    });
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, shown);
+    forEachQuotedSwitch(shown, [&](int open, int close) {
+        finder.setPosition(open);
+        for (int at = finder.toNextBoundary(); at != -1 && at <= close; at = finder.toNextBoundary())
+            joins.append(at);
+    });
+    for (auto at = joins.crbegin(); at != joins.crend(); ++at)
+        shown.insert(*at, wordJoiner);
+    return shown;
 }
 
 } // namespace
@@ -91,11 +111,8 @@ CMessageText::CMessageText(QWidget* parent) : QTextEdit(parent)
 
 void CMessageText::setText(const QString& text)
 {
-    const QVector<int> joins = breaksInQuotedSwitches(text);
-    QString shown = text;
-    for (auto at = joins.crbegin(); at != joins.crend(); ++at)
-        shown.insert(*at, wordJoiner);
-    setPlainText(shown);
+    QVector<int> joins;
+    setPlainText(shownText(text, joins));
     // The document gives a no-break space back as a blank, and holds the
     // joiners: the text is the message as it was given.
     m_text = text;

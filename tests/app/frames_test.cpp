@@ -272,6 +272,9 @@ TEST(MessageText, AQuotedSwitchIsNeverSplitAndIsCopiedAsGiven)
         QStringLiteral("Der Befehlszeilenschalter „-algo“ ist unbekannt. Der Befehlszeilenschalter „-ifile“ hat "
                        "keinen Wert."),
         QStringLiteral("Неизвестный ключ командной строки «-algo». У ключа командной строки «-a» нет значения."),
+        // A file's name taken for a switch may hold blanks.
+        QStringLiteral("Command line switch \"-draft notes of May.txt\" is unknown. Command line switch \"-x\tb\" is "
+                       "unknown."),
     };
     const QRegularExpression quotedSwitch(QStringLiteral("[\"„«]-[^\"“»]*[\"“»]"));
     QWidget holder;
@@ -285,8 +288,10 @@ TEST(MessageText, AQuotedSwitchIsNeverSplitAndIsCopiedAsGiven)
         // From a width where the longest switch just fits on a line of its
         // own to one where the whole text does.
         const QFontMetrics metrics = field->fontMetrics();
-        for (int width = metrics.horizontalAdvance(QStringLiteral("\"-no-such-thing\"")) + 8;
-             width <= metrics.horizontalAdvance(text) + 8; ++width) {
+        int longest = 0;
+        for (auto match = quotedSwitch.globalMatch(text); match.hasNext();)
+            longest = qMax(longest, metrics.horizontalAdvance(match.next().captured()));
+        for (int width = longest + 8; width <= metrics.horizontalAdvance(text) + 8; ++width) {
             field->setGeometry(0, 0, width, 400);
             field->document()->size(); // laid out to its end
             for (QTextCursor found = field->document()->find(quotedSwitch); !found.isNull();

@@ -28,7 +28,7 @@ cp "$source_dir/scripts/install-deps.sh" "$tree/scripts/"
 # Only these tools are on the PATH: no sudo unless a row puts one there.
 bin="$work/bin"
 mkdir "$bin"
-for tool in bash dirname basename grep sed cat nproc; do
+for tool in bash dirname basename grep sed cat nproc readlink; do
   ln -s "$(command -v "$tool")" "$bin/$tool"
 done
 printf '#!/bin/sh\necho 1000\n' >"$bin/id"
@@ -115,11 +115,12 @@ brevinor.sh|-ifile a.bin -start||start it again:
 ROWS
 done
 
-# Which packages count as installed: only "install ok installed", on any
-# architecture; one dpkg does not know is missing too, also among known ones.
+# Which packages count as installed: those whose status ends "ok installed"
+# (on hold too), on any architecture; one dpkg does not know is missing too,
+# also among known ones.
 rm -f "$bin/sudo"
 printf '%s\n' "* install ok installed" "qtbase5-dev deinstall ok config-files" xvfb \
-  "libproxy-dev install ok installed" "libproxy-dev deinstall ok config-files" >"$work/dpkg"
+  "libproxy-dev install ok installed" "libproxy-dev deinstall ok config-files" "cmake hold ok installed" >"$work/dpkg"
 (cd "$work" && env -i PATH="$bin" "$tree/scripts/install-deps.sh") 2>"$work/err" && fail "install-deps.sh succeeded"
 missing=$(hint "missing Debian packages: " "$work/err")
 [[ $missing == "qtbase5-dev xvfb" ]] || fail "missing packages named: \"$missing\", not \"qtbase5-dev xvfb\""
@@ -136,6 +137,7 @@ cat >"$bin/cmake" <<'STAND_IN'
 echo "$*" >>"${0%/*}/../configured"
 {
   echo "CMAKE_HOME_DIRECTORY:INTERNAL=$2"
+  echo "Brevinor_SOURCE_DIR:STATIC=$2"
   echo "CMAKE_GENERATOR:INTERNAL=$6"
   for option in "${@:7}"; do
     option=${option#-D}
@@ -145,7 +147,7 @@ echo "$*" >>"${0%/*}/../configured"
 : >"$4/build.ninja"
 STAND_IN
 printf '#!/bin/sh\nexit 0\n' >"$bin/ninja"
-printf '#!/bin/sh\nDISPLAY=:9 exec "$@"\n' >"$bin/xvfb-run"
+printf '#!/bin/sh\n[ "$1" = -a ] && shift\nDISPLAY=:9 exec "$@"\n' >"$bin/xvfb-run"
 program=$tree/build-release/app/brevinor
 mkdir -p "${program%/*}"
 cat >"$program" <<'STAND_IN'
@@ -158,7 +160,7 @@ no_display() {
   (cd "$work" && env -i PATH="$bin" "$tree/brevinor.sh" "$@") 2>"$work/err" >/dev/null || status=$?
   ((status == 1)) || fail "brevinor.sh exited with $status: $(cat "$work/err")"
   again=$(hint "without one: " "$work/err")
-  expect_words "$again" xvfb-run "$tree/brevinor.sh" "$@"
+  expect_words "$again" xvfb-run -a "$tree/brevinor.sh" "$@"
   rm -f "$program.ran"
   (cd / && env -i PATH="$bin" bash -c "$again") 2>"$work/err" || fail "\"$again\" failed: $(cat "$work/err")"
   ran=$(cat "$program.ran" 2>/dev/null) || fail "\"$again\" did not start the program: $(cat "$work/err")"
@@ -178,11 +180,13 @@ set_cache() { sed -i "s|^$1:.*|$1:$2|" "$release/CMakeCache.txt"; }
 ln -s "$tree" "$work/link"
 rm -f "$release/CMakeCache.txt" "$release/build.ninja"
 while IFS='|' read -r before configures; do
-  from=$tree
+  from=$tree start=brevinor.sh
   eval "$before"
   rm -f "$work/configured"
-  (cd "$work" && env -i PATH="$bin" "$from/brevinor.sh") 2>"$work/err" >/dev/null && fail "brevinor.sh succeeded"
+  (cd "$work" && env -i PATH="$bin" "$from/$start") 2>"$work/err" >/dev/null && fail "brevinor.sh succeeded"
   grep -q "without one: " "$work/err" || fail "brevinor.sh did not build: $(cat "$work/err")"
+  # Through any link, the hint names the start command itself.
+  expect_words "$(hint "without one: " "$work/err")" xvfb-run -a "$tree/brevinor.sh"
   [[ -e $work/configured ]] && configured=yes || configured=no
   [[ $configured == "$configures" ]] || fail "$before: configured: $configured"
   echo "  $before: configured: $configured"
@@ -194,7 +198,9 @@ set_cache CMAKE_BUILD_TYPE STRING=Debug|yes
 set_cache BREVINOR_TESTS BOOL=ON|yes
 set_cache BREVINOR_BENCH UNINITIALIZED=ON|yes
 set_cache CMAKE_GENERATOR "INTERNAL=Unix Makefiles"|yes
-set_cache CMAKE_HOME_DIRECTORY "INTERNAL=$work"|yes
+set_cache Brevinor_SOURCE_DIR "STATIC=$work"|yes
+set_cache Brevinor_SOURCE_DIR "STATIC=$work/link"|yes
+ln -s "$tree/brevinor.sh" "$work/start"; from=$work; start=start|no
 rm "$release/build.ninja"|yes
 : again|no
 ROWS
