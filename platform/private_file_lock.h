@@ -38,6 +38,10 @@ struct SLockFileState {
     // Held: the first line of its text (at most 64 bytes), where a taker
     // writes its process id.
     std::string firstLine;
+    // Unheld: which file that is (its device and inode), so that a takeover
+    // removes only the file looked at.
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
 };
 
 // The state of the lock file `lockName` in the folder that `place` reached,
@@ -49,12 +53,13 @@ struct SLockFileState {
 SLockFileState lockFileState(const SPrivateFile& place, const std::string& lockName,
                              const std::string& takeOverSuffix);
 
-// Takes over the lock file `name` (lockFileState's Unheld) as a taker of the
-// lock does, so that no two takers remove one file or one removes the lock
+// Takes over the lock file `unheld` (lockFileState's Unheld) as a taker of
+// the lock does, so that no two takers remove one file or one removes the lock
 // another has just made: while it holds a take-over lock of its own made at
 // the name with `takeOverSuffix` (never over what is there), and the file
-// itself (flock), it removes the file, when the name still names the file
-// held. Whether it did; where it did not, another taker came first.
-bool takeOverLockFile(const SPrivateFile& place, const std::string& name, const std::string& takeOverSuffix);
+// itself (flock), it removes the file, when the name still names that file,
+// the one looked at. Whether it did; where it did not, another taker came
+// first.
+bool takeOverLockFile(const SPrivateFile& place, const SLockFileState& unheld, const std::string& takeOverSuffix);
 
 } // namespace quarvel::platform

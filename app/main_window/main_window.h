@@ -245,8 +245,11 @@ private:
     };
     std::optional<SShownResult> shownResult;
     SMessageLine messageLine;
-    // The message line a wait for the settings' lock took over, while it waits.
-    std::optional<SMessageLine> lineBeforeLockWait;
+    // What a save waits for, shown in place of the message line while it
+    // waits; empty otherwise.
+    QString lockWaitText;
+    // The text of the last progress shown.
+    QString progressLine;
     QStringList commandLineArgs;
     quarvel::platform::TaskbarButton* taskbarButton = nullptr;
     quarvel::platform::TaskbarProgress* taskbarProgress = nullptr;

@@ -32,6 +32,9 @@ void CMainWindow::showMessage(SMessageLine message, bool keepProgressBar)
 
 void CMainWindow::writeMessage()
 {
+    // What a save waits for stands in for the line until the wait ends.
+    if (!lockWaitText.isEmpty())
+        return;
     if (messageLine.error)
         progressBarFrame->showErrorText(messageLine.text());
     else
@@ -40,7 +43,8 @@ void CMainWindow::writeMessage()
 
 void CMainWindow::showProgress(float percent, const QString& text)
 {
-    progressBarFrame->setProgress(percent, text);
+    progressBarFrame->setProgress(percent, lockWaitText.isEmpty() ? text : lockWaitText);
+    progressLine = text;
     messageLine = {};
 }
 

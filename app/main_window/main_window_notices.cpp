@@ -79,16 +79,19 @@ void CMainWindow::pauseWhileHeld(const quarvel::settings::SHeldLock& held, std::
         std::this_thread::sleep_for(pause);
         return;
     }
-    if (!lineBeforeLockWait)
-        lineBeforeLockWait = messageLine;
-    // Said again at each pause: the holder may be another by now.
-    const QString waitingFor = held.holder > 0
-        ? tr("Waiting to save the settings: process %1 holds their lock.").arg(held.holder)
-        : tr("Waiting to save the settings: another process holds their lock.");
-    progressBarFrame->setProgressBarVisible(false);
-    progressBarFrame->showText(waitingFor + QLatin1Char(' ') + tr("Lock file: %1").arg(held.lock));
+    // Said again at each pause: the holder may be another by now. It stands
+    // in for the line until the wait ends; what the line is given meanwhile
+    // is kept for then, and a running calculation's bar goes on.
+    lockWaitText = (held.holder > 0 ? tr("Waiting to save the settings: process %1 holds their lock.").arg(held.holder)
+                                    : tr("Waiting to save the settings: another process holds their lock."))
+        + QLatin1Char(' ') + tr("Lock file: %1").arg(held.lock);
+    if (calculationActive && !messageLine.text) {
+        progressBarFrame->setProgress(-1.0f, lockWaitText);
+    } else {
+        progressBarFrame->setProgressBarVisible(false);
+        progressBarFrame->showText(lockWaitText);
+    }
     progressBarFrame->show();
-    messageLine = {};
     // The window is drawn (and what it is sent, its repaints, is handled)
     // while the save waits; what the user does waits for the save's end.
     constexpr std::chrono::milliseconds slice(15);
@@ -103,13 +106,13 @@ void CMainWindow::pauseWhileHeld(const quarvel::settings::SHeldLock& held, std::
 
 void CMainWindow::waitEnded()
 {
-    if (QThread::currentThread() != thread() || !lineBeforeLockWait)
+    if (QThread::currentThread() != thread() || lockWaitText.isEmpty())
         return;
-    // A message given while the save waited is newer than the one before.
-    SMessageLine line = messageLine.text ? std::move(messageLine) : std::move(*lineBeforeLockWait);
-    lineBeforeLockWait.reset();
-    if (line.text)
-        showMessage(std::move(line), false);
+    lockWaitText.clear();
+    if (messageLine.text)
+        writeMessage();
+    else if (calculationActive)
+        progressBarFrame->setProgress(-1.0f, progressLine);
     else
         clearMessage(true);
 }

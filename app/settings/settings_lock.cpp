@@ -20,6 +20,10 @@ using std::chrono::milliseconds;
 using EState = platform::SLockFileState::EState;
 
 const char* const lockSuffix = ".lock";
+// How long a lock file must stay unheld before it is taken over: far longer
+// than a holder takes between the two steps of letting it go, short enough
+// for a save not to be felt waiting.
+constexpr milliseconds takeOverAfter(500);
 // The name through which QLockFile takes over a stale lock.
 const char* const takeOverSuffix = ".rmlock";
 
@@ -80,21 +84,30 @@ std::uint32_t lockProblem(const platform::SPrivateFile& place, bool wait)
     // taker comes first, the look ends once a lock could have gone stale.
     const auto end = std::chrono::steady_clock::now() + staleTime();
     milliseconds pause(10);
-    bool seenUnheld = false;
+    // The unheld file seen, and since when.
+    platform::SLockFileState unheld;
+    std::chrono::steady_clock::time_point unheldSince;
     WaitEnd waitEnd;
     for (;;) {
         const platform::SLockFileState lock = platform::lockFileState(place, name, takeOverSuffix);
-        const bool late = std::chrono::steady_clock::now() >= end;
+        const auto now = std::chrono::steady_clock::now();
+        const bool late = now >= end;
         if (lock.state == EState::Unheld && !late) {
-            // A holder lets go of its lock file first and removes it after:
-            // one no longer held is taken over once it has stayed so for a
-            // moment, so that its holder never removes the lock taken next.
-            if (!std::exchange(seenUnheld, true)) {
+            // A holder lets go of its lock file first and removes it after
+            // (a taker makes it first and holds it after): a file no longer
+            // held is taken over once that same file has stayed so for a
+            // while, so that its holder never removes the lock taken next
+            // (unless it stops for longer between the two steps).
+            if (lock.name != unheld.name || lock.device != unheld.device || lock.inode != unheld.inode) {
+                unheld = lock;
+                unheldSince = now;
+            }
+            if (now - unheldSince < takeOverAfter) {
                 std::this_thread::sleep_for(milliseconds(50));
                 continue;
             }
-            if (platform::takeOverLockFile(place, lock.name, takeOverSuffix)) {
-                seenUnheld = false;
+            if (platform::takeOverLockFile(place, lock, takeOverSuffix)) {
+                unheld = {};
                 continue;
             }
         }

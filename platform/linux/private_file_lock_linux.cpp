@@ -20,7 +20,7 @@ using EState = SLockFileState::EState;
 
 SLockFileState blocked(std::uint32_t problem)
 {
-    return {EState::Blocked, problem, {}, {}, {}};
+    return {EState::Blocked, problem, {}, {}, {}, 0, 0};
 }
 
 std::chrono::milliseconds ageOf(const struct stat& info)
@@ -39,6 +39,13 @@ bool isNamed(int folder, const std::string& name, int file)
     struct stat opened{};
     return ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(file, &opened) == 0
         && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
+// Whether `file` is the file `device` and `inode` name.
+bool isFile(int file, std::uint64_t device, std::uint64_t inode)
+{
+    struct stat opened{};
+    return ::fstat(file, &opened) == 0 && opened.st_dev == device && opened.st_ino == inode;
 }
 
 // The first line of the text of the regular file `name` of the open folder
@@ -84,10 +91,10 @@ SLockFileState nameState(int folder, const std::string& name)
         return blocked(S_ISDIR(info.st_mode) ? ErrorAccessDenied : ErrorNotSupported);
     // Held for the moment of the look only, and let go with the descriptor.
     if (::flock(file.get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK)
-        return {EState::Held, 0, ageOf(info), name, firstLineOf(folder, name, file.get())};
+        return {EState::Held, 0, ageOf(info), name, firstLineOf(folder, name, file.get()), 0, 0};
     if (::faccessat(folder, ".", W_OK | X_OK, AT_EACCESS) != 0)
         return blocked(errnoToWin32(errno));
-    return {EState::Unheld, 0, {}, name, {}};
+    return {EState::Unheld, 0, {}, name, {}, info.st_dev, info.st_ino};
 }
 
 // The folder of `place.path`, where the lock goes, as its road leads there
@@ -122,9 +129,10 @@ SLockFileState lockFileState(const SPrivateFile& place, const std::string& lockN
     }
 }
 
-bool takeOverLockFile(const SPrivateFile& place, const std::string& name, const std::string& takeOverSuffix)
+bool takeOverLockFile(const SPrivateFile& place, const SLockFileState& unheld, const std::string& takeOverSuffix)
 {
     const Fd folder = folderOf(place);
+    const std::string& name = unheld.name;
     const std::string takeOver = name + takeOverSuffix;
     Fd ownLock;
     if (!folder.valid()
@@ -136,7 +144,8 @@ bool takeOverLockFile(const SPrivateFile& place, const std::string& name, const 
     Fd file;
     if (::flock(ownLock.get(), LOCK_EX | LOCK_NB) == 0
         && openAt(folder.get(), name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, file) == 0
-        && ::flock(file.get(), LOCK_EX | LOCK_NB) == 0 && isNamed(folder.get(), name, file.get()))
+        && ::flock(file.get(), LOCK_EX | LOCK_NB) == 0 && isNamed(folder.get(), name, file.get())
+        && isFile(file.get(), unheld.device, unheld.inode))
         removed = ::unlinkat(folder.get(), name.c_str(), 0) == 0;
     // Removed while still held, so that no other taker ever removes a
     // take-over lock made after it.

@@ -3,7 +3,10 @@
 #include "platform/linux/fd_posix.h"
 #include "platform/private_file.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <mutex>
@@ -11,10 +14,45 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace quarvel::platform {
 
 namespace {
+
+const char* const roadFolderPrefix = "brevinor-road-";
+
+// Removes the road folders in `base` that processes which have ended left
+// (a process killed keeps its own): the user's folders named for a process
+// that is not there.
+void removeEndedRoads(const std::string& base)
+{
+    Fd folder;
+    if (openAt(AT_FDCWD, base.c_str(), O_PATH | O_DIRECTORY, folder) != 0)
+        return;
+    std::vector<std::string> ended;
+    forEachEntry(folder.get(), [&](const dirent& entry) {
+        const std::string name = entry.d_name;
+        if (name.rfind(roadFolderPrefix, 0) != 0)
+            return;
+        char* end = nullptr;
+        const long process = std::strtol(name.c_str() + std::strlen(roadFolderPrefix), &end, 10);
+        if (process > 0 && *end == '-' && ::kill(static_cast<pid_t>(process), 0) != 0 && errno == ESRCH)
+            ended.push_back(name);
+    });
+    for (const std::string& name : ended) {
+        Fd road;
+        struct stat info{};
+        if (openAt(folder.get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW, road) != 0
+            || ::fstat(road.get(), &info) != 0 || info.st_uid != ::geteuid())
+            continue;
+        std::vector<std::string> entries;
+        forEachEntry(road.get(), [&](const dirent& entry) { entries.emplace_back(entry.d_name); });
+        for (const std::string& entry : entries)
+            ::unlinkat(road.get(), entry.c_str(), 0);
+        ::unlinkat(folder.get(), name.c_str(), AT_REMOVEDIR);
+    }
+}
 
 // Where /proc is not there: a link of the process's own to the folder by
 // name, in a private folder (0700) beside a file, `closed`, the link leads to
@@ -47,7 +85,7 @@ struct SLinkRoad {
     }
 
     // The private folder, in the user's run-time folder or else the
-    // temporary folder, made on first use.
+    // temporary folder, made on first use and named for the process.
     bool ready()
     {
         if (!folder.empty())
@@ -57,7 +95,8 @@ struct SLinkRoad {
         std::string base = runtime && runtime[0] == '/' ? runtime : std::string();
         if (base.empty() || !std::filesystem::is_directory(base, error))
             base = std::filesystem::temp_directory_path(error).string();
-        std::string made = base + "/brevinor-road-XXXXXX";
+        removeEndedRoads(base);
+        std::string made = base + "/" + roadFolderPrefix + std::to_string(::getpid()) + "-XXXXXX";
         if (error || !::mkdtemp(made.data()))
             return false;
         Fd file;

@@ -6,6 +6,7 @@
 #include "app/frames/colors.h"
 #include "app/frames/progress_bar_frame.h"
 #include "app/main_window/main_window.h"
+#include "app/main_window/msg_dispatcher.h"
 #include "app/settings/app_settings.h"
 #include "foundation/log/logger.h"
 #include "i18n/locale_res_loader.h"
@@ -40,7 +41,9 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <atomic>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -1037,7 +1040,7 @@ TEST_F(MainWindowOptionsTest, WhileAnotherProgramKeepsTheLockTheWindowSaysWhatIt
     };
     const Case cases[] = {
         {1033, "Waiting to save the settings: process %1 holds their lock. Lock file: %2"},
-        {1031, "Das Speichern der Einstellungen wartet: Prozess %1 hält ihre Sperre. Sperrdatei: %2"},
+        {1031, "Das Speichern der Einstellungen wartet: Prozess %1 hält deren Sperre. Sperrdatei: %2"},
         {1049, "Ожидание сохранения настроек: процесс %1 удерживает их блокировку. Файл блокировки: %2"},
     };
     auto* line = window->findChild<CProgressBarFrame*>();
@@ -1077,4 +1080,64 @@ TEST_F(MainWindowOptionsTest, WhileAnotherProgramKeepsTheLockTheWindowSaysWhatIt
         EXPECT_TRUE(holdsTheChangedOptions(valuesInTheFile()));
         EXPECT_EQ(line->text(), QString());
     }
+}
+
+// A calculation runs while a save waits for the lock: its progress moves the
+// bar and leaves what the save waits for on the line, and once the save has
+// its lock the line shows the run's progress again, bar and text.
+TEST_F(MainWindowOptionsTest, ARunWhileTheSaveWaitsKeepsItsProgress)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("large.bin"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(qint64(4) << 30)); // sparse, long to hash
+    }
+    // The worker waits at its second report until the test is done with it:
+    // the run is still going when the save ends.
+    std::promise<void> goOn;
+    const std::shared_future<void> goneOn = goOn.get_future().share();
+    std::atomic<int> reports{0};
+    QObject connectedForThisRun;
+    QObject::connect(
+        window->findChild<CMsgDispatcher*>(), &CMsgDispatcher::notifyHashCalculationProgress, &connectedForThisRun,
+        [&](quint64) {
+            if (++reports == 2)
+                goneOn.wait();
+        },
+        Qt::DirectConnection);
+    auto* line = window->findChild<CProgressBarFrame*>();
+    window->findChild<QLineEdit*>(QStringLiteral("lineEditInput"))->setText(path);
+    QMetaObject::invokeMethod(window.get(), "onUiStartHashCalculation", Qt::DirectConnection);
+    QTRY_VERIFY_WITH_TIMEOUT(reports >= 1 && line->progressValue() > 0, 20000);
+
+    const QString lock = settingsFile() + QStringLiteral(".lock");
+    OtherProcessLock other(lock);
+    const QString waiting = QStringLiteral("Waiting to save the settings: process %1 holds their lock. Lock file: %2")
+                                .arg(other.pid())
+                                .arg(lock);
+    int progressWhileWaiting = -1;
+    bool letGo = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (letGo || line->text() != waiting)
+            return;
+        if (progressWhileWaiting < 0) {
+            progressWhileWaiting = line->progressValue();
+        } else if (reports >= 2 && line->progressValue() > progressWhileWaiting) {
+            letGo = true;
+            other.letGo();
+        }
+    });
+    watch.start(10);
+    apply(changedOptions());
+    watch.stop();
+    EXPECT_TRUE(letGo) << "the waiting text left the line as progress came: " << line->text().toStdString();
+    EXPECT_TRUE(holdsTheChangedOptions(valuesInTheFile()));
+    EXPECT_TRUE(line->isProgressBarVisible());
+    EXPECT_TRUE(line->text().startsWith(QStringLiteral("SHA-256"))) << line->text().toStdString();
+    goOn.set_value();
+    QMetaObject::invokeMethod(window.get(), "onUiStopHashCalculation", Qt::DirectConnection);
+    QTRY_VERIFY_WITH_TIMEOUT(window->findChild<QAction*>(QStringLiteral("actionHash_Calculate"))->isEnabled(), 20000);
 }

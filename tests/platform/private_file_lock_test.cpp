@@ -20,6 +20,7 @@
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -197,19 +198,35 @@ TEST_F(PrivateFileLock, ALockNoProcessHoldsIsTakenOverAndNoOtherIs)
         return names;
     };
 
+    const auto looked = [&] { return p::lockFileState(place, "settings.conf.lock", ".rmlock"); };
+
     regularFile(lock());
-    EXPECT_TRUE(p::takeOverLockFile(place, "settings.conf.lock", ".rmlock"));
+    EXPECT_TRUE(p::takeOverLockFile(place, looked(), ".rmlock"));
     EXPECT_EQ(entries(), std::vector<std::string>{"settings.conf"});
 
     regularFile(lock());
     {
+        const p::SLockFileState unheld = looked();
         const HeldLock taken(lock());
-        EXPECT_FALSE(p::takeOverLockFile(place, "settings.conf.lock", ".rmlock"));
+        EXPECT_FALSE(p::takeOverLockFile(place, unheld, ".rmlock"));
     }
     EXPECT_EQ(entries(), (std::vector<std::string>{"settings.conf", "settings.conf.lock"}));
 
-    regularFile(lock() + ".rmlock");
-    EXPECT_FALSE(p::takeOverLockFile(place, "settings.conf.lock", ".rmlock"));
+    // Let go and made again by the next taker since it was looked at: the
+    // file there now is not the one looked at.
+    {
+        const p::SLockFileState unheld = looked();
+        regularFile(lock() + ".next");
+        fs::rename(lock() + ".next", lock());
+        EXPECT_FALSE(p::takeOverLockFile(place, unheld, ".rmlock"));
+    }
+    EXPECT_EQ(entries(), (std::vector<std::string>{"settings.conf", "settings.conf.lock"}));
+
+    {
+        const p::SLockFileState unheld = looked();
+        regularFile(lock() + ".rmlock");
+        EXPECT_FALSE(p::takeOverLockFile(place, unheld, ".rmlock"));
+    }
     EXPECT_EQ(entries(), (std::vector<std::string>{"settings.conf", "settings.conf.lock", "settings.conf.lock.rmlock"}));
 }
 
@@ -257,5 +274,22 @@ TEST_F(PrivateFileLock, TheRoadClosedLeadsNowhereAndOpenedLeadsBack)
     ASSERT_FALSE(fs::exists("/proc/self"));
     SCOPED_TRACE("through a link, without /proc");
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    roadClosedAndOpened(std::string(runtime ? runtime : "") + "/brevinor-road-");
+    ASSERT_TRUE(runtime && fs::is_directory(runtime));
+    // The road folders of processes killed before: one of a process that has
+    // ended goes as the road is made, one of a running process stays.
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    const fs::path left = fs::path(runtime) / ("brevinor-road-" + std::to_string(ended) + "-Xy12Ab");
+    const fs::path running = fs::path(runtime) / ("brevinor-road-" + std::to_string(::getppid()) + "-Xy12Ab");
+    for (const fs::path& road : {left, running}) {
+        fs::create_directory(road);
+        regularFile(road / "closed");
+        fs::create_symlink(dir_, road / "1");
+    }
+    roadClosedAndOpened(std::string(runtime) + "/brevinor-road-" + std::to_string(::getpid()) + "-");
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_TRUE(fs::exists(running / "1"));
+    fs::remove_all(running);
 }
