@@ -23,7 +23,7 @@ const char* const lockSuffix = ".lock";
 // How long a lock file must stay unheld before it is taken over: far longer
 // than a holder takes between the two steps of letting it go, short enough
 // for a save not to be felt waiting.
-constexpr milliseconds takeOverAfter(500);
+constexpr milliseconds takeOverAfter(300);
 // The name through which QLockFile takes over a stale lock.
 const char* const takeOverSuffix = ".rmlock";
 
