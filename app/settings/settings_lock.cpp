@@ -46,14 +46,6 @@ std::string lockNameOf(const platform::SPrivateFile& place)
     return (slash == std::string::npos ? place.path : place.path.substr(slash + 1)) + lockSuffix;
 }
 
-// The process id at the head of a lock's text, read as QLockFile reads it.
-qint64 holderOf(const platform::SLockFileState& lock)
-{
-    bool ok = false;
-    const qint64 pid = QByteArray::fromStdString(lock.firstLine).trimmed().toLongLong(&ok);
-    return ok && pid > 0 ? pid : 0;
-}
-
 // Tells the waiter that waited, if one did, when the wait ends.
 class WaitEnd {
 public:
@@ -116,9 +108,16 @@ std::uint32_t lockProblem(const platform::SPrivateFile& place, bool wait)
         if (!wait || late || lock.age >= staleTime())
             return platform::ErrorSharingViolation;
         // A save holds it for a moment; the waits grow, as QLockFile's do.
-        waitEnd.pause({shownLockName(place), holderOf(lock)}, std::min(pause, staleTime() - lock.age));
+        waitEnd.pause({shownLockName(place), lockHolder(lock.firstLine)}, std::min(pause, staleTime() - lock.age));
         pause = std::min(pause * 2, milliseconds(500));
     }
+}
+
+qint64 lockHolder(const std::string& firstLine)
+{
+    bool ok = false;
+    const qint64 pid = QByteArray::fromStdString(firstLine).trimmed().toLongLong(&ok);
+    return ok && pid > 0 ? pid : 0;
 }
 
 QString shownLockName(const platform::SPrivateFile& place)

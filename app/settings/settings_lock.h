@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 
 namespace quarvel::settings {
 
@@ -26,6 +27,10 @@ std::uint32_t lockProblem(const platform::SPrivateFile& place, bool wait);
 
 // The name of the lock of `place`, as the user knows it.
 QString shownLockName(const platform::SPrivateFile& place);
+
+// The process id that the first line of a lock's text names, read as
+// QLockFile reads it (digits, blanks around them); 0 when it names none.
+qint64 lockHolder(const std::string& firstLine);
 
 // A lock a running process holds, which a save waits for.
 struct SHeldLock {
