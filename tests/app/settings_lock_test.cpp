@@ -6,10 +6,12 @@
 // written by the next save once the item has gone. A lock left by a process
 // that ended is taken over, as Qt does.
 #include "lock_name_item.h"
+#include "other_process_lock.h"
 #include "own_config_folder.h"
 #include "settings_log_capture.h"
 
 #include "app/settings/app_settings.h"
+#include "app/settings/settings_file.h"
 #include "app/settings/settings_lock.h"
 #include "app/settings/settings_notices.h"
 #include "app/settings/stored_values.h"
@@ -31,6 +33,7 @@
 #include <filesystem>
 #include <optional>
 #include <thread>
+#include <utility>
 
 using namespace quarvel::settings;
 using testsupport::ELockItem;
@@ -448,3 +451,50 @@ INSTANTIATE_TEST_SUITE_P(
                                + QSysInfo::machineHostName().toUtf8() + '\n';
                        }}),
     [](const ::testing::TestParamInfo<UnheldLockCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// The waiter of a save's waits: at the first, the other program lets go of
+// its lock file, and removes it a moment later.
+class LetGoAtTheFirstWait : public LockWaiter {
+public:
+    explicit LetGoAtTheFirstWait(OtherProcessLock& other) : m_other(other) { setLockWaiter(this); }
+    ~LetGoAtTheFirstWait() override { dropLockWaiter(this); }
+
+    void pauseWhileHeld(const SHeldLock&, std::chrono::milliseconds pause) override
+    {
+        if (!std::exchange(m_closed, true))
+            m_other.closeLockFile();
+        else
+            std::this_thread::sleep_for(pause);
+    }
+    void waitEnded() override {}
+
+private:
+    OtherProcessLock& m_other;
+    bool m_closed = false;
+};
+
+} // namespace
+
+// A holder lets go of its lock file first and removes it after. A save that
+// finds it unheld in between does not take it over from under its holder:
+// the holder's removal would take away the lock the save then holds, and
+// another program's save would take the lock beside it.
+TEST(ALockBeingLetGo, IsNotTakenOverFromUnderItsHolder)
+{
+    SaveBesideALock saving;
+    OtherProcessLock other(saving.lock, 0, 0.1);
+    const LetGoAtTheFirstWait waiter(other);
+    std::optional<bool> lockStood;
+    setBeforeFirstByte([&](int) {
+        other.letGo(); // its removal done
+        lockStood = QFile::exists(saving.lock);
+    });
+    const bool committed = saving.save([&saving] { QFile::remove(saving.lock); });
+    setBeforeFirstByte(nullptr);
+    EXPECT_TRUE(committed);
+    ASSERT_TRUE(lockStood.has_value());
+    EXPECT_TRUE(*lockStood) << "the holder's removal took away the lock the save held";
+    EXPECT_EQ(saving.own.bytes(), savedSettings);
+}
