@@ -32,20 +32,18 @@ std::chrono::milliseconds ageOf(const struct stat& info)
     return age < std::chrono::milliseconds(0) ? -age : age;
 }
 
-// Whether `file` is what the name `name` of the open folder `folder` names now.
-bool isNamed(int folder, const std::string& name, int file)
-{
-    struct stat named{};
-    struct stat opened{};
-    return ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(file, &opened) == 0
-        && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
-}
-
 // Whether `file` is the file `device` and `inode` name.
 bool isFile(int file, std::uint64_t device, std::uint64_t inode)
 {
     struct stat opened{};
     return ::fstat(file, &opened) == 0 && opened.st_dev == device && opened.st_ino == inode;
+}
+
+// Whether `file` is what the name `name` of the open folder `folder` names now.
+bool isNamed(int folder, const std::string& name, int file)
+{
+    struct stat named{};
+    return ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && isFile(file, named.st_dev, named.st_ino);
 }
 
 // The first line of the text of the regular file `name` of the open folder

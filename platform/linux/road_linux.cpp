@@ -22,9 +22,25 @@ namespace {
 
 const char* const roadFolderPrefix = "brevinor-road-";
 
+// Removes the road folder `path` with what it holds (links and a file), when
+// it is the user's.
+void removeRoadFolder(const std::string& path)
+{
+    Fd road;
+    struct stat info{};
+    if (openAt(AT_FDCWD, path.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW, road) != 0 || ::fstat(road.get(), &info) != 0
+        || info.st_uid != ::geteuid())
+        return;
+    std::vector<std::string> entries;
+    forEachEntry(road.get(), [&](const dirent& entry) { entries.emplace_back(entry.d_name); });
+    for (const std::string& entry : entries)
+        ::unlinkat(road.get(), entry.c_str(), 0);
+    ::rmdir(path.c_str());
+}
+
 // Removes the road folders in `base` that processes which have ended left
-// (a process killed keeps its own): the user's folders named for a process
-// that is not there.
+// (a process killed keeps its own): those named for a process that is not
+// there.
 void removeEndedRoads(const std::string& base)
 {
     Fd folder;
@@ -38,20 +54,10 @@ void removeEndedRoads(const std::string& base)
         char* end = nullptr;
         const long process = std::strtol(name.c_str() + std::strlen(roadFolderPrefix), &end, 10);
         if (process > 0 && *end == '-' && ::kill(static_cast<pid_t>(process), 0) != 0 && errno == ESRCH)
-            ended.push_back(name);
+            ended.push_back(base + "/" + name);
     });
-    for (const std::string& name : ended) {
-        Fd road;
-        struct stat info{};
-        if (openAt(folder.get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW, road) != 0
-            || ::fstat(road.get(), &info) != 0 || info.st_uid != ::geteuid())
-            continue;
-        std::vector<std::string> entries;
-        forEachEntry(road.get(), [&](const dirent& entry) { entries.emplace_back(entry.d_name); });
-        for (const std::string& entry : entries)
-            ::unlinkat(road.get(), entry.c_str(), 0);
-        ::unlinkat(folder.get(), name.c_str(), AT_REMOVEDIR);
-    }
+    for (const std::string& road : ended)
+        removeRoadFolder(road);
 }
 
 // Where /proc is not there: a link of the process's own to the folder by
@@ -66,12 +72,8 @@ struct SLinkRoad {
 
     ~SLinkRoad()
     {
-        if (folder.empty())
-            return;
-        if (!link.empty())
-            ::unlink(link.c_str());
-        ::unlink((folder + "/closed").c_str());
-        ::rmdir(folder.c_str());
+        if (!folder.empty())
+            removeRoadFolder(folder);
     }
 
     std::string closed() const { return folder + "/closed"; }
