@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int held = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
     if (held < 0 || ::flock(held, LOCK_EX) != 0)
         std::abort();
-    const SLockFileState state = quarvel::platform::lockFileState(place, "Brevinor.conf.lock", ".rmlock");
+    const SLockFileState state = quarvel::platform::clearLockFile(place, "Brevinor.conf.lock");
     ::close(held);
     if (state.state != SLockFileState::EState::Held)
         std::abort();

@@ -80,6 +80,15 @@ void createPrivateFile(const std::string& path);
 // error.
 std::uint32_t makeCopyPrivate(int handle);
 
+// Makes the new copy of a private file, open as `handle` and written whole,
+// last written later than `replaced`, the file it is to replace, when the
+// clock says otherwise: by a millisecond, the step in which a reader that
+// notes a file's size and time tells two copies apart. The system's clock
+// moves in ticks, and two copies written within one tick would otherwise look
+// the same to it whenever their sizes are. Where the time cannot be set, the
+// copy keeps the one it has.
+void markCopyNewer(int handle, const std::string& replaced);
+
 // Renames `path` to `target`, a name beside it in the same folder, when
 // `path` still names the file open as `handle` (a file descriptor), never
 // replacing what is at `target`. The name is checked against the handle

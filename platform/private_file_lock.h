@@ -1,11 +1,15 @@
 #pragma once
-// What stands at the name of a lock file taken beside a private file, as a
-// process that takes such a lock by name meets it: it makes the file there
-// when nothing is, and holds it with flock while it lives; a file no process
-// holds is taken over (removed, while held by the taker, and made again),
-// through a second lock file first (the name with a suffix added). Results are
-// Win32-style numbers (platform/errors.h).
+// The locks that a save of a private file meets in the folder it writes in.
+// The program's own: a lock file beside the file, made once (0600, never
+// through a link) and never removed, whose bytes are locks of their own, held
+// by an open of it (open-file-description record locks: the kernel lets them
+// go when that open is closed, also when its process ends, and NFS carries
+// them). And the lock file another library takes at a name beside the file
+// (made there when nothing is, and held with flock while its taker lives),
+// looked at while the program's own is held. Results are Win32-style numbers
+// (platform/errors.h).
 
+#include "platform/fd.h"
 #include "platform/private_file.h"
 
 #include <chrono>
@@ -14,52 +18,48 @@
 
 namespace quarvel::platform {
 
+// Opens the program's lock file `lockName` in the folder that `place`
+// reached, for reading and writing (a write lock over NFS needs it), making
+// it when nothing is there. 0 and `file` open; 0 and nothing open where there
+// is nothing to lock: a place that reached no file, or a folder that takes no
+// new file (one that may not be written, a read-only or full file system),
+// where no save can write either. Else why it cannot be used: 1921 a link,
+// 5 a folder or a lock file that may not be written, 50 another special file.
+std::uint32_t openLockFile(const SPrivateFile& place, const std::string& lockName, Fd& file);
+
+// Takes byte `byte` of the open lock file `file` for that open, without
+// waiting: 0, 32 while another open of the file holds it, else the error.
+std::uint32_t tryLockByte(int file, int byte);
+// Lets go of byte `byte`, held by `file`'s open.
+void unlockByte(int file, int byte);
+
+// What stands at the name of another library's lock file.
 struct SLockFileState {
     enum class EState {
-        // Nothing there.
+        // Nothing there (a lock file no process held was there, and is gone).
         Free,
-        // A lock file no process holds (`name`), which a taker may remove
-        // and make again: every holder keeps its lock file held for as long
-        // as it holds the lock, whatever the file's text says.
-        Unheld,
-        // A lock file a running process holds; `age` since it was last
-        // written (when it was taken), whichever way the clocks differ.
+        // A lock file a running process holds.
         Held,
-        // Something a taker can neither hold nor take over, which it would
-        // wait on without end: `problem` says why (1921 a link, 5 a folder or
-        // a file it may not write or remove, 50 any other special file).
+        // Something a taker can neither hold nor remove, which it would wait
+        // on without end: `problem` says why (1921 a link, 5 a folder or a
+        // file it may not write or remove, 50 any other special file).
         Blocked,
     };
     EState state = EState::Free;
     std::uint32_t problem = 0;
-    std::chrono::milliseconds age{0};
-    // Unheld: the file to take over. Held: the name of the file held.
-    std::string name;
     // Held: the first line of its text (at most 64 bytes), where a taker
-    // writes its process id.
+    // writes its process id, and the time since it was last written (when
+    // it was taken), whichever way the clocks differ.
     std::string firstLine;
-    // Unheld: which file that is (its device and inode), so that a takeover
-    // removes only the file looked at.
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
+    std::chrono::milliseconds age{0};
 };
 
-// The state of the lock file `lockName` in the folder that `place` reached,
-// looked at through its road (also while the road is closed), never through
-// a link and without waiting; while a file no process holds is there, the
-// name a taker takes over through (`takeOverSuffix` added) is looked at the
-// same way, and so on: Unheld names the last such file, whose take-over name
-// is free. A place that reached no file has no lock: Free.
-SLockFileState lockFileState(const SPrivateFile& place, const std::string& lockName,
-                             const std::string& takeOverSuffix);
-
-// Takes over the lock file `unheld` (lockFileState's Unheld) as a taker of
-// the lock does, so that no two takers remove one file or one removes the lock
-// another has just made: while it holds a take-over lock of its own made at
-// the name with `takeOverSuffix` (never over what is there), and the file
-// itself (flock), it removes the file, when the name still names that file,
-// the one looked at. Whether it did; where it did not, another taker came
-// first.
-bool takeOverLockFile(const SPrivateFile& place, const SLockFileState& unheld, const std::string& takeOverSuffix);
+// Looks at the lock file `lockName` in the folder that `place` reached (also
+// while its road is closed), never through a link and without waiting. Every
+// taker holds its lock file for as long as it holds the lock, so one that no
+// process holds was left by a taker that ended: it is removed, while this
+// look holds it and only while the name names it, and the name looked at
+// again. A place that reached no file has no lock: Free.
+SLockFileState clearLockFile(const SPrivateFile& place, const std::string& lockName);
 
 } // namespace quarvel::platform

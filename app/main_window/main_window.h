@@ -173,6 +173,8 @@ private:
     struct SMessageLine {
         MessageText text;
         bool error = false;
+        // A save of the settings failed: a later save that succeeds takes it away.
+        bool saveFailure = false;
     };
     void showMessage(SMessageLine message, bool keepProgressBar);
     void writeMessage();
@@ -245,6 +247,9 @@ private:
     };
     std::optional<SShownResult> shownResult;
     SMessageLine messageLine;
+    // How many saves of the settings had succeeded when the line was given
+    // the failure of a save it shows.
+    std::uint64_t savesBeforeShownFailure = 0;
     // What a save waits for, shown in place of the message line while it
     // waits; empty otherwise.
     QString lockWaitText;

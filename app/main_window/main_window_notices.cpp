@@ -1,7 +1,7 @@
 // What the settings store has to tell the user, on the message line: that the
 // settings file could not be read and where it is kept, that a save waits for
 // a lock another process holds, and after a write that the settings could not
-// be saved (also for their lock).
+// be saved (also for their lock), until a save succeeds.
 #include "app/main_window/main_window.h"
 
 #include "app/frames/progress_bar_frame.h"
@@ -59,9 +59,17 @@ void CMainWindow::showSettingsNotices(bool atStart)
         return;
     }
     const std::vector<SSettingsNotice> notices = quarvel::settings::takeNotices();
-    if (notices.empty())
+    const std::uint64_t saves = quarvel::settings::settingsSavedCount();
+    if (notices.empty()) {
+        // A save that succeeded since takes away the failure of a save that
+        // the line shows, and nothing else.
+        if (messageLine.saveFailure && saves != savesBeforeShownFailure)
+            clearMessage(false);
         return;
-    showErrorMessage([notice = notices.back()] { return settingsNoticeText(notice); });
+    }
+    const SSettingsNotice& notice = notices.back();
+    showMessage({[notice] { return settingsNoticeText(notice); }, true, notice.kind != ENoticeKind::NotRead}, false);
+    savesBeforeShownFailure = saves;
 }
 
 void CMainWindow::showNoticesAfterRun()
@@ -82,9 +90,11 @@ void CMainWindow::pauseWhileHeld(const quarvel::settings::SHeldLock& held, std::
     // Said again at each pause: the holder may be another by now. It stands
     // in for the line until the wait ends; what the line is given meanwhile
     // is kept for then, and a running calculation's bar goes on.
-    lockWaitText = (held.holder > 0 ? tr("Waiting to save the settings: process %1 holds their lock.").arg(held.holder)
-                                    : tr("Waiting to save the settings: another process holds their lock."))
-        + QLatin1Char(' ') + tr("Lock file: %1").arg(held.lock);
+    const QString waiting = held.byThisProgram
+        ? tr("Waiting to save the settings: another Brevinor process is saving them.")
+        : held.holder > 0 ? tr("Waiting to save the settings: process %1 holds their lock.").arg(held.holder)
+                          : tr("Waiting to save the settings: another process holds their lock.");
+    lockWaitText = waiting + QLatin1Char(' ') + tr("Lock file: %1").arg(held.lock);
     if (calculationActive && !messageLine.text) {
         progressBarFrame->setProgress(-1.0f, lockWaitText);
     } else {

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -45,21 +46,35 @@ QString untouchable(const QString& path)
     return QDir::cleanPath(QStringLiteral("/dev/null/") + path);
 }
 
-// Before a step of QSettings that may write, and so take the save's lock:
-// the road to the file is open for it when the lock can be taken without
-// waiting on what may never go (after waiting for a lock another save holds,
-// when `wait`), and closed otherwise, so the step fails at once and makes
-// nothing (QSettings keeps what it would have written). 0, or why it was
-// closed.
-std::uint32_t roadForWriting(const platform::SPrivateFile& place, bool wait = false)
-{
-    const std::uint32_t problem = settings::lockProblem(place, wait);
-    if (problem != platform::ErrorSuccess)
-        platform::closeRoad(place);
-    else
-        platform::reopenRoad(place);
-    return problem;
-}
+} // namespace
+
+// A step of QSettings under the settings' lock. When the lock cannot be taken
+// the road to the file is closed for the step, which fails at once and makes
+// nothing (QSettings keeps what it would have written), and opened again
+// after it.
+class AppSettings::Step {
+public:
+    Step(platform::SPrivateFile place, bool wait) : m_place(std::move(place)), m_lock(m_place, wait)
+    {
+        if (m_lock.problem() != platform::ErrorSuccess)
+            platform::closeRoad(m_place);
+    }
+    ~Step()
+    {
+        if (m_lock.problem() != platform::ErrorSuccess)
+            platform::reopenRoad(m_place);
+    }
+    Step(const Step&) = delete;
+    Step& operator=(const Step&) = delete;
+
+    const settings::SettingsLock& lock() const { return m_lock; }
+
+private:
+    const platform::SPrivateFile m_place;
+    settings::SettingsLock m_lock;
+};
+
+namespace {
 
 // The name QSettings gets for the file the store reached.
 QString nameForQSettings(const QString& path, const platform::SPrivateFile& place)
@@ -127,10 +142,9 @@ bool reportNotSaved(const QString& path, std::uint32_t code, const std::string& 
     return reportNotSaved(path, why, consequence, {settings::ENoticeKind::NotSaved, path, win32Reason(code)});
 }
 
-// The save's lock could not be taken for `code`: told with the lock's name.
-bool reportLockNotTaken(const QString& path, const platform::SPrivateFile& place, std::uint32_t code)
+// The lock file `lock` could not be taken for `code`: told with its name.
+bool reportLockNotTaken(const QString& path, const QString& lock, std::uint32_t code)
 {
-    const QString lock = settings::shownLockName(place);
     return reportNotSaved(path, ": its lock file " + lock.toStdString() + " cannot be taken: " + settings::systemErrorText(code),
                           "the file is left as it was", {settings::ENoticeKind::LockNotTaken, lock, win32Reason(code)});
 }
@@ -156,8 +170,8 @@ AppSettings::SOpening AppSettings::openingFor(const QString& path)
 {
     settings::logPendingSettingsProblems();
     platform::SPrivateFile place = settings::acquirePlace(path);
-    const bool closed = roadForWriting(place) != platform::ErrorSuccess;
-    return {std::move(place), closed};
+    auto step = std::make_unique<Step>(place, false);
+    return {std::move(place), std::move(step)};
 }
 
 AppSettings::AppSettings(std::uint32_t productId, const QString& filePath, SOpening opening)
@@ -167,19 +181,28 @@ AppSettings::AppSettings(std::uint32_t productId, const QString& filePath, SOpen
       m_place(std::move(opening.place))
 {
     // With nothing to write, QSettings read no file through the closed road;
-    // it reads the file now, which takes no lock. (With something to write,
-    // it stopped before reading and keeps what it had.)
-    if (opening.closed && platform::reopenRoad(m_place) && status() == QSettings::NoError)
+    // it reads the file now, which no lock needs: a save puts a whole new
+    // copy in place, and QSettings notes the file's size and time before it
+    // reads, so a copy that comes meanwhile is read again at its next step.
+    // (With something to write, it stopped before reading and keeps what it
+    // had.)
+    const bool closed = opening.step->lock().problem() != platform::ErrorSuccess;
+    opening.step.reset();
+    if (closed && status() == QSettings::NoError)
         sync();
     announceReadProblem();
 }
 
 AppSettings::~AppSettings()
 {
-    // QSettings writes what this store changed and did not save as it goes,
-    // after this: the road stays closed for it when the lock is in the way,
-    // until the next step of a store looks again.
-    roadForWriting(m_place);
+    // What this store changed and did not save is written here, under the
+    // lock, where QSettings would write it as it goes, after this; where the
+    // lock cannot be taken, the step fails at once and QSettings keeps it for
+    // the next step of a store.
+    {
+        const Step step(m_place, false);
+        sync();
+    }
     settings::releasePlace();
 }
 
@@ -187,11 +210,8 @@ bool AppSettings::event(QEvent* event)
 {
     if (event->type() != QEvent::UpdateRequest)
         return QSettings::event(event);
-    const bool closed = roadForWriting(m_place) != platform::ErrorSuccess;
-    const bool handled = QSettings::event(event);
-    if (closed)
-        platform::reopenRoad(m_place);
-    return handled;
+    const Step step(m_place, false);
+    return QSettings::event(event);
 }
 
 void AppSettings::announceReadProblem()
@@ -226,7 +246,7 @@ void AppSettings::announceReadProblem()
                        + "; it is left as it is and the defaults are used");
 }
 
-AppSettings::SSave AppSettings::saveStep() const
+AppSettings::SSave AppSettings::writeStep()
 {
     settings::takeWriteOutcome();
     const bool failed = QSettings(fileName(), format()).status() != QSettings::NoError;
@@ -236,9 +256,10 @@ AppSettings::SSave AppSettings::saveStep() const
 
 bool AppSettings::commit()
 {
-    if (const std::uint32_t problem = roadForWriting(m_place, true))
-        return reportLockNotTaken(filePath, m_place, problem);
-    const SSave saved = saveStep();
+    const Step step(m_place, true);
+    if (const std::uint32_t problem = step.lock().problem())
+        return reportLockNotTaken(filePath, step.lock().lockName(), problem);
+    const SSave saved = writeStep();
     if (saved.failed) {
         std::uint32_t code = m_place.state == platform::SPrivateFile::EState::Reached ? saved.error : m_place.problem;
         if (code == platform::ErrorSuccess)
@@ -253,6 +274,7 @@ bool AppSettings::commit()
             return reportNotSaved(filePath, code, "the new file may be lost if the system stops now");
     }
     forgetFailure();
+    settings::noteSettingsSaved();
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
 namespace quarvel {
 
@@ -29,10 +30,11 @@ QString settingsRegistryPath(std::uint32_t productId);
 // (a folder, a FIFO, a device, a socket) is never opened, and one that cannot
 // be opened or reached (links that lead back to themselves) is left as it
 // is: either is logged and noticed (settings_notices.h), and the store starts
-// empty and writes nothing. QSettings takes a lock beside the file at every
-// step that writes (settings_lock.h): when something there must not be waited
-// on, the road to the file is closed for that step, which fails at once, and
-// what it would have written stays in the store for the next save.
+// empty and writes nothing. Every step in which QSettings may write takes
+// the settings' lock (settings_lock.h): when it cannot be taken, the road to
+// the file is closed for that step, which fails at once, and what it would
+// have written stays in the store for the next save. Only a save waits for
+// the lock.
 class AppSettings : public QSettings {
     Q_OBJECT
 public:
@@ -58,11 +60,13 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    // What a new store reached, and whether its road was closed for its
-    // first read, for the lock in the way.
+    // A step of QSettings under the settings' lock (settings_lock.h).
+    class Step;
+    // What a new store reached, and the step of its first read, which lasts
+    // while QSettings reads as it is made.
     struct SOpening {
         platform::SPrivateFile place;
-        bool closed = false;
+        std::unique_ptr<Step> step;
     };
     static SOpening openingFor(const QString& path);
     AppSettings(std::uint32_t productId, const QString& filePath, SOpening opening);
@@ -75,11 +79,11 @@ private:
         bool written = false;
         std::uint32_t error = 0;
     };
-    // Writes what the stores of the file hold unsaved, through the road as
-    // it is. The step is a store of its own, made for it alone, as a store
-    // keeps the first error it met for its whole life: what that store met
-    // is this save's own, and the writer's record says what it wrote.
-    SSave saveStep() const;
+    // Writes what the stores of the file hold unsaved. The step is a store
+    // of its own, made for it alone, as a store keeps the first error it met
+    // for its whole life: what that store met is this save's own, and the
+    // writer's record says what it wrote.
+    SSave writeStep();
 
     void announceReadProblem();
 

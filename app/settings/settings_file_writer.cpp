@@ -9,6 +9,7 @@
 #include "platform/file.h"
 #include "platform/private_file.h"
 
+#include <QFile>
 #include <QFileDevice>
 
 #include <optional>
@@ -108,8 +109,13 @@ bool writeSettingsFile(QIODevice& device, const QSettings::SettingsMap& map)
     if (const std::function<void(int)> observer = beforeFirstByte().get())
         observer(file->handle());
     std::uint32_t error = platform::writeFile(file->handle(), text.constData(), static_cast<std::size_t>(text.size()));
-    if (error == platform::ErrorSuccess)
+    if (error == platform::ErrorSuccess) {
+        // QSettings takes a file it read for the same while its size and
+        // time stay: every copy must differ from the one it replaces, which
+        // another process of the program may have read a moment ago.
+        platform::markCopyNewer(file->handle(), QFile::encodeName(file->fileName()).toStdString());
         error = platform::flushFile(file->handle());
+    }
     if (error != platform::ErrorSuccess)
         lastWrite.error = error;
     else

@@ -19,13 +19,12 @@ namespace {
 using std::chrono::milliseconds;
 using EState = platform::SLockFileState::EState;
 
-const char* const lockSuffix = ".lock";
-// How long a lock file must stay unheld before it is taken over: far longer
-// than a holder takes between the two steps of letting it go, short enough
-// for a save not to be felt waiting.
-constexpr milliseconds takeOverAfter(300);
-// The name through which QLockFile takes over a stale lock.
-const char* const takeOverSuffix = ".rmlock";
+const char* const qtLockSuffix = ".lock";
+const char* const ownLockSuffix = ".save-lock";
+// The bytes of the program's lock file: the turn, which a save holds while it
+// waits, and the lock itself.
+constexpr int turnByte = 0;
+constexpr int holdByte = 1;
 
 // How long QLockFile lets a lock be held before it counts as stale.
 milliseconds staleTime()
@@ -40,10 +39,27 @@ sync::internal::SafeData<LockWaiter*>& theWaiter()
     return waiter;
 }
 
-std::string lockNameOf(const platform::SPrivateFile& place)
+sync::internal::SafeData<std::function<void(ELockMoment)>>& theObserver()
+{
+    static sync::internal::SafeData<std::function<void(ELockMoment)>> observer;
+    return observer;
+}
+
+void observe(ELockMoment moment)
+{
+    if (const std::function<void(ELockMoment)> observer = theObserver().get())
+        observer(moment);
+}
+
+std::string nameBeside(const platform::SPrivateFile& place, const char* suffix)
 {
     const std::size_t slash = place.path.rfind('/');
-    return (slash == std::string::npos ? place.path : place.path.substr(slash + 1)) + lockSuffix;
+    return (slash == std::string::npos ? place.path : place.path.substr(slash + 1)) + suffix;
+}
+
+QString shownNameBeside(const platform::SPrivateFile& place, const char* suffix)
+{
+    return shownName(QFile::decodeName(QByteArray::fromStdString(place.path)) + QLatin1String(suffix));
 }
 
 // Tells the waiter that waited, if one did, when the wait ends.
@@ -69,48 +85,73 @@ private:
 
 } // namespace
 
-std::uint32_t lockProblem(const platform::SPrivateFile& place, bool wait)
+SettingsLock::SettingsLock(const platform::SPrivateFile& place, bool wait)
 {
-    const std::string name = lockNameOf(place);
-    // However often a lock file is made again and taken over, or another
-    // taker comes first, the look ends once a lock could have gone stale.
+    observe(ELockMoment::Taking);
+    take(place, wait);
+    observe(m_problem == platform::ErrorSuccess ? ELockMoment::Taken : ELockMoment::Refused);
+}
+
+void SettingsLock::take(const platform::SPrivateFile& place, bool wait)
+{
+    const std::string own = nameBeside(place, ownLockSuffix);
+    if ((m_problem = platform::openLockFile(place, own, m_file)) != platform::ErrorSuccess) {
+        m_lock = shownNameBeside(place, ownLockSuffix);
+        return;
+    }
+    const std::string qt = nameBeside(place, qtLockSuffix);
     const auto end = std::chrono::steady_clock::now() + staleTime();
-    milliseconds pause(10);
-    // The unheld file seen, and since when.
-    platform::SLockFileState unheld;
-    std::chrono::steady_clock::time_point unheldSince;
+    // Another process of the program holds the lock for the moment of a
+    // step, and is looked for often; another program's lock is looked at
+    // less and less often, as QLockFile does.
+    constexpr milliseconds ownPause(5);
+    milliseconds qtPause(10);
+    // Without a lock file of the program's, where no save can write, Qt's
+    // lock is looked at all the same.
+    bool turn = !m_file.valid();
+    bool held = !m_file.valid();
     WaitEnd waitEnd;
     for (;;) {
-        const platform::SLockFileState lock = platform::lockFileState(place, name, takeOverSuffix);
-        const auto now = std::chrono::steady_clock::now();
-        const bool late = now >= end;
-        if (lock.state == EState::Unheld && !late) {
-            // A holder lets go of its lock file first and removes it after
-            // (a taker makes it first and holds it after): a file no longer
-            // held is taken over once that same file has stayed so for a
-            // while, so that its holder never removes the lock taken next
-            // (unless it stops for longer between the two steps).
-            if (lock.name != unheld.name || lock.device != unheld.device || lock.inode != unheld.inode) {
-                unheld = lock;
-                unheldSince = now;
+        SHeldLock waitingFor{shownNameBeside(place, ownLockSuffix), true, 0};
+        std::uint32_t problem = platform::ErrorSuccess;
+        if (!turn && (problem = platform::tryLockByte(m_file.get(), turnByte)) == platform::ErrorSuccess)
+            turn = true;
+        if (turn && !held && (problem = platform::tryLockByte(m_file.get(), holdByte)) == platform::ErrorSuccess)
+            held = true;
+        if (held) {
+            const platform::SLockFileState qtLock = platform::clearLockFile(place, qt);
+            if (qtLock.state == EState::Free) {
+                // Its turn ends with the wait: the next waiter's begins.
+                if (m_file.valid())
+                    platform::unlockByte(m_file.get(), turnByte);
+                return;
             }
-            if (now - unheldSince < takeOverAfter) {
-                std::this_thread::sleep_for(milliseconds(50));
-                continue;
-            }
-            if (platform::takeOverLockFile(place, lock, takeOverSuffix)) {
-                unheld = {};
-                continue;
-            }
+            problem = qtLock.state == EState::Held ? platform::ErrorSharingViolation : qtLock.problem;
+            waitingFor = {shownNameBeside(place, qtLockSuffix), false, lockHolder(qtLock.firstLine)};
+            // As Qt takes a lock held that long for one its holder forgot.
+            if (qtLock.state == EState::Held && qtLock.age >= staleTime())
+                wait = false;
         }
-        if (lock.state == EState::Free || lock.state == EState::Blocked)
-            return lock.problem;
-        if (!wait || late || lock.age >= staleTime())
-            return platform::ErrorSharingViolation;
-        // A save holds it for a moment; the waits grow, as QLockFile's do.
-        waitEnd.pause({shownLockName(place), lockHolder(lock.firstLine)}, std::min(pause, staleTime() - lock.age));
-        pause = std::min(pause * 2, milliseconds(500));
+        const auto now = std::chrono::steady_clock::now();
+        if (problem != platform::ErrorSharingViolation || !wait || now >= end) {
+            m_problem = problem;
+            m_lock = waitingFor.lock;
+            m_file.reset();
+            return;
+        }
+        milliseconds pause = ownPause;
+        if (!waitingFor.byThisProgram) {
+            pause = qtPause;
+            qtPause = std::min(qtPause * 2, milliseconds(100));
+        }
+        waitEnd.pause(waitingFor, std::min(pause, std::chrono::duration_cast<milliseconds>(end - now)));
     }
+}
+
+SettingsLock::~SettingsLock()
+{
+    if (m_problem == platform::ErrorSuccess)
+        observe(ELockMoment::LettingGo);
 }
 
 qint64 lockHolder(const std::string& firstLine)
@@ -118,11 +159,6 @@ qint64 lockHolder(const std::string& firstLine)
     bool ok = false;
     const qint64 pid = QByteArray::fromStdString(firstLine).trimmed().toLongLong(&ok);
     return ok && pid > 0 ? pid : 0;
-}
-
-QString shownLockName(const platform::SPrivateFile& place)
-{
-    return shownName(QFile::decodeName(QByteArray::fromStdString(place.path)) + QLatin1String(lockSuffix));
 }
 
 void setLockWaiter(LockWaiter* waiter)
@@ -136,6 +172,11 @@ void dropLockWaiter(LockWaiter* waiter)
     sync::ScopedLock guard(&current);
     if (current.value() == waiter)
         current.value() = nullptr;
+}
+
+void setLockObserver(std::function<void(ELockMoment)> observer)
+{
+    theObserver().set(std::move(observer));
 }
 
 } // namespace quarvel::settings

@@ -1,41 +1,37 @@
 #pragma once
-// The lock a save of the settings takes beside the file: QSettings takes a
-// QLockFile at the file's name with ".lock" at every step that writes, and
-// waits for it without end. What stands there is looked at before each such
-// step, here and nowhere else, so that no step waits on what it must not
-// wait on.
+// The settings' lock. Every step in which QSettings may write the settings
+// file (a store's first read, which writes what a failed save left; Qt's
+// update after a change; a store's end; a save) takes place while its process
+// holds the program's own lock, a file beside the settings file (its name with
+// ".save-lock", made once and never removed): the program's processes exclude
+// each other by it, whatever becomes of any of them, as the kernel lets go of
+// what a process held when it ends. A save that waits takes its turn first, so
+// the waiting processes go one after the other, each before a process that
+// comes later. QSettings takes a lock of Qt's at every step that writes (the
+// file's name with ".lock", waited for without end), which under the
+// program's own only another program can hold: what stands at its name is
+// looked at first (platform/private_file_lock.h), so that no step waits on
+// what may never go. Stores of the settings are used on one thread at a time.
 
+#include "platform/fd.h"
 #include "platform/private_file.h"
 
 #include <QString>
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace quarvel::settings {
 
-// Why a step of a store of `place` that writes cannot take the save's lock
-// without waiting on something that may never go: 0 when it can (nothing is
-// there, or once a lock file no process holds is taken over, at once and as
-// QLockFile takes over a stale one), else the reason (1921 a link, 5 a folder
-// or a file that cannot be taken over, 50 another special file). A lock a
-// running process holds is waited for, when `wait`, until it goes or is as
-// old as QLockFile lets a lock be (its stale time, 30 s): 32 then, and at
-// once without `wait`.
-std::uint32_t lockProblem(const platform::SPrivateFile& place, bool wait);
-
-// The name of the lock of `place`, as the user knows it.
-QString shownLockName(const platform::SPrivateFile& place);
-
-// The process id that the first line of a lock's text names, read as
-// QLockFile reads it (digits, blanks around them); 0 when it names none.
-qint64 lockHolder(const std::string& firstLine);
-
-// A lock a running process holds, which a save waits for.
+// A lock a save waits for.
 struct SHeldLock {
-    QString lock;       // as the user knows it
-    qint64 holder = 0;  // the process id its text names; 0 when it names none
+    QString lock; // the lock file, as the user knows it
+    // Another process of this program saves the settings; else another
+    // program holds Qt's lock.
+    bool byThisProgram = false;
+    qint64 holder = 0; // Qt's lock: the process id its text names; 0 when none
 };
 
 // What the thread of a save does while the save waits for a held lock.
@@ -52,5 +48,47 @@ public:
 void setLockWaiter(LockWaiter* waiter);
 // The waits no longer go to `waiter`, when they went to it.
 void dropLockWaiter(LockWaiter* waiter);
+
+// The settings' lock for one step of a store of `place`, held from its making
+// to its end.
+class SettingsLock {
+public:
+    // Takes it. While another process of the program holds it (or waits for
+    // it with its turn), or another program holds Qt's lock, a step that may
+    // `wait` waits, but for no longer than Qt lets a lock be held (its stale
+    // time, 30 s), and not for a lock of Qt's already that old; one that may
+    // not wait fails at once. A lock file of Qt's that no process holds goes
+    // at once.
+    SettingsLock(const platform::SPrivateFile& place, bool wait);
+    ~SettingsLock();
+    SettingsLock(const SettingsLock&) = delete;
+    SettingsLock& operator=(const SettingsLock&) = delete;
+
+    // 0 when held; else why not: 32 while another holds it, 1921 a link,
+    // 5 a folder or a lock file that may not be written or removed, 50
+    // another special file at the name of either lock, or the error of
+    // making the program's.
+    std::uint32_t problem() const { return m_problem; }
+    // The lock file that could not be taken, as the user knows it.
+    const QString& lockName() const { return m_lock; }
+
+private:
+    void take(const platform::SPrivateFile& place, bool wait);
+
+    // The program's lock file, whose open holds the lock; none where the
+    // folder takes no new file, where no save can write either.
+    platform::Fd m_file;
+    std::uint32_t m_problem = 0;
+    QString m_lock;
+};
+
+// The process id that the first line of a lock's text names, read as
+// QLockFile reads it (digits, blanks around them); 0 when it names none.
+qint64 lockHolder(const std::string& firstLine);
+
+// Test seam: called at each moment of a step's lock on the thread of the
+// step; none by default.
+enum class ELockMoment { Taking, Taken, Refused, LettingGo };
+void setLockObserver(std::function<void(ELockMoment)> observer);
 
 } // namespace quarvel::settings

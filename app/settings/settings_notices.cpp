@@ -18,6 +18,7 @@ const char* const logTag = "settings";
 struct SNotices {
     std::vector<SSettingsNotice> queue;
     std::optional<SSettingsNotice> lastProblem;
+    std::uint64_t saved = 0;
 };
 
 SafeData<SNotices>& notices()
@@ -55,6 +56,24 @@ std::vector<SSettingsNotice> takeNotices()
     std::vector<SSettingsNotice> taken;
     taken.swap(all.value().queue);
     return taken;
+}
+
+void noteSettingsSaved()
+{
+    SafeData<SNotices>& all = notices();
+    ScopedLock guard(&all);
+    std::vector<SSettingsNotice>& queue = all.value().queue;
+    queue.erase(std::remove_if(queue.begin(), queue.end(),
+                               [](const SSettingsNotice& notice) { return notice.kind != ENoticeKind::NotRead; }),
+                queue.end());
+    ++all.value().saved;
+}
+
+std::uint64_t settingsSavedCount()
+{
+    SafeData<SNotices>& all = notices();
+    ScopedLock guard(&all);
+    return all.value().saved;
 }
 
 void announceReadProblem(const std::optional<SSettingsNotice>& notice, const std::string& logText)

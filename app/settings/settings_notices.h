@@ -38,6 +38,12 @@ void postNotice(const SSettingsNotice& notice);
 // The notices in the order they were posted; the queue is empty afterwards.
 std::vector<SSettingsNotice> takeNotices();
 
+// A save succeeded: every save of the settings before it is written too, so
+// the failures of saves still waiting to be shown are past, and it counts.
+void noteSettingsSaved();
+// How many saves have succeeded in this process.
+std::uint64_t settingsSavedCount();
+
 // A problem that lasts (a settings file that cannot be opened) is met by
 // every reader: it is logged and posted when it differs from the last one
 // announced, and forgotten when a reader meets none.

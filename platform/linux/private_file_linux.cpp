@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -330,6 +332,26 @@ std::uint32_t makeCopyPrivate(int handle)
     if (info.st_nlink != 0)
         return ErrorAccessDenied;
     return ::fchmod(handle, withoutGroupAndOthers(info.st_mode)) == 0 ? ErrorSuccess : errnoToWin32(errno);
+}
+
+void markCopyNewer(int handle, const std::string& replaced)
+{
+    struct stat copy{};
+    struct stat old{};
+    if (::fstat(handle, &copy) != 0 || ::stat(replaced.c_str(), &old) != 0)
+        return;
+    // Milliseconds as a reader counts them, whole seconds and the
+    // milliseconds of the nanoseconds.
+    const auto milliseconds = [](const timespec& time) {
+        return static_cast<std::int64_t>(time.tv_sec) * 1000 + time.tv_nsec / 1000000;
+    };
+    if (milliseconds(copy.st_mtim) > milliseconds(old.st_mtim))
+        return;
+    const std::int64_t later = milliseconds(old.st_mtim) + 1;
+    const std::int64_t seconds = later / 1000 - (later % 1000 < 0 ? 1 : 0);
+    const timespec times[2] = {{0, UTIME_OMIT},
+                               {static_cast<time_t>(seconds), static_cast<long>((later - seconds * 1000) * 1000000)}};
+    ::futimens(handle, times);
 }
 
 std::uint32_t moveOpenFileAside(const std::string& path, int handle, const std::string& target)

@@ -18,84 +18,89 @@ namespace {
 
 using EState = SLockFileState::EState;
 
-SLockFileState blocked(std::uint32_t problem)
+// However often another process makes a name again or takes it away between
+// two steps of a look, the look ends: past this many rounds it answers what
+// the last one met.
+constexpr int mostRounds = 16;
+
+// Why a taker cannot use an item of type `mode` as a lock file: 0 for a
+// regular one.
+std::uint32_t typeProblem(mode_t mode)
 {
-    return {EState::Blocked, problem, {}, {}, {}, 0, 0};
+    if (S_ISLNK(mode))
+        return ErrorCantResolveFilename;
+    if (S_ISDIR(mode))
+        return ErrorAccessDenied;
+    return S_ISREG(mode) ? ErrorSuccess : ErrorNotSupported;
 }
 
-std::chrono::milliseconds ageOf(const struct stat& info)
+// Why the open of a lock file failed with `error`, opened never through a
+// link and without blocking: ELOOP is a link, ENXIO a socket or a device with
+// no driver behind it.
+std::uint32_t openProblem(int error)
 {
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    const std::chrono::milliseconds age = std::chrono::seconds(now.tv_sec - info.st_mtim.tv_sec)
-        + std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::nanoseconds(now.tv_nsec - info.st_mtim.tv_nsec));
-    return age < std::chrono::milliseconds(0) ? -age : age;
+    switch (error) {
+    case ELOOP:
+        return ErrorCantResolveFilename;
+    case EISDIR:
+        return ErrorAccessDenied;
+    case ENXIO:
+        return ErrorNotSupported;
+    default:
+        return errnoToWin32(error);
+    }
 }
 
-// Whether `file` is the file `device` and `inode` name.
-bool isFile(int file, std::uint64_t device, std::uint64_t inode)
+// Whether making a file failed for `error` because its folder takes no new
+// file: where no save can write its new copy either.
+bool takesNoNewFile(int error)
 {
-    struct stat opened{};
-    return ::fstat(file, &opened) == 0 && opened.st_dev == device && opened.st_ino == inode;
+    return error == EACCES || error == EPERM || error == EROFS || error == ENOSPC || error == EDQUOT;
+}
+
+// The open `file` of a regular file, or why it is none.
+std::uint32_t regularProblem(int file)
+{
+    struct stat info{};
+    if (::fstat(file, &info) != 0)
+        return errnoToWin32(errno);
+    return typeProblem(info.st_mode);
 }
 
 // Whether `file` is what the name `name` of the open folder `folder` names now.
 bool isNamed(int folder, const std::string& name, int file)
 {
     struct stat named{};
-    return ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && isFile(file, named.st_dev, named.st_ino);
+    struct stat opened{};
+    return ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(file, &opened) == 0
+        && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 }
 
-// The first line of the text of the regular file `name` of the open folder
-// `folder`, when `name` still names the file open as `held`.
-std::string firstLineOf(int folder, const std::string& name, int held)
+std::chrono::milliseconds ageOf(int file)
 {
-    Fd file;
-    if (openAt(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, file) != 0
-        || !isNamed(folder, name, held) || !isNamed(folder, name, file.get()))
-        return {};
+    struct stat info{};
+    timespec now{};
+    if (::fstat(file, &info) != 0 || ::clock_gettime(CLOCK_REALTIME, &now) != 0)
+        return std::chrono::milliseconds(0);
+    const std::chrono::milliseconds age = std::chrono::seconds(now.tv_sec - info.st_mtim.tv_sec)
+        + std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::nanoseconds(now.tv_nsec - info.st_mtim.tv_nsec));
+    return age < std::chrono::milliseconds(0) ? -age : age;
+}
+
+std::string firstLineOf(int file)
+{
     char text[64];
-    const ssize_t length = ::read(file.get(), text, sizeof text);
+    const ssize_t length = ::pread(file, text, sizeof text, 0);
     const std::string read(text, static_cast<std::size_t>(std::max<ssize_t>(length, 0)));
     return read.substr(0, read.find('\n'));
 }
 
-// What a taker meets at `name` of the open folder `folder`: its type as the
-// name itself has it (a link is not followed, so never waited on); for a
-// regular file, whether it can be opened for writing (a takeover opens it so
-// before it removes it), whether a process holds it, and whether the folder
-// lets it be removed.
-SLockFileState nameState(int folder, const std::string& name)
+SLockFileState blocked(std::uint32_t problem)
 {
-    struct stat info{};
-    if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT ? SLockFileState{} : blocked(errnoToWin32(errno));
-    if (S_ISLNK(info.st_mode))
-        return blocked(ErrorCantResolveFilename);
-    if (S_ISDIR(info.st_mode))
-        return blocked(ErrorAccessDenied);
-    if (!S_ISREG(info.st_mode))
-        return blocked(ErrorNotSupported);
-    // Without blocking: a FIFO put in its place meanwhile must not hold us.
-    Fd file;
-    if (const int error = openAt(folder, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, file)) {
-        if (error == ENOENT)
-            return {};
-        return blocked(error == ENXIO ? ErrorNotSupported : errnoToWin32(error));
-    }
-    if (::fstat(file.get(), &info) != 0)
-        return blocked(errnoToWin32(errno));
-    if (!S_ISREG(info.st_mode))
-        return blocked(S_ISDIR(info.st_mode) ? ErrorAccessDenied : ErrorNotSupported);
-    // Held for the moment of the look only, and let go with the descriptor.
-    if (::flock(file.get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK)
-        return {EState::Held, 0, ageOf(info), name, firstLineOf(folder, name, file.get()), 0, 0};
-    if (::faccessat(folder, ".", W_OK | X_OK, AT_EACCESS) != 0)
-        return blocked(errnoToWin32(errno));
-    return {EState::Unheld, 0, {}, name, {}, info.st_dev, info.st_ino};
+    return {EState::Blocked, problem, {}, {}};
 }
 
-// The folder of `place.path`, where the lock goes, as its road leads there
+// The folder of `place.path`, where the locks go, as its road leads there
 // (platform/linux/road_linux.h).
 Fd folderOf(const SPrivateFile& place)
 {
@@ -108,48 +113,109 @@ Fd folderOf(const SPrivateFile& place)
     return folder;
 }
 
+// Opens the regular file `name` of the open folder `folder` for reading and
+// writing into `file`, never through a link and without blocking on what is
+// no file, and makes it (0600) when nothing is there and `make`. 0, or the
+// errno value of the step that failed (ENOENT where nothing is there, or it
+// went meanwhile; EEXIST where something came meanwhile); `problem` says why
+// what is there is no lock file a taker can use.
+int openRegular(int folder, const std::string& name, bool make, Fd& file, std::uint32_t& problem)
+{
+    const int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+    problem = ErrorSuccess;
+    struct stat info{};
+    if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        const int looked = errno;
+        if (looked != ENOENT)
+            problem = errnoToWin32(looked);
+        else if (make)
+            return openAt(folder, name.c_str(), flags | O_CREAT | O_EXCL, file, 0600);
+        return looked;
+    }
+    if ((problem = typeProblem(info.st_mode)) != ErrorSuccess)
+        return EINVAL;
+    if (const int error = openAt(folder, name.c_str(), flags, file)) {
+        if (error != ENOENT)
+            problem = openProblem(error);
+        return error;
+    }
+    // Something else put there since the look.
+    if ((problem = regularProblem(file.get())) != ErrorSuccess) {
+        file.reset();
+        return EINVAL;
+    }
+    return 0;
+}
+
 } // namespace
 
-SLockFileState lockFileState(const SPrivateFile& place, const std::string& lockName,
-                             const std::string& takeOverSuffix)
+std::uint32_t openLockFile(const SPrivateFile& place, const std::string& lockName, Fd& file)
+{
+    file.reset();
+    if (place.state != SPrivateFile::EState::Reached)
+        return ErrorSuccess;
+    const Fd folder = folderOf(place);
+    if (!folder.valid())
+        return ErrorSuccess;
+    std::uint32_t problem = ErrorSuccess;
+    for (int round = 0; round < mostRounds; ++round) {
+        const int error = openRegular(folder.get(), lockName, true, file, problem);
+        if (error == 0 || problem != ErrorSuccess)
+            return problem;
+        if (error != ENOENT && error != EEXIST)
+            return takesNoNewFile(error) ? ErrorSuccess : openProblem(error);
+    }
+    return ErrorSharingViolation;
+}
+
+std::uint32_t tryLockByte(int file, int byte)
+{
+    struct flock range{};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    range.l_start = byte;
+    range.l_len = 1;
+    if (::fcntl(file, F_OFD_SETLK, &range) == 0)
+        return ErrorSuccess;
+    return errno == EAGAIN || errno == EACCES ? ErrorSharingViolation : errnoToWin32(errno);
+}
+
+void unlockByte(int file, int byte)
+{
+    struct flock range{};
+    range.l_type = F_UNLCK;
+    range.l_whence = SEEK_SET;
+    range.l_start = byte;
+    range.l_len = 1;
+    ::fcntl(file, F_OFD_SETLK, &range);
+}
+
+SLockFileState clearLockFile(const SPrivateFile& place, const std::string& lockName)
 {
     if (place.state != SPrivateFile::EState::Reached)
         return {};
     const Fd folder = folderOf(place);
     if (!folder.valid())
         return {};
-    SLockFileState unheld;
-    for (std::string name = lockName;; name += takeOverSuffix) {
-        SLockFileState state = nameState(folder.get(), name);
-        if (state.state != EState::Unheld)
-            return state.state == EState::Free && !unheld.name.empty() ? unheld : state;
-        unheld = std::move(state);
+    for (int round = 0; round < mostRounds; ++round) {
+        Fd file;
+        std::uint32_t problem = ErrorSuccess;
+        const int error = openRegular(folder.get(), lockName, false, file, problem);
+        if (problem != ErrorSuccess)
+            return blocked(problem);
+        if (error == ENOENT)
+            return {};
+        if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EWOULDBLOCK)
+                return {EState::Held, ErrorSuccess, firstLineOf(file.get()), ageOf(file.get())};
+            return blocked(errnoToWin32(errno));
+        }
+        // Removed while held, so that no taker that comes meanwhile holds
+        // what goes: a taker makes its file anew, and holds that one.
+        if (isNamed(folder.get(), lockName, file.get()) && ::unlinkat(folder.get(), lockName.c_str(), 0) != 0)
+            return blocked(errnoToWin32(errno));
     }
-}
-
-bool takeOverLockFile(const SPrivateFile& place, const SLockFileState& unheld, const std::string& takeOverSuffix)
-{
-    const Fd folder = folderOf(place);
-    const std::string& name = unheld.name;
-    const std::string takeOver = name + takeOverSuffix;
-    Fd ownLock;
-    if (!folder.valid()
-        || openAt(folder.get(), takeOver.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY,
-                  ownLock, 0600)
-            != 0)
-        return false;
-    bool removed = false;
-    Fd file;
-    if (::flock(ownLock.get(), LOCK_EX | LOCK_NB) == 0
-        && openAt(folder.get(), name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, file) == 0
-        && ::flock(file.get(), LOCK_EX | LOCK_NB) == 0 && isNamed(folder.get(), name, file.get())
-        && isFile(file.get(), unheld.device, unheld.inode))
-        removed = ::unlinkat(folder.get(), name.c_str(), 0) == 0;
-    // Removed while still held, so that no other taker ever removes a
-    // take-over lock made after it.
-    if (isNamed(folder.get(), takeOver, ownLock.get()))
-        ::unlinkat(folder.get(), takeOver.c_str(), 0);
-    return removed;
+    return {EState::Held, ErrorSuccess, {}, {}};
 }
 
 } // namespace quarvel::platform

@@ -1,12 +1,12 @@
-// A save takes its lock beside the settings file, by name. What stands at
-// that name and is no lock a save can wait for (a link, a folder, a FIFO, a
-// socket, or a lock held longer than a lock lasts) is never waited on: the
-// save fails at once with the reason, the item and the file stay as they
-// were, and what the save could not write is still the settings' and is
-// written by the next save once the item has gone. A lock left by a process
-// that ended is taken over, as Qt does.
+// The settings' lock in one process: the program's own lock file and Qt's
+// lock file beside the settings file, by name. What stands at either name and
+// is no lock a save can wait for (a link, a folder, a FIFO, a socket, or a
+// lock of Qt's held longer than a lock lasts) is never waited on: the save
+// fails at once with the reason, the item and the file stay as they were, and
+// what the save could not write is still the settings' and is written by the
+// next save once the item has gone. A lock file of Qt's that no process holds
+// goes at once; one another program holds is waited for.
 #include "lock_name_item.h"
-#include "other_process_lock.h"
 #include "own_config_folder.h"
 #include "settings_log_capture.h"
 
@@ -22,7 +22,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QFileInfo>
 #include <QLockFile>
@@ -45,8 +44,12 @@ namespace {
 const QByteArray oldSettings = "[General]\nNetProxyServer=proxy.lan\n";
 const QByteArray savedSettings = "[General]\nLocaleId=1031\nNetProxyServer=proxy.lan\n";
 
+const char* const qtLock = ".lock";
+const char* const ownLock = ".save-lock";
+
 struct LockItemCase {
     const char* name;
+    const char* lock; // the suffix of the lock's name
     ELockItem item;
     std::uint32_t refusedWith; // 0: the save takes the lock
     const char* reason;
@@ -75,7 +78,10 @@ std::optional<std::uint32_t> storedLocaleId()
 // one change to them, made as Options > OK makes it, under a rescue that
 // calls `takeAway` should the save wait.
 struct SaveBesideALock {
-    SaveBesideALock() { own.write(oldSettings); }
+    explicit SaveBesideALock(const char* suffix = qtLock) : lock(own.file() + QLatin1String(suffix))
+    {
+        own.write(oldSettings);
+    }
 
     // Whether it committed; a failure when the rescue had to act.
     bool save(const std::function<void()>& takeAway)
@@ -93,8 +99,18 @@ struct SaveBesideALock {
     }
 
     OwnConfigFolder own;
-    const QString lock = own.file() + QStringLiteral(".lock");
+    const QString lock;
 };
+
+// The folder's entries once a save took the program's lock file: made at the
+// first save, and kept for every later one.
+QStringList withTheProgramsLock(QStringList entries)
+{
+    if (!entries.contains(QStringLiteral("Brevinor.conf.save-lock")))
+        entries.append(QStringLiteral("Brevinor.conf.save-lock"));
+    entries.sort();
+    return entries;
+}
 
 } // namespace
 
@@ -102,7 +118,7 @@ namespace {
 
 void neverWaitedOnAndTheNextSaveWritesWhatThisOneCouldNot(const LockItemCase& c)
 {
-    SaveBesideALock saving;
+    SaveBesideALock saving(c.lock);
     const OwnConfigFolder& own = saving.own;
     const QString& lock = saving.lock;
     LockNameItem item(lock, c.item);
@@ -115,7 +131,7 @@ void neverWaitedOnAndTheNextSaveWritesWhatThisOneCouldNot(const LockItemCase& c)
     if (c.refusedWith == 0) {
         EXPECT_TRUE(committed);
         EXPECT_EQ(own.bytes(), savedSettings);
-        EXPECT_EQ(entriesOf(own.folder()), QStringList{QStringLiteral("Brevinor.conf")});
+        EXPECT_EQ(entriesOf(own.folder()), withTheProgramsLock({QStringLiteral("Brevinor.conf")}));
         EXPECT_TRUE(takeNotices().empty());
         EXPECT_TRUE(log.errors().empty());
         return;
@@ -123,7 +139,7 @@ void neverWaitedOnAndTheNextSaveWritesWhatThisOneCouldNot(const LockItemCase& c)
     EXPECT_FALSE(committed);
     EXPECT_EQ(own.bytes(), oldSettings);
     EXPECT_EQ(item.identity(), item.before());
-    EXPECT_EQ(entriesOf(own.folder()), before);
+    EXPECT_EQ(entriesOf(own.folder()), withTheProgramsLock(before));
     const std::vector<SSettingsNotice> notices = takeNotices();
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0], (SSettingsNotice{ENoticeKind::LockNotTaken, lock, SErrorCode{1, static_cast<std::int32_t>(c.refusedWith)}}));
@@ -211,14 +227,21 @@ const char* const aSpecialFile = "The request is not supported. (error: 1/50)";
 INSTANTIATE_TEST_SUITE_P(
     Table, ItemAtTheLockName,
     ::testing::Values(
-        LockItemCase{"LinkToNothing", ELockItem::LinkToNothing, 1921, aLink},
-        LockItemCase{"LinkToAFile", ELockItem::LinkToAFile, 1921, aLink},
-        LockItemCase{"Folder", ELockItem::Folder, 5, aFolder},
-        LockItemCase{"Fifo", ELockItem::Fifo, 50, aSpecialFile},
-        LockItemCase{"Socket", ELockItem::Socket, 50, aSpecialFile},
-        LockItemCase{"LockHeldLongerThanALockLasts", ELockItem::HeldLongerThanALockLasts, 32,
+        LockItemCase{"LinkToNothing", qtLock, ELockItem::LinkToNothing, 1921, aLink},
+        LockItemCase{"LinkToAFile", qtLock, ELockItem::LinkToAFile, 1921, aLink},
+        LockItemCase{"Folder", qtLock, ELockItem::Folder, 5, aFolder},
+        LockItemCase{"Fifo", qtLock, ELockItem::Fifo, 50, aSpecialFile},
+        LockItemCase{"Socket", qtLock, ELockItem::Socket, 50, aSpecialFile},
+        LockItemCase{"LockHeldLongerThanALockLasts", qtLock, ELockItem::HeldLongerThanALockLasts, 32,
                      "The process cannot access the file because it is being used by another process. (error: 1/32)"},
-        LockItemCase{"LockLeftByAProcessThatEnded", ELockItem::LeftByAnEndedProcess, 0, nullptr}),
+        LockItemCase{"LockLeftByAProcessThatEnded", qtLock, ELockItem::LeftByAnEndedProcess, 0, nullptr},
+        LockItemCase{"ProgramsLockLinkToNothing", ownLock, ELockItem::LinkToNothing, 1921, aLink},
+        LockItemCase{"ProgramsLockLinkToAFile", ownLock, ELockItem::LinkToAFile, 1921, aLink},
+        LockItemCase{"ProgramsLockFolder", ownLock, ELockItem::Folder, 5, aFolder},
+        LockItemCase{"ProgramsLockFifo", ownLock, ELockItem::Fifo, 50, aSpecialFile},
+        LockItemCase{"ProgramsLockSocket", ownLock, ELockItem::Socket, 50, aSpecialFile},
+        // A file of text is the program's lock file as any: only its open holds it.
+        LockItemCase{"ProgramsLockAFileOfText", ownLock, ELockItem::LeftByAnEndedProcess, 0, nullptr}),
     [](const ::testing::TestParamInfo<LockItemCase>& info) { return std::string(info.param.name); });
 
 // A store that goes with changes it never saved writes them as it goes, and
@@ -292,8 +315,9 @@ private:
 
 } // namespace
 
-// As Qt does, a save waits for a lock another save holds, and writes once it
-// is let go; but only until the lock is as old as a lock may be held.
+// As Qt does, a save waits for a lock another program's save holds, and
+// writes once it is let go; but only until the lock is as old as a lock may
+// be held.
 TEST_P(ALockAnotherSaveHolds, IsWaitedForUntilALockIsStale)
 {
     const HeldLockCase& c = GetParam();
@@ -321,7 +345,7 @@ TEST_P(ALockAnotherSaveHolds, IsWaitedForUntilALockIsStale)
     const std::vector<SSettingsNotice> notices = takeNotices();
     if (c.saved) {
         EXPECT_TRUE(notices.empty());
-        EXPECT_EQ(entriesOf(own.folder()), QStringList{QStringLiteral("Brevinor.conf")});
+        EXPECT_EQ(entriesOf(own.folder()), withTheProgramsLock({QStringLiteral("Brevinor.conf")}));
         return;
     }
     ASSERT_EQ(notices.size(), 1u);
@@ -336,8 +360,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-// A step of a store that meets a lock another save holds fails at once and
-// keeps what it would have written (settings_lock.h).
+// A step of a store but a save that meets a lock another save holds fails at
+// once and keeps what it would have written (settings_lock.h).
 enum class EEarlierStep { TheStoresFirstRead, QtsUpdateAfterAChange };
 
 struct EarlierStepCase {
@@ -413,29 +437,48 @@ void PrintTo(const UnheldLockCase& c, std::ostream* os)
 class AnUnheldLockFile : public ::testing::TestWithParam<UnheldLockCase> {
 };
 
+// Counts the pauses of the saves' waits.
+class PauseCount : public LockWaiter {
+public:
+    PauseCount() { setLockWaiter(this); }
+    ~PauseCount() override { dropLockWaiter(this); }
+    PauseCount(const PauseCount&) = delete;
+    PauseCount& operator=(const PauseCount&) = delete;
+
+    void pauseWhileHeld(const SHeldLock&, std::chrono::milliseconds pause) override
+    {
+        ++pauses;
+        std::this_thread::sleep_for(pause);
+    }
+    void waitEnded() override {}
+
+    int pauses = 0;
+};
+
 } // namespace
 
-// It is taken over at once, as Qt takes over a lock it finds stale: the save
-// writes within a second, where Qt's lock would wait for half a minute.
-TEST_P(AnUnheldLockFile, IsTakenOverAtOnce)
+// It goes at once, as Qt takes away a lock it finds stale: the save never
+// waits, where Qt's lock would wait for half a minute; and so does the next
+// one that is left, made again (on most file systems as the same inode).
+TEST_P(AnUnheldLockFile, GoesAtOnceEachTime)
 {
     SaveBesideALock saving;
-    {
-        QFile lock(saving.lock);
-        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
-        lock.write(GetParam().text());
-    }
     SettingsLogCapture log;
-    QElapsedTimer clock;
-    clock.start();
-    const bool committed = saving.save([&saving] { QFile::remove(saving.lock); });
-    const qint64 elapsed = clock.elapsed();
-    if (::testing::Test::HasFailure())
-        return;
-    EXPECT_TRUE(committed);
-    EXPECT_LT(elapsed, 1000);
+    const PauseCount waits;
+    for (const int round : {1, 2}) {
+        SCOPED_TRACE(round);
+        {
+            QFile lock(saving.lock);
+            ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+            lock.write(GetParam().text());
+        }
+        EXPECT_TRUE(saving.save([&saving] { QFile::remove(saving.lock); }));
+        if (::testing::Test::HasFailure())
+            return;
+        EXPECT_EQ(waits.pauses, 0);
+        EXPECT_EQ(entriesOf(saving.own.folder()), withTheProgramsLock({QStringLiteral("Brevinor.conf")}));
+    }
     EXPECT_EQ(saving.own.bytes(), savedSettings);
-    EXPECT_EQ(entriesOf(saving.own.folder()), QStringList{QStringLiteral("Brevinor.conf")});
     EXPECT_TRUE(takeNotices().empty());
     EXPECT_TRUE(log.errors().empty());
 }
@@ -449,52 +492,7 @@ INSTANTIATE_TEST_SUITE_P(
                            return QByteArray::number(QCoreApplication::applicationPid()) + '\n'
                                + QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() + '\n'
                                + QSysInfo::machineHostName().toUtf8() + '\n';
-                       }}),
+                       }},
+        // Above any process id the kernel gives (pid_max is at most 2^22).
+        UnheldLockCase{"NamingAProcessThatEnded", [] { return QByteArray("2147483647\nbrevinor\n\n"); }}),
     [](const ::testing::TestParamInfo<UnheldLockCase>& info) { return std::string(info.param.name); });
-
-namespace {
-
-// The waiter of a save's waits: at the first, the other program lets go of
-// its lock file, and removes it a moment later.
-class LetGoAtTheFirstWait : public LockWaiter {
-public:
-    explicit LetGoAtTheFirstWait(OtherProcessLock& other) : m_other(other) { setLockWaiter(this); }
-    ~LetGoAtTheFirstWait() override { dropLockWaiter(this); }
-
-    void pauseWhileHeld(const SHeldLock&, std::chrono::milliseconds pause) override
-    {
-        if (!std::exchange(m_closed, true))
-            m_other.closeLockFile();
-        else
-            std::this_thread::sleep_for(pause);
-    }
-    void waitEnded() override {}
-
-private:
-    OtherProcessLock& m_other;
-    bool m_closed = false;
-};
-
-} // namespace
-
-// A holder lets go of its lock file first and removes it after. A save that
-// finds it unheld in between does not take it over from under its holder:
-// the holder's removal would take away the lock the save then holds, and
-// another program's save would take the lock beside it.
-TEST(ALockBeingLetGo, IsNotTakenOverFromUnderItsHolder)
-{
-    SaveBesideALock saving;
-    OtherProcessLock other(saving.lock, 0, 0.1);
-    const LetGoAtTheFirstWait waiter(other);
-    std::optional<bool> lockStood;
-    setBeforeFirstByte([&](int) {
-        other.letGo(); // its removal done
-        lockStood = QFile::exists(saving.lock);
-    });
-    const bool committed = saving.save([&saving] { QFile::remove(saving.lock); });
-    setBeforeFirstByte(nullptr);
-    EXPECT_TRUE(committed);
-    ASSERT_TRUE(lockStood.has_value());
-    EXPECT_TRUE(*lockStood) << "the holder's removal took away the lock the save held";
-    EXPECT_EQ(saving.own.bytes(), savedSettings);
-}

@@ -324,8 +324,11 @@ TEST_P(FailedSave, IsToldWithTheReasonAndTheFileStaysAsItWas)
     }
     window.reset();
     unprivileged.reset();
-    // Nothing of the save is left behind, and a link stays the link it was.
-    EXPECT_EQ(entriesOf(own.folder()), before);
+    // Nothing of the save is left behind but the program's lock file, which
+    // stays for every later save, and a link stays the link it was.
+    QStringList after = entriesOf(own.folder());
+    after.removeAll(QStringLiteral("Brevinor.conf.save-lock"));
+    EXPECT_EQ(after, before);
     EXPECT_EQ(entriesOf(linkedFolder(own)), linkedBefore);
     EXPECT_EQ(linksOf(own), linksBefore);
     chmodPath(own.folder(), 0700);

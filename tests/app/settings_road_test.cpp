@@ -153,8 +153,10 @@ TEST_P(ALinkToAFileNotMadeYet, IsAPrivateFileAfterTheFirstSaveAndTheNameStaysALi
     EXPECT_EQ(storedLogin(made), QStringLiteral("someone"));
     EXPECT_EQ(linkTarget(own.file()), link);
     EXPECT_EQ(entriesOf(own.folder()), std::set<std::string>{"Brevinor.conf"});
+    // The save's lock goes beside the file it writes, and stays.
     std::set<std::string> expected = beside;
     expected.insert("Brevinor.conf");
+    expected.insert("Brevinor.conf.save-lock");
     EXPECT_EQ(entriesOf(QFileInfo(made).path()), expected);
 }
 
@@ -229,7 +231,7 @@ TEST_P(AFolderSwappedForALink, LeavesTheSaveInTheFolderOpenedAndNothingElsewhere
     ASSERT_EQ(swaps, 1);
     EXPECT_TRUE(committed);
     EXPECT_TRUE(QFileInfo(own.folder()).isSymLink());
-    EXPECT_EQ(entriesOf(opened), std::set<std::string>{"Brevinor.conf"});
+    EXPECT_EQ(entriesOf(opened), (std::set<std::string>{"Brevinor.conf", "Brevinor.conf.save-lock"}));
     EXPECT_EQ(modeOf(opened + "/Brevinor.conf"), 0600u);
     EXPECT_EQ(storedLogin(opened + "/Brevinor.conf"), QStringLiteral("someone"));
     EXPECT_EQ(entriesOf(other), otherBefore);
@@ -302,12 +304,12 @@ TEST_P(ACopyMadeWithTheUsersDefault, IsPrivateBeforeItsFirstByteOrNeverWritten)
         EXPECT_EQ(copies.modes, std::vector<mode_t>{0600});
         EXPECT_EQ(modeOf(own.file()), 0600u);
         EXPECT_EQ(storedLogin(own.file()), QStringLiteral("someone"));
-        EXPECT_EQ(entriesOf(own.folder()), std::set<std::string>{"Brevinor.conf"});
+        EXPECT_EQ(entriesOf(own.folder()), (std::set<std::string>{"Brevinor.conf", "Brevinor.conf.save-lock"}));
         EXPECT_TRUE(takeNotices().empty());
         return;
     }
     EXPECT_TRUE(copies.modes.empty());
-    EXPECT_EQ(entriesOf(own.folder()), std::set<std::string>());
+    EXPECT_EQ(entriesOf(own.folder()), std::set<std::string>{"Brevinor.conf.save-lock"});
     const std::vector<SSettingsNotice> notices = takeNotices();
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].kind, ENoticeKind::NotSaved);
@@ -387,7 +389,7 @@ TEST(ALinkPutAtTheFileWhileTheStoreIsOpen, FailsWithTheReasonTheWriterMet)
                                                      + ": The system cannot find the path specified. (error: 1/3); "
                                                        "the file is left as it was"});
     EXPECT_EQ(linkTarget(own.file()), link);
-    EXPECT_EQ(entriesOf(own.folder()), std::set<std::string>{"Brevinor.conf"});
+    EXPECT_EQ(entriesOf(own.folder()), (std::set<std::string>{"Brevinor.conf", "Brevinor.conf.save-lock"}));
     EXPECT_EQ(entriesOf(other), std::set<std::string>{"Brevinor.conf"});
     QFile file(other + "/Brevinor.conf");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

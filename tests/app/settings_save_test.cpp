@@ -59,7 +59,8 @@ TEST_P(SaveOnAFailingDisk, IsToldAndTheOldFileStaysUntilTheNewOneIsOnTheDisk)
         EXPECT_EQ(own.bytes(), QByteArray("[General]\nLocaleId=1031\nNetProxyServer=proxy.lan\n"));
     else
         EXPECT_EQ(own.bytes(), oldSettings);
-    EXPECT_EQ(QDir(own.folder()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Brevinor.conf")});
+    EXPECT_EQ(QDir(own.folder()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("Brevinor.conf"), QStringLiteral("Brevinor.conf.save-lock")}));
     const std::vector<SSettingsNotice> notices = takeNotices();
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].kind, ENoticeKind::NotSaved);

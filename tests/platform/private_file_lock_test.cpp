@@ -1,6 +1,6 @@
-// The lock file beside a private file as a taker of the lock meets it: free,
-// held by no process, held by a running process, or something the taker
-// would wait on without end; the takeover of one no process holds; and the
+// The locks beside a private file: the program's own lock file and its
+// bytes; another library's lock file as its taker meets it, free, held by a
+// running process, or something the taker would wait on without end; and the
 // road to the file, closed for a step and opened again.
 #include "platform/private_file.h"
 #include "platform/private_file_lock.h"
@@ -83,6 +83,9 @@ private:
 
 } // namespace
 
+// What stands at the name of another library's lock, as its taker meets it:
+// a lock file no process holds was left by a taker that ended and goes; what
+// a taker would wait on without end is told with the reason and stays.
 TEST_F(PrivateFileLock, WhatStandsAtTheLockNameAsATakerMeetsIt)
 {
     struct Case {
@@ -90,73 +93,46 @@ TEST_F(PrivateFileLock, WhatStandsAtTheLockNameAsATakerMeetsIt)
         std::function<void(PrivateFileLock&)> make;
         EState state;
         std::uint32_t problem;
+        bool stays; // whether the item is still there after the look
         bool unprivileged = false;
-        const char* file = ""; // the file to take over, or the file held
         const char* firstLine = "";
     };
     std::optional<testsupport::BoundSocket> socket;
     std::optional<HeldLock> held;
     const Case cases[] = {
-        {"nothing", [](PrivateFileLock&) {}, EState::Free, 0},
-        {"a lock no process holds", [](PrivateFileLock& t) { t.regularFile(t.lock()); }, EState::Unheld, 0, false,
-         "settings.conf.lock"},
+        {"nothing", [](PrivateFileLock&) {}, EState::Free, 0, false},
+        {"a lock no process holds", [](PrivateFileLock& t) { t.regularFile(t.lock()); }, EState::Free, 0, false},
         {"a lock no process holds, whose text names this running process",
          [](PrivateFileLock& t) { t.regularFile(t.lock(), 0600, std::to_string(::getpid()) + "\nplatform\n"); },
-         EState::Unheld, 0, false, "settings.conf.lock"},
+         EState::Free, 0, false},
         {"a lock a process holds",
          [&held](PrivateFileLock& t) {
              t.regularFile(t.lock(), 0600, "4242\nholder\nhost\n");
              held.emplace(t.lock());
          },
-         EState::Held, 0, false, "settings.conf.lock", "4242"},
-        // A taker takes a lock no process holds over through a second lock
-        // file, which may itself be one no process holds.
-        {"a lock no process holds at the name a lock is taken over through",
-         [](PrivateFileLock& t) {
-             t.regularFile(t.lock());
-             t.regularFile(t.lock() + ".rmlock");
-         },
-         EState::Unheld, 0, false, "settings.conf.lock.rmlock"},
+         EState::Held, 0, true, false, "4242"},
         {"a link to nothing", [](PrivateFileLock& t) { ASSERT_EQ(::symlink("nowhere", t.lock().c_str()), 0); },
-         EState::Blocked, 1921},
+         EState::Blocked, 1921, true},
         {"a link to a lock no process holds",
          [](PrivateFileLock& t) {
              t.regularFile(t.path("elsewhere"));
              ASSERT_EQ(::symlink("elsewhere", t.lock().c_str()), 0);
          },
-         EState::Blocked, 1921},
-        {"a folder", [](PrivateFileLock& t) { ASSERT_EQ(::mkdir(t.lock().c_str(), 0700), 0); }, EState::Blocked, 5},
-        {"a FIFO", [](PrivateFileLock& t) { ASSERT_EQ(::mkfifo(t.lock().c_str(), 0600), 0); }, EState::Blocked, 50},
-        {"a socket", [&socket](PrivateFileLock& t) { socket.emplace(t.lock()); }, EState::Blocked, 50},
-        {"a FIFO at the name a lock is taken over through",
-         [](PrivateFileLock& t) {
-             t.regularFile(t.lock());
-             ASSERT_EQ(::mkfifo((t.lock() + ".rmlock").c_str(), 0600), 0);
-         },
-         EState::Blocked, 50},
-        {"that name's own take-over name a link",
-         [](PrivateFileLock& t) {
-             t.regularFile(t.lock());
-             t.regularFile(t.lock() + ".rmlock");
-             ASSERT_EQ(::symlink("nowhere", (t.lock() + ".rmlock.rmlock").c_str()), 0);
-         },
-         EState::Blocked, 1921},
-        {"a lock held at the name a lock is taken over through",
-         [&held](PrivateFileLock& t) {
-             t.regularFile(t.lock());
-             t.regularFile(t.lock() + ".rmlock");
-             held.emplace(t.lock() + ".rmlock");
-         },
-         EState::Held, 0, false, "settings.conf.lock.rmlock"},
-        // A takeover opens the lock for writing and removes it.
-        {"a lock the user may not write", [](PrivateFileLock& t) { t.regularFile(t.lock(), 0400); }, EState::Blocked, 5,
+         EState::Blocked, 1921, true},
+        {"a folder", [](PrivateFileLock& t) { ASSERT_EQ(::mkdir(t.lock().c_str(), 0700), 0); }, EState::Blocked, 5,
          true},
-        {"a lock in a folder the user may not write",
+        {"a FIFO", [](PrivateFileLock& t) { ASSERT_EQ(::mkfifo(t.lock().c_str(), 0600), 0); }, EState::Blocked, 50,
+         true},
+        {"a socket", [&socket](PrivateFileLock& t) { socket.emplace(t.lock()); }, EState::Blocked, 50, true},
+        // The look holds the file while it removes it.
+        {"a lock the user may not write", [](PrivateFileLock& t) { t.regularFile(t.lock(), 0400); }, EState::Blocked, 5,
+         true, true},
+        {"a lock no process holds in a folder the user may not write",
          [](PrivateFileLock& t) {
              t.regularFile(t.lock());
              ASSERT_EQ(::chmod(t.dir_.c_str(), 0500), 0);
          },
-         EState::Blocked, 5, true},
+         EState::Blocked, 5, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -167,67 +143,100 @@ TEST_F(PrivateFileLock, WhatStandsAtTheLockNameAsATakerMeetsIt)
         std::optional<UnprivilegedFileAccess> unprivileged;
         if (c.unprivileged)
             unprivileged.emplace();
-        const p::SLockFileState state = p::lockFileState(place, "settings.conf.lock", ".rmlock");
+        const p::SLockFileState state = p::clearLockFile(place, "settings.conf.lock");
         unprivileged.reset();
         EXPECT_EQ(state.state, c.state);
         EXPECT_EQ(state.problem, c.problem);
-        EXPECT_EQ(state.name, c.file);
         EXPECT_EQ(state.firstLine, c.firstLine);
-        if (c.state == EState::Held) {
-            EXPECT_GE(state.age, std::chrono::seconds(119));
-            EXPECT_LE(state.age, std::chrono::minutes(10));
-        }
+        struct stat info{};
+        EXPECT_EQ(::lstat(lock().c_str(), &info) == 0, c.stays);
         held.reset();
         socket.reset();
         TearDown();
     }
 }
 
-// A lock file no process holds is removed, while the taker holds it and a
-// take-over lock of its own, which goes with it; one that another process
-// has taken meanwhile, or whose takeover another taker is at, stays.
-TEST_F(PrivateFileLock, ALockNoProcessHoldsIsTakenOverAndNoOtherIs)
+// The program's own lock file: made private when it is not there and opened
+// for writing, never through a link; a folder that takes no new file leaves
+// nothing to lock, as no save can write there; what a taker would wait on
+// without end is told. Its bytes are locks of an open each.
+TEST_F(PrivateFileLock, TheProgramsLockFileIsMadeOnceAndItsBytesAreHeldByAnOpen)
 {
-    const p::SPrivateFile place = p::preparePrivateFile(file());
-    ASSERT_EQ(place.state, p::SPrivateFile::EState::Reached);
-    const auto entries = [this] {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir_))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
+    struct Case {
+        const char* name;
+        std::function<void(PrivateFileLock&)> make;
+        std::uint32_t problem;
+        bool opened;
+        bool unprivileged = false;
     };
-
-    const auto looked = [&] { return p::lockFileState(place, "settings.conf.lock", ".rmlock"); };
-
-    regularFile(lock());
-    EXPECT_TRUE(p::takeOverLockFile(place, looked(), ".rmlock"));
-    EXPECT_EQ(entries(), std::vector<std::string>{"settings.conf"});
-
-    regularFile(lock());
-    {
-        const p::SLockFileState unheld = looked();
-        const HeldLock taken(lock());
-        EXPECT_FALSE(p::takeOverLockFile(place, unheld, ".rmlock"));
+    std::optional<testsupport::BoundSocket> socket;
+    const std::string own = "settings.conf.save-lock";
+    const Case cases[] = {
+        {"nothing", [](PrivateFileLock&) {}, 0, true},
+        {"the file a process made before", [&own](PrivateFileLock& t) { t.regularFile(t.path(own), 0600, "x"); }, 0,
+         true},
+        {"a link to nothing", [&own](PrivateFileLock& t) { ASSERT_EQ(::symlink("nowhere", t.path(own).c_str()), 0); },
+         1921, false},
+        {"a link to a file",
+         [&own](PrivateFileLock& t) {
+             t.regularFile(t.path("elsewhere"));
+             ASSERT_EQ(::symlink("elsewhere", t.path(own).c_str()), 0);
+         },
+         1921, false},
+        {"a folder", [&own](PrivateFileLock& t) { ASSERT_EQ(::mkdir(t.path(own).c_str(), 0700), 0); }, 5, false},
+        {"a FIFO", [&own](PrivateFileLock& t) { ASSERT_EQ(::mkfifo(t.path(own).c_str(), 0600), 0); }, 50, false},
+        {"a socket", [&](PrivateFileLock& t) { socket.emplace(t.path(own)); }, 50, false},
+        {"a lock file the user may not write", [&own](PrivateFileLock& t) { t.regularFile(t.path(own), 0400); }, 5,
+         false, true},
+        {"a folder the user may not write", [](PrivateFileLock& t) { ASSERT_EQ(::chmod(t.dir_.c_str(), 0500), 0); }, 0,
+         false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        const p::SPrivateFile place = p::preparePrivateFile(file());
+        ASSERT_EQ(place.state, p::SPrivateFile::EState::Reached);
+        c.make(*this);
+        struct stat before{};
+        const bool there = ::lstat(path(own).c_str(), &before) == 0;
+        std::optional<UnprivilegedFileAccess> unprivileged;
+        if (c.unprivileged)
+            unprivileged.emplace();
+        p::Fd lockFile;
+        EXPECT_EQ(p::openLockFile(place, own, lockFile), c.problem);
+        unprivileged.reset();
+        EXPECT_EQ(lockFile.valid(), c.opened);
+        struct stat after{};
+        if (c.opened) {
+            ASSERT_EQ(::fstat(lockFile.get(), &after), 0);
+            EXPECT_TRUE(S_ISREG(after.st_mode));
+            EXPECT_EQ(after.st_mode & 0777, there ? before.st_mode & 0777 : 0600u);
+            EXPECT_EQ(::fcntl(lockFile.get(), F_GETFL) & O_ACCMODE, O_RDWR);
+        } else if (there) {
+            ASSERT_EQ(::lstat(path(own).c_str(), &after), 0);
+            EXPECT_EQ(after.st_ino, before.st_ino);
+        } else {
+            EXPECT_NE(::lstat(path(own).c_str(), &after), 0);
+        }
+        socket.reset();
+        TearDown();
     }
-    EXPECT_EQ(entries(), (std::vector<std::string>{"settings.conf", "settings.conf.lock"}));
 
-    // Let go and made again by the next taker since it was looked at: the
-    // file there now is not the one looked at.
-    {
-        const p::SLockFileState unheld = looked();
-        regularFile(lock() + ".next");
-        fs::rename(lock() + ".next", lock());
-        EXPECT_FALSE(p::takeOverLockFile(place, unheld, ".rmlock"));
-    }
-    EXPECT_EQ(entries(), (std::vector<std::string>{"settings.conf", "settings.conf.lock"}));
-
-    {
-        const p::SLockFileState unheld = looked();
-        regularFile(lock() + ".rmlock");
-        EXPECT_FALSE(p::takeOverLockFile(place, unheld, ".rmlock"));
-    }
-    EXPECT_EQ(entries(), (std::vector<std::string>{"settings.conf", "settings.conf.lock", "settings.conf.lock.rmlock"}));
+    const p::SPrivateFile place = p::preparePrivateFile(file());
+    p::Fd first;
+    p::Fd second;
+    ASSERT_EQ(p::openLockFile(place, own, first), 0u);
+    ASSERT_EQ(p::openLockFile(place, own, second), 0u);
+    EXPECT_EQ(p::tryLockByte(first.get(), 0), 0u);
+    EXPECT_EQ(p::tryLockByte(first.get(), 0), 0u) << "an open takes again what it holds";
+    EXPECT_EQ(p::tryLockByte(second.get(), 0), 32u);
+    EXPECT_EQ(p::tryLockByte(second.get(), 1), 0u) << "each byte is a lock of its own";
+    EXPECT_EQ(p::tryLockByte(first.get(), 1), 32u);
+    p::unlockByte(first.get(), 0);
+    EXPECT_EQ(p::tryLockByte(second.get(), 0), 0u);
+    second.reset();
+    EXPECT_EQ(p::tryLockByte(first.get(), 0), 0u) << "an open's locks go when it is closed";
+    EXPECT_EQ(p::tryLockByte(first.get(), 1), 0u);
 }
 
 // Closed, the road leads nowhere: nothing is read or made through it, and the
@@ -246,7 +255,7 @@ TEST_F(PrivateFileLock, TheRoadClosedLeadsNowhereAndOpenedLeadsBack)
         EXPECT_NE(::stat(place.path.c_str(), &info), 0);
         EXPECT_EQ(errno, ENOTDIR);
         EXPECT_LT(::open((place.path + ".new").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600), 0);
-        EXPECT_EQ(p::lockFileState(place, "settings.conf.lock", ".rmlock").problem, 5u);
+        EXPECT_EQ(p::clearLockFile(place, "settings.conf.lock").problem, 5u);
 
         ASSERT_TRUE(p::reopenRoad(place));
         EXPECT_EQ(::stat(place.path.c_str(), &info), 0);

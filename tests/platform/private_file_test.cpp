@@ -254,6 +254,55 @@ TEST_F(PrivateFile, AFileIsMovedAsideWholeAndNeverOverAnother)
     EXPECT_EQ(fs::file_size(file), 3u);
 }
 
+// A reader that notes a file's size and its time in milliseconds takes a copy
+// with both the same for the file it read: a new copy is made later than the
+// file it replaces, whatever the clock says, and keeps a time already later.
+TEST_F(PrivateFile, ANewCopyIsLaterThanTheFileItReplaces)
+{
+    const std::string file = path("app/settings.conf");
+    const std::string copy = path("app/settings.conf.new");
+    std::ofstream(file) << "old";
+    std::ofstream(copy) << "new";
+    const auto setTime = [](const std::string& at, time_t seconds, long nanoseconds) {
+        const timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, at.c_str(), times, 0), 0);
+    };
+    const auto timeOf = [](const std::string& at) {
+        struct stat info{};
+        EXPECT_EQ(::stat(at.c_str(), &info), 0);
+        return std::make_pair(static_cast<long long>(info.st_mtim.tv_sec), info.st_mtim.tv_nsec);
+    };
+    struct Case {
+        const char* name;
+        time_t oldSeconds;
+        long oldNanoseconds;
+        time_t copySeconds;
+        long copyNanoseconds;
+        std::pair<long long, long> expected;
+    };
+    const time_t base = 1'700'000'000;
+    const Case cases[] = {
+        {"within the same millisecond", base, 400'100'000, base, 400'900'000, {base, 401'000'000}},
+        {"the same to the nanosecond", base, 999'000'000, base, 999'000'000, {base + 1, 0}},
+        {"earlier, as a clock set back makes it", base + 60, 5'000'000, base, 0, {base + 60, 6'000'000}},
+        {"a millisecond later already", base, 400'000'000, base, 401'000'000, {base, 401'000'000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setTime(file, c.oldSeconds, c.oldNanoseconds);
+        setTime(copy, c.copySeconds, c.copyNanoseconds);
+        const p::Fd handle(::open(copy.c_str(), O_WRONLY | O_CLOEXEC));
+        ASSERT_TRUE(handle.valid());
+        p::markCopyNewer(handle.get(), file);
+        EXPECT_EQ(timeOf(copy), c.expected);
+    }
+    // Nothing to replace: the copy keeps its time.
+    setTime(copy, base, 123);
+    const p::Fd handle(::open(copy.c_str(), O_WRONLY | O_CLOEXEC));
+    p::markCopyNewer(handle.get(), path("app/nothing.conf"));
+    EXPECT_EQ(timeOf(copy), std::make_pair(static_cast<long long>(base), 123L));
+}
+
 // The settings folder is swapped, again and again, with a link to another
 // folder of ours that holds a private file of the same name. Whatever the
 // calls meet, that folder and its file stay as they were: a folder reached
