@@ -19,25 +19,38 @@ if ! "$here/scripts/install-deps.sh"; then
   echo "brevinor.sh: once the packages are installed, start it again: $again" >&2
   exit 1
 fi
-build=${BREVINOR_RELEASE_DIR:-$here/build-release}
+# The build folder by its own path too, absolute and links resolved: CMake
+# keeps the path it is given, and the cache is checked against it below.
+build=$(readlink -m -- "${BREVINOR_RELEASE_DIR:-$here/build-release}")
 options=(CMAKE_BUILD_TYPE=Release BREVINOR_TESTS=OFF BREVINOR_BENCH=OFF)
 
-# configured: whether the build folder was configured from this source, for
-# Ninja and with every option above as given here, through to the build files.
-# Configuring it again would change nothing and cost a start about 0.35 s: the
-# build runs CMake again by itself when a CMake file changed. A folder
-# configured with other values, by hand too, gets these: the start command
-# builds and starts what it says.
+# The build folder's cache, of the names looked at below.
+declare -A cache
+names=${options[*]%%=*}
+while IFS= read -r line; do
+  cache[${line%%:*}]=${line#*=}
+done < <(grep -E "^(CMAKE_HOME_DIRECTORY|CMAKE_CACHEFILE_DIR|CMAKE_GENERATOR|${names// /|}):" "$build/CMakeCache.txt" 2>/dev/null)
+# A cache made for another generator, or by other paths of the source or the
+# folder (through a link, or before the checkout moved), fails every start:
+# CMake refuses the generator, and the source once its old path is gone; Ninja
+# fails on the build files, which name the folder by its old path. Such a
+# cache goes, also while the old path still works, and the folder is
+# configured afresh. One made with other options is kept, with what else the
+# user set there.
+if [[ -e $build/CMakeCache.txt ]] && ! [[ ${cache[CMAKE_HOME_DIRECTORY]:-} == "$here" &&
+  ${cache[CMAKE_CACHEFILE_DIR]:-} == "$build" && ${cache[CMAKE_GENERATOR]:-} == Ninja ]]; then
+  rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
+  cache=()
+fi
+
+# configured: whether the build folder's cache holds every option above as
+# given here, and its build files are there. Configuring it again would change
+# nothing and cost a start about 0.35 s: the build runs CMake again by itself
+# when a CMake file changed. A folder configured with other values, by hand
+# too, gets these: the start command builds and starts what it says.
 configured() {
-  local -A cache
-  local line option names=${options[*]%%=*}
+  local option
   [[ -f $build/build.ninja ]] || return 1
-  while IFS= read -r line; do
-    cache[${line%%:*}]=${line#*=}
-  done < <(grep -E "^(Brevinor_SOURCE_DIR|CMAKE_GENERATOR|${names// /|}):" "$build/CMakeCache.txt" 2>/dev/null)
-  # The source as the last configure named it, which the build files name: a
-  # link it went through, even one gone since, is another name.
-  [[ ${cache[Brevinor_SOURCE_DIR]:-} == "$here" && ${cache[CMAKE_GENERATOR]:-} == Ninja ]] || return 1
   for option in "${options[@]}"; do
     [[ ${cache[${option%%=*}]:-} == "${option#*=}" ]] || return 1
   done

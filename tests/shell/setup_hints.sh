@@ -7,10 +7,12 @@
 # hint ends in a stray blank. The same holds for the start command's hint
 # where there is no display: pasted into a shell in another folder, it starts
 # the program with the arguments given (blanks, quotes, an empty one). And the
-# start command configures the build folder only where that changes it.
+# start command configures the build folder only where that changes it, and
+# starts on one that CMake or Ninja would refuse as it is.
 # Stand-ins answer who runs the scripts (id) and which packages dpkg knows
 # (dpkg-query); there is no sudo, or one that refuses; cmake, ninja, xvfb-run
-# and the program only show that they ran. Nothing is installed or built.
+# and the program only show that they ran, until the real cmake and ninja
+# build a project of four lines at the end. Nothing is installed.
 #
 #   tests/shell/setup_hints.sh SOURCE_DIR
 set -euo pipefail
@@ -28,7 +30,7 @@ cp "$source_dir/scripts/install-deps.sh" "$tree/scripts/"
 # Only these tools are on the PATH: no sudo unless a row puts one there.
 bin="$work/bin"
 mkdir "$bin"
-for tool in bash dirname basename grep sed cat nproc readlink; do
+for tool in bash dirname basename grep sed cat nproc readlink rm; do
   ln -s "$(command -v "$tool")" "$bin/$tool"
 done
 printf '#!/bin/sh\necho 1000\n' >"$bin/id"
@@ -131,12 +133,14 @@ echo "  missing packages named: $missing"
 # shell in another folder, starts the program with the arguments given.
 echo "* install ok installed" >"$work/dpkg"
 # cmake -S SOURCE -B BUILD -G GENERATOR -DNAME=VALUE...: a cache that holds
-# them as CMake writes it, and the build files, and a line in $work/configured.
+# them as CMake writes it, and the build files; $work/configured says whether
+# it found a cache there (kept) or none (afresh).
 cat >"$bin/cmake" <<'STAND_IN'
 #!/bin/bash
-echo "$*" >>"${0%/*}/../configured"
+[[ -e $4/CMakeCache.txt ]] && echo kept >"${0%/*}/../configured" || echo afresh >"${0%/*}/../configured"
 {
   echo "CMAKE_HOME_DIRECTORY:INTERNAL=$2"
+  echo "CMAKE_CACHEFILE_DIR:INTERNAL=$4"
   echo "Brevinor_SOURCE_DIR:STATIC=$2"
   echo "CMAKE_GENERATOR:INTERNAL=$6"
   for option in "${@:7}"; do
@@ -174,7 +178,11 @@ no_display -ifile "my file's.bin" -alg 'SHA3-256 (Keccak)' -start
 # Which starts configure the build folder: the first, and one after the
 # folder's cache or build files changed from what the start command gives;
 # otherwise the build tool's own check suffices (CMake files that changed).
-# A row: what happens before a start|whether the start configures.
+# A cache that CMake would refuse, made from the source or for the folder by
+# another path or for another generator, goes first; one with other options
+# stays (a compiler the user chose there, say).
+# A row: what happens before a start|whether the start configures: no, on
+# the cache it found (kept) or without one (afresh).
 release=$tree/build-release
 set_cache() { sed -i "s|^$1:.*|$1:$2|" "$release/CMakeCache.txt"; }
 ln -s "$tree" "$work/link"
@@ -187,20 +195,63 @@ while IFS='|' read -r before configures; do
   grep -q "without one: " "$work/err" || fail "brevinor.sh did not build: $(cat "$work/err")"
   # Through any link, the hint names the start command itself.
   expect_words "$(hint "without one: " "$work/err")" xvfb-run -a "$tree/brevinor.sh"
-  [[ -e $work/configured ]] && configured=yes || configured=no
+  configured=$(cat "$work/configured" 2>/dev/null) || configured=no
   [[ $configured == "$configures" ]] || fail "$before: configured: $configured"
   echo "  $before: configured: $configured"
 done <<'ROWS'
-: a fresh folder|yes
+: a fresh folder|afresh
 : again|no
 from=$work/link|no
-set_cache CMAKE_BUILD_TYPE STRING=Debug|yes
-set_cache BREVINOR_TESTS BOOL=ON|yes
-set_cache BREVINOR_BENCH UNINITIALIZED=ON|yes
-set_cache CMAKE_GENERATOR "INTERNAL=Unix Makefiles"|yes
-set_cache Brevinor_SOURCE_DIR "STATIC=$work"|yes
-set_cache Brevinor_SOURCE_DIR "STATIC=$work/link"|yes
+set_cache CMAKE_BUILD_TYPE STRING=Debug|kept
+set_cache BREVINOR_TESTS BOOL=ON|kept
+set_cache BREVINOR_BENCH UNINITIALIZED=ON|kept
+set_cache CMAKE_GENERATOR "INTERNAL=Unix Makefiles"|afresh
+set_cache CMAKE_HOME_DIRECTORY "INTERNAL=$work"|afresh
+set_cache CMAKE_HOME_DIRECTORY "INTERNAL=$work/link"|afresh
+set_cache CMAKE_CACHEFILE_DIR "INTERNAL=$work/link/build-release"|afresh
 ln -s "$tree/brevinor.sh" "$work/start"; from=$work; start=start|no
-rm "$release/build.ninja"|yes
+rm "$release/build.ninja"|kept
 : again|no
+ROWS
+
+# The same with the real cmake and ninja, on a project that checks its file
+# list at every build as the program's does: a build folder that CMake or
+# Ninja would refuse starts all the same, configured afresh by the first
+# start and as it is by the next, and nothing is made where a link was.
+# A row: how the folder was configured by hand, with the start command's
+# options, before the starts; $work/via links to the source until then.
+cat >"$tree/CMakeLists.txt" <<'PROJECT'
+cmake_minimum_required(VERSION 3.16)
+project(Brevinor NONE)
+file(GLOB sources CONFIGURE_DEPENDS *.txt)
+add_custom_target(brevinor)
+PROJECT
+for tool in cmake ninja; do
+  ln -sf "$(command -v "$tool")" "$bin/$tool"
+done
+configure() {
+  cmake -S "$1" -B "$2" -G "${3:-Ninja}" -DCMAKE_BUILD_TYPE=Release -DBREVINOR_TESTS=OFF -DBREVINOR_BENCH=OFF \
+    >"$work/out" 2>&1 || fail "configure $*: $(cat "$work/out")"
+}
+while read -r before; do
+  rm -rf "$release"
+  ln -s "$tree" "$work/via"
+  eval "$before"
+  rm "$work/via"
+  # A start and whether it configures.
+  for start in first:yes later:no; do
+    (cd "$work" && env -i PATH="$bin" "$tree/brevinor.sh") </dev/null >"$work/out" 2>"$work/err" &&
+      fail "brevinor.sh succeeded"
+    grep -q "without one: " "$work/err" ||
+      fail "$before: the ${start%:*} start did not build: $(cat "$work/out" "$work/err")"
+    grep -q '^-- Configuring done' "$work/out" && configured=yes || configured=no
+    [[ $configured == "${start#*:}" ]] || fail "$before: the ${start%:*} start configured: $configured"
+  done
+  [[ ! -e $work/via ]] || fail "$before: the starts made $(find "$work/via")"
+  echo "  real cmake, $before: both starts built"
+done <<'ROWS'
+configure "$work/via" "$release"
+configure "$work/via" "$work/via/build-release"
+configure "$tree" "$work/via/build-release"
+configure "$tree" "$release" "Unix Makefiles"
 ROWS
