@@ -8,14 +8,17 @@
 #include "app/main_window/main_window.h"
 #include "app/main_window/msg_dispatcher.h"
 #include "app/settings/app_settings.h"
+#include "app/settings/settings_lock.h"
 #include "foundation/log/logger.h"
 #include "i18n/locale_res_loader.h"
 #include "i18n/str_bundle_mgr.h"
 #include "i18n/translation_list_loader.h"
 
 #include "message_whole.h"
+#include "lock_name_item.h"
 #include "other_process_lock.h"
 #include "settings_fixture.h"
+#include "settings_saver_process.h"
 #include "support/scoped_environment.h"
 
 #include <gtest/gtest.h>
@@ -1094,8 +1097,12 @@ TEST_F(MainWindowOptionsTest, ARunWhileTheSaveWaitsKeepsItsProgress)
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(qint64(4) << 30)); // sparse, long to hash
     }
-    // The worker waits at its second report until the test is done with it:
-    // the run is still going when the save ends.
+    // The worker waits at its second report until the save waits, so that
+    // what it reports next comes while the save waits; and at its fourth
+    // until the test is done with it: the run is still going when the save
+    // ends.
+    std::promise<void> saveWaits;
+    const std::shared_future<void> saveWaited = saveWaits.get_future().share();
     std::promise<void> goOn;
     const std::shared_future<void> goneOn = goOn.get_future().share();
     std::atomic<int> reports{0};
@@ -1103,7 +1110,10 @@ TEST_F(MainWindowOptionsTest, ARunWhileTheSaveWaitsKeepsItsProgress)
     QObject::connect(
         window->findChild<CMsgDispatcher*>(), &CMsgDispatcher::notifyHashCalculationProgress, &connectedForThisRun,
         [&](quint64) {
-            if (++reports == 2)
+            const int report = ++reports;
+            if (report == 2)
+                saveWaited.wait();
+            else if (report == 4)
                 goneOn.wait();
         },
         Qt::DirectConnection);
@@ -1125,7 +1135,8 @@ TEST_F(MainWindowOptionsTest, ARunWhileTheSaveWaitsKeepsItsProgress)
             return;
         if (progressWhileWaiting < 0) {
             progressWhileWaiting = line->progressValue();
-        } else if (reports >= 2 && line->progressValue() > progressWhileWaiting) {
+            saveWaits.set_value();
+        } else if (reports >= 3 && line->progressValue() > progressWhileWaiting) {
             letGo = true;
             other.letGo();
         }
@@ -1133,6 +1144,8 @@ TEST_F(MainWindowOptionsTest, ARunWhileTheSaveWaitsKeepsItsProgress)
     watch.start(10);
     apply(changedOptions());
     watch.stop();
+    if (progressWhileWaiting < 0)
+        saveWaits.set_value();
     EXPECT_TRUE(letGo) << "the waiting text left the line as progress came: " << line->text().toStdString();
     EXPECT_TRUE(holdsTheChangedOptions(valuesInTheFile()));
     EXPECT_TRUE(line->isProgressBarVisible());
@@ -1140,4 +1153,161 @@ TEST_F(MainWindowOptionsTest, ARunWhileTheSaveWaitsKeepsItsProgress)
     goOn.set_value();
     QMetaObject::invokeMethod(window.get(), "onUiStopHashCalculation", Qt::DirectConnection);
     QTRY_VERIFY_WITH_TIMEOUT(window->findChild<QAction*>(QStringLiteral("actionHash_Calculate"))->isEnabled(), 20000);
+}
+
+// While another process of the program saves the settings (here stopped as
+// it writes them), the window says so within a second, in its language, with
+// the program's lock file; its own save writes once the other goes on, and the
+// other's is written too.
+TEST_F(MainWindowOptionsTest, WhileAnotherProcessOfTheProgramSavesTheWindowSaysSo)
+{
+    const QString lock = settingsFile() + QStringLiteral(".save-lock");
+    struct Case {
+        std::uint32_t localeId;
+        const char* text; // %1 the lock file
+    };
+    const Case cases[] = {
+        {1033, "Waiting to save the settings: another Brevinor process is saving them. Lock file: %1"},
+        {1031, "Das Speichern der Einstellungen wartet: Ein anderer Brevinor-Prozess speichert sie. Sperrdatei: %1"},
+        {1049, "Ожидание сохранения настроек: другой процесс Brevinor сохраняет их. Файл блокировки: %1"},
+    };
+    auto* line = window->findChild<CProgressBarFrame*>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.localeId);
+        SAppOptions options;
+        options.localeId = c.localeId;
+        apply(options);
+        const QString waiting = QString::fromUtf8(c.text).arg(lock);
+        const QByteArray value = "other-" + QByteArray::number(c.localeId);
+        SettingsSaverProcess other;
+        other.send("save OtherProcessValue " + value + " 4");
+        ASSERT_TRUE(other.stoppedAt(4));
+        QElapsedTimer clock;
+        qint64 shownAfter = -1;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (shownAfter < 0 && line->text() == waiting) {
+                shownAfter = clock.elapsed();
+                other.goOn();
+            }
+        });
+        watch.start(10);
+        options = changedOptions();
+        options.localeId = c.localeId;
+        clock.start();
+        apply(options);
+        watch.stop();
+        ASSERT_GE(shownAfter, 0) << "the window never said what it waited for: " << line->text().toStdString();
+        EXPECT_LT(shownAfter, 1000);
+        EXPECT_EQ(other.answer(), QByteArray("saved 1"));
+        const QVariantMap values = valuesInTheFile();
+        EXPECT_TRUE(holdsTheChangedOptions(values));
+        EXPECT_EQ(values.value(QStringLiteral("OtherProcessValue")).toString(), QString::fromLatin1(value));
+        EXPECT_EQ(line->text(), QString());
+    }
+}
+
+// Another process of the program saves at every moment of the window's save:
+// before each step of the window's save takes the lock, the other takes it
+// and stops at one moment of its own save (each in turn), and goes on once
+// the window's step has failed at once (a step that may not wait) or the
+// window says what it waits for. The window is never frozen without saying
+// so for more than a second, its save writes every value and the other's,
+// and nothing is told as failed.
+TEST_F(MainWindowOptionsTest, AnotherProcessOfTheProgramSavingAtEveryMomentNeverFreezesTheWindowUnsaid)
+{
+    using quarvel::settings::ELockMoment;
+    const QString waiting = QStringLiteral("Waiting to save the settings: another Brevinor process is saving them. "
+                                           "Lock file: %1")
+                                .arg(settingsFile() + QStringLiteral(".save-lock"));
+    auto* line = window->findChild<CProgressBarFrame*>();
+    // The takes of one save of the options.
+    int takes = 0;
+    quarvel::settings::setLockObserver([&takes](ELockMoment moment) { takes += moment == ELockMoment::Taking; });
+    apply(changedOptions());
+    quarvel::settings::setLockObserver(nullptr);
+    ASSERT_GT(takes, 2);
+
+    for (int step = 1; step <= takes; ++step) {
+        for (int moment = 1; moment <= 7; ++moment) {
+            SCOPED_TRACE("step " + std::to_string(step) + ", the other's moment " + std::to_string(moment));
+            SettingsSaverProcess other;
+            const QByteArray value = "other-" + QByteArray::number(step) + "-" + QByteArray::number(moment);
+            bool stopped = false;
+            bool goneOn = false;
+            int taking = 0;
+            QElapsedTimer sinceTick;
+            qint64 longestUnsaid = 0;
+            const auto goOn = [&] {
+                if (stopped && !goneOn) {
+                    goneOn = true;
+                    other.goOn();
+                }
+            };
+            quarvel::settings::setLockObserver([&](ELockMoment event) {
+                if (event == ELockMoment::Taking && ++taking == step) {
+                    other.send("save OtherProcessValue " + value + " " + QByteArray::number(moment));
+                    stopped = other.stoppedAt(moment);
+                    EXPECT_TRUE(stopped);
+                } else if (event == ELockMoment::Refused) {
+                    goOn();
+                }
+                sinceTick.restart(); // the test's own time is none of the window's
+            });
+            QTimer watch;
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                if (line->text() == waiting)
+                    goOn();
+                else
+                    longestUnsaid = std::max(longestUnsaid, sinceTick.elapsed());
+                sinceTick.restart();
+            });
+            watch.start(10);
+            sinceTick.start();
+            SAppOptions options = changedOptions();
+            options.logLevel = static_cast<std::uint32_t>(2 + (step + moment) % 2);
+            apply(options);
+            longestUnsaid = std::max(longestUnsaid, sinceTick.elapsed());
+            watch.stop();
+            quarvel::settings::setLockObserver(nullptr);
+            goOn();
+            ASSERT_TRUE(stopped);
+            EXPECT_EQ(other.answer(), QByteArray("saved 1"));
+            EXPECT_LT(longestUnsaid, 1000) << "the window was frozen without saying so";
+            const QVariantMap values = valuesInTheFile();
+            EXPECT_EQ(values.value(QStringLiteral("LogLevel")).toUInt(), options.logLevel);
+            EXPECT_EQ(values.value(QStringLiteral("OtherProcessValue")).toString(), QString::fromLatin1(value));
+            EXPECT_EQ(line->text(), QString()) << "the window told of a failure";
+        }
+    }
+}
+
+// A save that fails shows it on the message line; the next one that writes
+// takes it away, and takes away nothing else the line shows.
+TEST_F(MainWindowOptionsTest, ASaveThatWritesTakesAFailedSavesLineAway)
+{
+    auto* line = window->findChild<CProgressBarFrame*>();
+    const QString lock = settingsFile() + QStringLiteral(".lock");
+    SAppOptions options = changedOptions();
+    {
+        testsupport::LockNameItem fifo(lock, testsupport::ELockItem::Fifo);
+        apply(options);
+        EXPECT_EQ(line->text(), QStringLiteral("The settings could not be saved. The request is not supported. "
+                                               "(error: 1/50) Lock file: %1")
+                                    .arg(lock));
+        EXPECT_EQ(line->textColor(), colorRed);
+    }
+    options.logLevel = 3;
+    apply(options);
+    EXPECT_EQ(line->text(), QString());
+    EXPECT_EQ(valuesInTheFile().value(QStringLiteral("LogLevel")).toInt(), 3);
+
+    // Another message stays.
+    window->findChild<QLineEdit*>(QStringLiteral("lineEditInput"))->setText(QStringLiteral("/nonexistent/file.bin"));
+    QMetaObject::invokeMethod(window.get(), "onUiStartHashCalculation", Qt::DirectConnection);
+    ASSERT_EQ(line->text(), QStringLiteral("File to calculate hash is not found."));
+    options.logLevel = 4;
+    apply(options);
+    EXPECT_EQ(line->text(), QStringLiteral("File to calculate hash is not found."));
+    EXPECT_EQ(valuesInTheFile().value(QStringLiteral("LogLevel")).toInt(), 4);
 }

@@ -97,7 +97,7 @@ TEST_P(AProcessOfTheProgramStopped, WhileItHoldsTheLockIsWaitedForAndThenWritten
     own.write("[General]\nLocaleId=1031\n");
     SettingsSaverProcess other;
     other.send("save NetProxyLogin other " + QByteArray::number(GetParam()));
-    ASSERT_EQ(other.answer(), "stopped " + QByteArray::number(GetParam()));
+    ASSERT_TRUE(other.stoppedAt(GetParam()));
     std::optional<SHeldLock> waitedFor;
     const AtEachPause atPause([&](const SHeldLock& held) {
         if (!waitedFor) {

@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <sys/types.h>
+#include <sys/wait.h>
 
 class SettingsSaverProcess {
 public:
@@ -47,6 +48,17 @@ public:
                 return {};
         }
         return m_process.readLine().trimmed();
+    }
+
+    // Whether it said it stops at moment `moment` and is stopped: it says so
+    // first, so a signal to go on sent before would be lost.
+    bool stoppedAt(int moment)
+    {
+        if (answer() != "stopped " + QByteArray::number(moment))
+            return false;
+        siginfo_t info{};
+        return ::waitid(P_PID, static_cast<id_t>(pid()), &info, WSTOPPED | WNOWAIT) == 0
+            && info.si_code == CLD_STOPPED;
     }
 
     void stop() { ::kill(static_cast<pid_t>(pid()), SIGSTOP); }
