@@ -226,7 +226,13 @@ std::map<QString, std::string> linksOf(const OwnConfigFolder& own)
 TEST_P(FailedSave, IsToldWithTheReasonAndTheFileStaysAsItWas)
 {
     const ERestriction restriction = GetParam().restriction;
+    const bool unprivilegedSave
+        = restriction != ERestriction::FullFileSystem && restriction != ERestriction::FileBoundInPlace;
     OwnConfigFolder own;
+    if (const std::string unreachable
+        = unprivilegedSave ? UnprivilegedFileAccess::unreachable(QFile::encodeName(own.folder()).toStdString()) : "";
+        !unreachable.empty())
+        GTEST_SKIP() << unreachable;
     const QString lock = own.file() + QStringLiteral(".lock");
     std::unique_ptr<LockNameItem> lockItem;
     std::unique_ptr<PrivateTmpfs> tmpfs;
@@ -285,7 +291,7 @@ TEST_P(FailedSave, IsToldWithTheReasonAndTheFileStaysAsItWas)
     const QStringList linkedBefore = entriesOf(linkedFolder(own));
     const std::map<QString, std::string> linksBefore = linksOf(own);
     std::optional<UnprivilegedFileAccess> unprivileged;
-    if (restriction != ERestriction::FullFileSystem && restriction != ERestriction::FileBoundInPlace)
+    if (unprivilegedSave)
         unprivileged.emplace();
     openWindow();
     if (restriction == ERestriction::FileUnreadable || nowhere) {

@@ -331,6 +331,9 @@ TEST(AnotherSettingsFile, NeverGetsTheChangesAFailedSaveOfTheFirstKept)
 {
     {
         OwnConfigFolder first;
+        const std::string unreachable = testsupport::UnprivilegedFileAccess::unreachable(nameOf(first.folder()));
+        if (!unreachable.empty())
+            GTEST_SKIP() << unreachable;
         first.write(ownSettings);
         ASSERT_EQ(::chmod(nameOf(first.folder()).c_str(), 0500), 0);
         // The failure is logged here, not kept for a later test's log.

@@ -236,6 +236,9 @@ void takeEveryNameAside(const OwnConfigFolder& own)
 TEST_P(UnreadableFileLeftInPlace, IsNeverReplacedAndTheDefaultsAreUsed)
 {
     OwnConfigFolder own;
+    const std::string unreachable = UnprivilegedFileAccess::unreachable(QFile::encodeName(own.folder()).toStdString());
+    if (!unreachable.empty())
+        GTEST_SKIP() << unreachable;
     GetParam().make(own);
     const FileIdentity before = identityOf(own.file());
     const QStringList asideBefore = asideFiles(own.folder());

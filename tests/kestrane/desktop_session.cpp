@@ -1,4 +1,5 @@
 #include "desktop_session.h"
+#include "support/private_bus_address.h"
 
 #include <gtest/gtest.h>
 
@@ -43,11 +44,11 @@ std::string sandbox()
 }
 
 // The session bus reads no service files of the system, so nothing on it is
-// started behind the tests' backs. Its socket is made in the sandbox, which
-// goes with the run, and not in /tmp as the session configuration has it.
+// started behind the tests' backs. It listens at no file, and not at one in
+// /tmp as the session configuration has it, which a killed daemon leaves.
 void startBus()
 {
-    const std::string address = "--address=unix:dir=" + sandbox();
+    const std::string address = "--address=" + testsupport::privateBusAddress();
     const std::string noData = sandbox() + "/bus-data";
     std::filesystem::create_directories(noData);
     int out[2];

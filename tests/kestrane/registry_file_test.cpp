@@ -456,6 +456,9 @@ TEST(RegistryFile, EachVerbCallReadsAndLocksTheFileOnce)
 TEST(RegistryFile, AReadOnlyRegistryCanStillBeRead)
 {
     using testsupport::UnprivilegedFileAccess;
+    const std::string unreachable = UnprivilegedFileAccess::unreachable(std::filesystem::temp_directory_path());
+    if (!unreachable.empty())
+        GTEST_SKIP() << unreachable;
     for (bool withLock : {true, false}) {
         SCOPED_TRACE(withLock ? "its lock 0444" : "no lock file");
         // Outside the test run's own folder, which only its user may enter.

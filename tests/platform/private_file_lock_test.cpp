@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -134,8 +135,13 @@ TEST_F(PrivateFileLock, WhatStandsAtTheLockNameAsATakerMeetsIt)
          },
          EState::Blocked, 5, true, true},
     };
+    const std::string unreachable = UnprivilegedFileAccess::unreachable(dir_.parent_path().string());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.unprivileged && !unreachable.empty()) {
+            std::printf("skipped \"%s\": %s\n", c.name, unreachable.c_str());
+            continue;
+        }
         SetUp();
         const p::SPrivateFile place = p::preparePrivateFile(file());
         ASSERT_EQ(place.state, p::SPrivateFile::EState::Reached);

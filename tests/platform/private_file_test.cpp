@@ -495,6 +495,9 @@ TEST_F(PrivateFile, TheReasonAFileCannotBeReplaced)
 
 TEST_F(PrivateFile, AFolderOrFileWithoutWritePermissionIsAccessDenied)
 {
+    const std::string unreachable = UnprivilegedFileAccess::unreachable(path("app"));
+    if (!unreachable.empty())
+        GTEST_SKIP() << unreachable;
     const std::string folder = path("app");
     const std::string file = path("app/settings.conf");
     std::ofstream(file) << "[General]\n";
@@ -519,6 +522,9 @@ TEST_F(PrivateFile, AFolderOrFileWithoutWritePermissionIsAccessDenied)
 // file not there yet; either folder that cannot be written is the reason.
 TEST_F(PrivateFile, ThroughALinkTheReasonIsWhereTheLockOrTheCopyGoes)
 {
+    const std::string unreachable = UnprivilegedFileAccess::unreachable(path("app"));
+    if (!unreachable.empty())
+        GTEST_SKIP() << unreachable;
     struct Case {
         const char* name;
         const char* target; // of app/settings.conf

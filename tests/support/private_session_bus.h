@@ -2,28 +2,24 @@
 // A session bus of the test's own (dbus-daemon --session), pointed to by
 // DBUS_SESSION_BUS_ADDRESS while the object lives.
 
+#include "support/private_bus_address.h"
 #include "support/scoped_environment.h"
 
 #include <QByteArray>
-#include <QDir>
 #include <QProcess>
 #include <QString>
-#include <QTemporaryDir>
 
 namespace testsupport {
 
 class PrivateSessionBus {
 public:
-    // The bus's socket is made in a folder of its own, which goes with the
-    // object: the session configuration would put it in /tmp, where a daemon
-    // that is killed leaves it.
+    // Not at a file in /tmp, as the session configuration has it, which a
+    // daemon that is killed leaves behind.
     PrivateSessionBus()
     {
-        if (!m_folder.isValid())
-            return;
         m_daemon.start(QStringLiteral("dbus-daemon"),
                        {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
-                        QStringLiteral("--address=unix:dir=") + m_folder.path()});
+                        QStringLiteral("--address=") + QString::fromStdString(privateBusAddress())});
         if (!m_daemon.waitForStarted(5000))
             return;
         QByteArray line;
@@ -47,7 +43,6 @@ public:
     QString address() const { return m_address; }
 
 private:
-    QTemporaryDir m_folder{QDir::tempPath() + QStringLiteral("/bus-XXXXXX")}; // goes last, after the daemon
     QProcess m_daemon;
     QString m_address;
     brevinor::test::ScopedEnvironment m_environment;

@@ -17,6 +17,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <sched.h>
 #include <sys/fsuid.h>
@@ -46,6 +47,29 @@ public:
     }
     UnprivilegedFileAccess(const UnprivilegedFileAccess&) = delete;
     UnprivilegedFileAccess& operator=(const UnprivilegedFileAccess&) = delete;
+
+    // Empty when the user the scope acts as can reach `path`, else why not:
+    // a folder above it that lets only its owner through (a TMPDIR of mode
+    // 0700, as a per-user temporary folder is) stops that user before the
+    // permissions a test gives, which then tell nothing.
+    static std::string unreachable(const std::string& path)
+    {
+        if (::geteuid() != 0)
+            return {};
+        const UnprivilegedFileAccess scope;
+        std::filesystem::path reached;
+        for (const std::filesystem::path& part : std::filesystem::path(path)) {
+            struct stat info{};
+            if (::stat((reached / part).c_str(), &info) != 0) {
+                const std::string error = std::strerror(errno);
+                return "the user the test acts as (" + std::to_string(nobody) + ") cannot pass through "
+                    + reached.string() + " (" + error
+                    + "): run with a temporary folder whose parents others may pass through";
+            }
+            reached /= part;
+        }
+        return {};
+    }
 
     // Makes `path` the file of the user the scope acts as.
     static void handOver(const std::string& path)

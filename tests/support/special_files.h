@@ -7,12 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace testsupport {
@@ -20,22 +23,46 @@ namespace testsupport {
 inline const std::string procFileWithText = "/proc/version";
 inline const std::string sysfsFileWithText = "/sys/devices/system/cpu/online";
 
-// A listening UNIX socket bound to a path, for as long as it lives.
+// A UNIX socket bound to a path, for as long as it lives. An address holds
+// at most 107 bytes of path, which a path below a long temporary folder
+// outgrows: the socket is bound by its name alone, in a child process that
+// works in its folder (a child's working folder is its own), so it stands at
+// the path itself whatever its length, with nothing made elsewhere and
+// without /proc. The child binds the socket this process holds.
 class BoundSocket {
 public:
     explicit BoundSocket(const std::string& path) : m_path(path)
     {
-        m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const std::filesystem::path place(path);
+        const std::string folder = place.parent_path().string();
+        const std::string name = place.filename().string();
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
-        EXPECT_LT(path.size(), sizeof address.sun_path);
-        path.copy(address.sun_path, sizeof address.sun_path - 1);
+        if (name.size() >= sizeof address.sun_path) {
+            ADD_FAILURE() << "a socket's name holds at most " << sizeof address.sun_path - 1 << " bytes: " << path;
+            return;
+        }
+        name.copy(address.sun_path, name.size());
+        m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        EXPECT_GE(m_fd, 0) << std::strerror(errno);
         ::unlink(path.c_str());
-        EXPECT_EQ(::bind(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (!folder.empty() && ::chdir(folder.c_str()) != 0)
+                ::_exit(errno);
+            ::_exit(::bind(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 ? 0 : errno);
+        }
+        int status = -1;
+        while (child > 0 && ::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        const bool exited = WIFEXITED(status);
+        EXPECT_TRUE(exited && WEXITSTATUS(status) == 0)
+            << path << ": " << (exited ? std::strerror(WEXITSTATUS(status)) : "the binding process did not end");
     }
     ~BoundSocket()
     {
-        ::close(m_fd);
+        if (m_fd >= 0)
+            ::close(m_fd);
         ::unlink(m_path.c_str());
     }
     BoundSocket(const BoundSocket&) = delete;
