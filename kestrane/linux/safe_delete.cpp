@@ -463,16 +463,73 @@ Errno putBack(int fromFd, const std::string& from, const HeldItem& item, int tra
     return err;
 }
 
-Errno moveHeldItem(const HeldItem& item, int toFd, const std::string& to, int trashFd)
+namespace {
+
+// The path of the name `name` of the open folder `folderFd`, for the log.
+std::string pathIn(int folderFd, const std::string& name)
 {
-    if (const Errno err = renameNoReplace(item.parent.get(), item.name, toFd, to))
-        return err;
+    std::string folder;
+    if (pathOfFolder(folderFd, folder) != 0)
+        folder = "the folder it was to go to";
+    return folder + (folder == "/" ? "" : "/") + name;
+}
+
+// After a move of the held item to `to` of `toFd` that failed with `err`,
+// what it left there that is no item to put back: a second link of what the
+// item's name still holds (the move could not give the new name up, and no
+// item loses its last name), the empty folder made for a folder, which goes
+// again where it can, or what the look at it could not tell (`look`, else
+// `moved` is what is there). True when so, and the log says what stays.
+bool leftBehind(const HeldItem& item, int toFd, const std::string& to, Errno err, Errno look, const ItemStatus& moved)
+{
+    const std::string where = pathIn(toFd, to);
+    if (look) {
+        g_log(logDomain, G_LOG_LEVEL_WARNING, "%s could not be moved (%s); what is at %s could not be looked at (%s)",
+            item.path.c_str(), std::strerror(err.value()), where.c_str(), std::strerror(look.value()));
+        return true;
+    }
+    ItemStatus atName;
+    if (!statusAt(item.parent.get(), item.name.c_str(), atName) && sameItem(atName, moved)) {
+        g_log(logDomain, G_LOG_LEVEL_WARNING, "%s could not be moved (%s); a second link of it is left at %s",
+            item.path.c_str(), std::strerror(err.value()), where.c_str());
+        return true;
+    }
+    if (!S_ISDIR(item.status.mode) || !S_ISDIR(moved.mode) || sameItem(moved, item.status))
+        return false;
+    // A folder with anything in it is no folder the move made.
+    if (::unlinkat(toFd, to.c_str(), AT_REMOVEDIR) == 0)
+        return true;
+    if (errno == ENOTEMPTY || errno == EEXIST)
+        return false;
+    g_log(logDomain, G_LOG_LEVEL_WARNING, "%s could not be moved (%s); the empty folder made for it is left at %s (%s)",
+        item.path.c_str(), std::strerror(err.value()), where.c_str(), std::strerror(errno));
+    return true;
+}
+
+} // namespace
+
+SMove moveHeldItem(const HeldItem& item, int toFd, const std::string& to, int trashFd)
+{
+    const Errno err = renameNoReplace(item.parent.get(), item.name, toFd, to);
+    if (err == EEXIST)
+        return {EMoved::NameTaken, err};
     ItemStatus moved;
-    if (!statusAt(toFd, to.c_str(), moved) && sameItem(moved, item.status))
-        return {};
+    const Errno look = statusAt(toFd, to.c_str(), moved);
+    if (!err && !look && sameItem(moved, item.status))
+        return {EMoved::Done, {}};
+    if (look == ENOENT)
+        return {EMoved::Failed, err ? err : look};
+    if (err && leftBehind(item, toFd, to, err, look, moved))
+        return {EMoved::Failed, err};
+    // What the move took goes back: another item, the held item after a
+    // step failed, or what a look could not tell after the move.
     std::string placedAs;
     putBack(toFd, to, item, trashFd, placedAs);
-    return Errno(ESTALE);
+    ItemStatus left;
+    const bool leftAtNewName = !statusAt(toFd, to.c_str(), left);
+    if (err || look)
+        return {EMoved::Failed, err ? err : look, leftAtNewName};
+    return {EMoved::NotTheItem, {}, leftAtNewName};
 }
 
 namespace {

@@ -153,12 +153,36 @@ constexpr const char* setAsideFolder = "not-put-back";
 // folder, or, where no rename could take it there either, still in `fromFd`.
 Errno putBack(int fromFd, const std::string& from, const HeldItem& item, int trashFd, std::string& placedAs);
 
+// What a move of a held item came to: a type of its own, not an errno value,
+// so that no answer of the system's (ESTALE from a network file system, say)
+// is ever taken for one of these.
+enum class EMoved {
+    Done, // the held item has the new name, and its own no longer
+    NameTaken, // another item has the new name (EEXIST): nothing moved
+    NotTheItem, // the move took another item, which was put back (putBack)
+    Failed, // a step failed, `error` says which
+};
+
+struct SMove {
+    EMoved moved = EMoved::Failed;
+    Errno error; // for Failed: the errno value of the step that failed
+    // What the move took is still at the new name, where no rename could
+    // take it out again: the only name it has there.
+    bool leftAtNewName = false;
+};
+
 // Moves the held item to the name `to` in the folder `toFd`, never over an
-// item already there (EEXIST). The move goes by the item's name, which a
-// writer of its folder may have given to another item since the item was
-// held: what the move took is checked to be the held item, and anything else
-// is put back (putBack, with the Trash folder `trashFd`), with ESTALE.
-Errno moveHeldItem(const HeldItem& item, int toFd, const std::string& to, int trashFd);
+// item already there. The move goes by the item's name, which a writer of its
+// folder may have given to another item since the item was held: what the
+// move took is checked to be the held item, and anything else is put back
+// (putBack, with the Trash folder `trashFd`): NotTheItem. Where a step fails
+// (Failed), also the look at what the move took, what was taken goes back
+// the same way; what the move left at the new name that is no item to put
+// back stays there, and the log says what it is: a second link of what the
+// item's name still holds, which the move could not give up, the empty
+// folder made for a folder where no removal takes it, or what no look can
+// tell.
+SMove moveHeldItem(const HeldItem& item, int toFd, const std::string& to, int trashFd);
 
 // Refuses a folder that holds a mount point (50), in any view of its file
 // system or at its copy in the upper layer of its overlay, before anything is

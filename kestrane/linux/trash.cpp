@@ -272,20 +272,32 @@ FileOpCode placeInTrash(const TrashFolders& trash, const HeldItem& item)
             ::unlinkat(trash.info.get(), infoName.c_str(), 0);
             return written;
         }
-        const Errno err = moveHeldItem(item, trash.files.get(), name, trash.folder.get());
-        FileOpCode rc = err == ESTALE ? refusedInvalid : err == EXDEV ? refuseUnmovable(trash, item) : fileOpCode(err);
-        if (!err && S_ISDIR(item.status.mode))
+        const SMove move = moveHeldItem(item, trash.files.get(), name, trash.folder.get());
+        if (move.moved == EMoved::NameTaken) {
+            ::unlinkat(trash.info.get(), infoName.c_str(), 0);
+            continue;
+        }
+        FileOpCode rc;
+        bool stays = move.leftAtNewName;
+        if (move.moved == EMoved::Done) {
+            if (!S_ISDIR(item.status.mode))
+                return {};
             rc = recheckInTrash(trash, name, item);
-        if (!rc)
-            return {};
+            if (!rc)
+                return {};
+            ItemStatus left;
+            stays = !statusAt(trash.files.get(), name.c_str(), left);
+        } else if (move.moved == EMoved::NotTheItem) {
+            rc = refusedInvalid;
+        } else {
+            rc = move.error == EXDEV ? refuseUnmovable(trash, item) : fileOpCode(move.error);
+        }
         // What was moved in went back out, beside its old name or out of
         // files/; only what no rename could take out of files/ stays there,
         // with its information file, so that it can be restored.
-        ItemStatus left;
-        if ((err && err != ESTALE) || statusAt(trash.files.get(), name.c_str(), left))
+        if (!stays)
             ::unlinkat(trash.info.get(), infoName.c_str(), 0);
-        if (err != EEXIST)
-            return rc;
+        return rc;
     }
     return noFreeName;
 }

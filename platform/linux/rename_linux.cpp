@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
+#include <functional>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,6 +54,18 @@ void removeWhereItIs(int folder, const struct stat& status)
         ::unlinkat(parent.get(), name.c_str(), AT_REMOVEDIR);
 }
 
+// Removes the empty folder made at `to` for a move that failed with `err`,
+// only while it is empty (rmdir removes no folder with anything in it), and
+// answers for the move: EEXIST where what has the name now is a writer's (its
+// removal meets something in it, or no folder), else `err`. Where the removal
+// fails otherwise, the empty folder stays.
+int removeMadeFolder(int toFd, const std::string& to, int err)
+{
+    if (::unlinkat(toFd, to.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT)
+        return err;
+    return errno == ENOTEMPTY || errno == EEXIST || errno == ENOTDIR ? EEXIST : err;
+}
+
 // Renames the folder `from` over an empty folder made at `to` first: a
 // rename replaces no folder with anything in it, and mkdir makes none where
 // anything has the name.
@@ -66,90 +79,125 @@ int moveFolder(int fromFd, const std::string& from, int toFd, const std::string&
     int err = openAt(toFd, to.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW, made);
     if (!err && ::fstat(made.get(), &status) != 0)
         err = errno;
-    // The empty folder goes again, only while empty (rmdir removes no folder
-    // with anything in it): what a writer put in it, or in its place, is the
-    // writer's, and the name is taken.
-    struct stat there {};
+    // The empty folder goes again, only while empty: what a writer put in
+    // it, or in its place, is the writer's, and the name is taken.
     if (err)
-        return ::unlinkat(toFd, to.c_str(), AT_REMOVEDIR) == 0 || statusOf(toFd, to, there) != 0 ? err : EEXIST;
+        return removeMadeFolder(toFd, to, err);
     if (::renameat(fromFd, from.c_str(), toFd, to.c_str()) == 0) {
         // The rename replaced it, unless a writer moved it away first.
+        struct stat there {};
         if (::fstat(made.get(), &there) == 0 && there.st_nlink != 0)
             removeWhereItIs(made.get(), status);
         return 0;
     }
-    err = errno;
+    err = errno == ENOTEMPTY || errno == EEXIST ? EEXIST : errno;
+    struct stat there {};
     const bool held = statusOf(toFd, to, there) == 0;
-    if (held && sameItem(there, status)) {
-        if (::unlinkat(toFd, to.c_str(), AT_REMOVEDIR) != 0)
-            return EEXIST;
-    } else {
-        removeWhereItIs(made.get(), status);
-        if (held)
-            return EEXIST;
-    }
-    return err == ENOTEMPTY || err == EEXIST ? EEXIST : err;
+    if (held && sameItem(there, status))
+        return removeMadeFolder(toFd, to, err);
+    removeWhereItIs(made.get(), status);
+    return held ? EEXIST : err;
 }
 
-// What takeNameAway answers when the name named another item: no errno
-// value, so that none of the system's (ESTALE from a network file system)
+// What takeNameAway answers when the name named an item that has no other
+// name, which went back to it: no errno value, so that none of the system's
 // is taken for it.
 constexpr int anotherItem = -1;
 
-// Takes the name `name` of `dirFd` away from the item `item` (no folder): by
-// a rename to the hidden name `hidden` beside it first, which takes whatever
-// has the name then, so that what a writer saved there meanwhile goes back
-// to it, never over a newer item. 0 when the name named the item and is gone,
-// anotherItem when it named another item, the errno value of the rename when
-// that failed (ENOENT: nothing had the name), or that of the removal.
-int takeNameAway(int dirFd, const std::string& name, const struct stat& item, const std::string& hidden)
+// Gives what a rename took from `name` of `dirFd` to `hidden` back to
+// `name`: by a hard link, which never replaces (a folder by moveFolder),
+// after which `hidden` goes. 0, or the errno value of the step that failed:
+// of the link (EEXIST where a writer gave `name` to another item meanwhile),
+// and what was taken stays at `hidden`; or of the removal, and it has both
+// names.
+int giveBack(int dirFd, const std::string& hidden, const std::string& name, bool folder)
 {
-    if (::renameat(dirFd, name.c_str(), dirFd, hidden.c_str()) != 0)
+    if (folder)
+        return moveFolder(dirFd, hidden, dirFd, name);
+    if (::linkat(dirFd, hidden.c_str(), dirFd, name.c_str(), 0) != 0)
         return errno;
-    struct stat took {};
-    if (statusOf(dirFd, hidden, took) != 0)
-        return anotherItem;
-    int answer = anotherItem;
-    if (sameItem(took, item)) {
-        if (::unlinkat(dirFd, hidden.c_str(), 0) == 0)
-            return 0;
-        answer = errno;
-    }
-    // Where it cannot go back (a newer item has the name, or the file system
-    // will not link it), it stays under the hidden name.
-    if (S_ISDIR(took.st_mode))
-        moveFolder(dirFd, hidden, dirFd, name);
-    else if (::linkat(dirFd, hidden.c_str(), dirFd, name.c_str(), 0) == 0)
-        ::unlinkat(dirFd, hidden.c_str(), 0);
-    return answer;
+    return ::unlinkat(dirFd, hidden.c_str(), 0) == 0 ? 0 : errno;
 }
 
-// Moves what is not a folder, `item` when it was looked at, by a hard link
-// at `to`, which never replaces, and then takes `from` away from it.
-int moveByLink(int fromFd, const std::string& from, int toFd, const std::string& to, const struct stat& item)
+// Takes the name `name` of `dirFd` away from what it names, only while that
+// has another name (`hasAnother` says, of what was taken): a rename to the
+// hidden name `hidden` beside it first takes whatever has the name then, and
+// what it took is removed only so; anything else (a newer item a writer
+// saved there meanwhile, or what a failed look cannot tell) goes back
+// (giveBack), never over another item. 0 once the name is gone; anotherItem
+// when it named an item without another name, which went back (`took` is
+// that item, `back` the answer of giveBack); else the errno value of the
+// step that failed: of the rename (ENOENT: nothing had the name), where
+// nothing moved, or of the look or the removal, after what was taken went
+// back (`back`).
+int takeNameAway(int dirFd, const std::string& name, const std::string& hidden,
+    const std::function<bool(const struct stat& taken)>& hasAnother, struct stat& took, int& back)
+{
+    back = 0;
+    if (::renameat(dirFd, name.c_str(), dirFd, hidden.c_str()) != 0)
+        return errno;
+    int err = statusOf(dirFd, hidden, took);
+    if (!err && hasAnother(took)) {
+        if (::unlinkat(dirFd, hidden.c_str(), 0) == 0)
+            return 0;
+        err = errno;
+    }
+    back = giveBack(dirFd, hidden, name, !err && S_ISDIR(took.st_mode));
+    return err ? err : anotherItem;
+}
+
+// Moves what is not a folder by a hard link at `to`, which never replaces,
+// and then takes `from` away from it.
+int moveByLink(int fromFd, const std::string& from, int toFd, const std::string& to)
 {
     // Both hidden names are drawn before anything is made, so that a failed
     // draw leaves nothing to undo.
     std::uint64_t random[2];
     if (randomBytes(random, sizeof random) != 0)
         return EIO;
+    // The item, held: its inode number names no other item while it is
+    // held, also once a writer's save has replaced it (where a file system
+    // numbers its files itself, a look at it then fails instead).
+    Fd item;
+    if (const int err = openAt(fromFd, from.c_str(), O_PATH | O_NOFOLLOW, item))
+        return err;
     if (::linkat(fromFd, from.c_str(), toFd, to.c_str(), 0) != 0)
         return errno;
+    struct stat took {};
+    int back = 0;
+    // Where a later step fails, the new name goes again, only while the old
+    // name names what it names: an item the old name no longer shows keeps
+    // the new name, and a second name is left rather than its last removed.
+    const auto giveUpTheNewName = [&] {
+        takeNameAway(toFd, to, hiddenBeside(to, random[1]), [&](const struct stat& taken) {
+            struct stat atFrom {};
+            return statusOf(fromFd, from, atFrom) == 0 && sameItem(atFrom, taken);
+        }, took, back);
+    };
     // What the link took is what `from` named then: the item, unless a writer
     // saved another there first, which is then what moves.
     struct stat linked {};
-    if (const int err = statusOf(toFd, to, linked))
+    if (const int err = statusOf(toFd, to, linked)) {
+        giveUpTheNewName();
         return err;
-    const int away = takeNameAway(fromFd, from, linked, hiddenBeside(from, random[0]));
+    }
+    const int away = takeNameAway(fromFd, from, hiddenBeside(from, random[0]),
+        [&](const struct stat& taken) { return sameItem(taken, linked); }, took, back);
     if (away == 0 || away == ENOENT)
         return 0;
-    // `from` named another item, which stays: a newer one saved there after
-    // the link, or the item itself when a writer gave `to` to an item of its
-    // own meanwhile.
-    if (away == anotherItem)
-        return sameItem(linked, item) ? 0 : EEXIST;
-    takeNameAway(toFd, to, linked, hiddenBeside(to, random[1]));
-    return away;
+    if (away != anotherItem) {
+        giveUpTheNewName();
+        return away;
+    }
+    // `from` named another item, now back there, unless a writer gave the
+    // name to yet another meanwhile: it stays at the hidden name (EBUSY).
+    if (back)
+        return back == EEXIST ? EBUSY : back;
+    // It was the item itself where a writer gave `to` to an item of its own
+    // after the link, and nothing moved; else a newer item saved at `from`
+    // after the link, and what the link took is at `to` alone.
+    struct stat held {};
+    return ::fstat(item.get(), &held) == 0 && sameItem(took, held) ? EEXIST : 0;
 }
 
 } // namespace
@@ -163,7 +211,7 @@ int renameNoReplace(int fromFd, const std::string& from, int toFd, const std::st
     struct stat item {};
     if (const int err = statusOf(fromFd, from, item))
         return err;
-    return S_ISDIR(item.st_mode) ? moveFolder(fromFd, from, toFd, to) : moveByLink(fromFd, from, toFd, to, item);
+    return S_ISDIR(item.st_mode) ? moveFolder(fromFd, from, toFd, to) : moveByLink(fromFd, from, toFd, to);
 }
 
 } // namespace quarvel::platform

@@ -97,7 +97,7 @@ TEST(HeldItem, AMoveThatTookAnotherItemPutsItBack)
         replacement.make(base);
         const auto before = fs::symlink_status(base + "/item").type();
         const Fd to(::open((base + "/to").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-        EXPECT_EQ(moveHeldItem(held, to.get(), "moved", -1), ESTALE);
+        EXPECT_EQ(moveHeldItem(held, to.get(), "moved", -1).moved, EMoved::NotTheItem);
         EXPECT_EQ(kestrane_test::entriesOf(base + "/to"), std::set<std::string>{});
         EXPECT_EQ(fs::symlink_status(base + "/item").type(), before);
         EXPECT_TRUE(fs::is_directory(base + "/kept/inner")) << "the checked folder stays where it was put";

@@ -344,7 +344,8 @@ TEST(OverlayLinux, AFolderTheKernelForgetsMeanwhileIsStillTheOneChecked)
         text << "checked by its name: " << refuseMountsBelow(held).value() << "\n";
         forgetUnheldItems();
         const quarvel::platform::Fd to(open((ov + "/to").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-        text << "moved: " << moveHeldItem(held, to.get(), "D", -1).value() << "\n";
+        const bool done = moveHeldItem(held, to.get(), "D", -1).moved == EMoved::Done;
+        text << "moved: " << (done ? "done" : "not done") << "\n";
         std::map<std::string, int> results;
         for (int round = 0; round < rounds; ++round) {
             for (const char* road : {"trash", "good"})
@@ -371,7 +372,7 @@ TEST(OverlayLinux, AFolderTheKernelForgetsMeanwhileIsStillTheOneChecked)
         GTEST_SKIP() << answer.substr(1);
     const std::string count = std::to_string(rounds);
     EXPECT_EQ(answer,
-        "held: 0\nchecked by its name: 0\nmoved: 0\n"
+        "held: 0\nchecked by its name: 0\nmoved: done\n"
         "good {1, 0} x" + count + "\ntrash {1, 0} x" + count + "\n"
         "in the Trash: " + count + ", with " + count + " information files\n"
         "moved as checked: g\n");

@@ -446,6 +446,188 @@ std::string writeAtEveryStep(const fs::path& dir, bool fileSystemRefuses)
     return {};
 }
 
+// A system call of the rename's as the hook sees it: its number and the
+// names it is given (the first and, for a link or a rename, the second).
+struct Call {
+    long nr;
+    std::string first, second;
+};
+
+Call callOf(const seccomp_data& data)
+{
+    const auto text = [](std::uint64_t address) { return std::string(reinterpret_cast<const char*>(address)); };
+    Call call{static_cast<long>(data.nr), {}, {}};
+    if (data.nr == __NR_linkat || data.nr == __NR_renameat || data.nr == __NR_renameat2) {
+        call.first = text(data.args[1]);
+        call.second = text(data.args[3]);
+    } else if (data.nr == __NR_newfstatat || data.nr == __NR_unlinkat) {
+        call.first = text(data.args[1]);
+    }
+    return call;
+}
+
+// The names of a rename of a/item to b/item below `dir`.
+struct Names {
+    fs::path dir;
+    std::string from, to;
+    // Whether `name` is a hidden name the rename uses in the folder `folder`
+    // ("a" or "b").
+    bool hidden(const std::string& name, const char* folder) const
+    {
+        return name.rfind((dir / folder / ".renaming-").string(), 0) == 0;
+    }
+};
+
+// A writer's save of `text` at `path`: a fresh file renamed over it.
+void save(const fs::path& path, const std::string& text)
+{
+    const fs::path fresh = path.parent_path() / "fresh";
+    writeText(fresh, text);
+    fs::rename(fresh, path);
+}
+
+// What a name shows: a file's text, a folder's texts, or "(nothing)".
+std::string shown(const fs::path& path)
+{
+    if (fs::is_directory(fs::symlink_status(path)))
+        return "folder{" + textsBelow(path) + "}";
+    return contentOf(path);
+}
+
+// What the hidden names of both folders hold, one a line.
+std::string hiddenTexts(const fs::path& dir)
+{
+    std::string texts;
+    for (const char* folder : {"a", "b"})
+        for (const auto& entry : fs::directory_iterator(dir / folder))
+            if (entry.path().filename().string().rfind(".renaming-", 0) == 0)
+                texts += shown(entry.path()) + "\n";
+    return texts;
+}
+
+// A rename whose steps on the road of steps that never replace fail, or meet
+// a writer: `before` sees each call before it runs (with a count of its own
+// to keep), may act as the writer, and gives the errno value the call answers
+// instead of running (0: it runs). What every name shows afterwards.
+struct FailingStep {
+    const char* what;
+    bool folder;
+    std::function<int(const Call& call, const Names& names, int& count)> before;
+    int answer;
+    const char* atFrom;
+    const char* atTo;
+    const char* hidden; // what hidden names hold afterwards, one a line
+};
+
+// The first call `nr` on a hidden name beside the old name answers `error`.
+std::function<int(const Call&, const Names&, int&)> failOnceBeside(long nr, int error)
+{
+    return [nr, error](const Call& call, const Names& names, int& count) {
+        return call.nr == nr && names.hidden(call.first, "a") && !count++ ? error : 0;
+    };
+}
+
+const FailingStep failingSteps[] = {
+    {"a writer saves at the new name after the link, and the old name cannot go (EACCES)", false,
+        [](const Call& call, const Names& names, int& count) {
+            if (count == 1) {
+                save(names.to, "theirs");
+                count = 2;
+            }
+            if (call.nr == __NR_linkat && call.first == names.from && call.second == names.to)
+                count = 1;
+            return call.nr == __NR_renameat && call.first == names.from ? EACCES : 0;
+        },
+        EACCES, "item", "theirs", ""},
+    {"the look at the hidden name fails (ESTALE) after a writer saved at the old name", false,
+        [](const Call& call, const Names& names, int& count) {
+            if (call.nr == __NR_renameat && call.first == names.from)
+                save(names.from, "newer");
+            return call.nr == __NR_newfstatat && names.hidden(call.first, "a") && !count++ ? ESTALE : 0;
+        },
+        ESTALE, "newer", "item", ""},
+    {"the look at the hidden name fails (EIO)", false, failOnceBeside(__NR_newfstatat, EIO), EIO, "item",
+        "(nothing)", ""},
+    {"the look at the new name fails (ESTALE)", false,
+        [](const Call& call, const Names& names, int& count) {
+            if (call.nr == __NR_linkat && call.second == names.to)
+                count = 1;
+            else if (count == 1 && call.nr == __NR_newfstatat && call.first == names.to) {
+                count = 2;
+                return ESTALE;
+            }
+            return 0;
+        },
+        ESTALE, "item", "(nothing)", ""},
+    {"the removal of the hidden name fails (EIO), and a writer saves at the old name meanwhile", false,
+        [](const Call& call, const Names& names, int& count) {
+            if (call.nr == __NR_unlinkat && names.hidden(call.first, "a") && !count++) {
+                save(names.from, "newer");
+                return EIO;
+            }
+            return 0;
+        },
+        EIO, "newer", "item", "item\n"},
+    {"the removal of the hidden name fails (EIO) once", false, failOnceBeside(__NR_unlinkat, EIO), EIO, "item",
+        "(nothing)", ""},
+    {"the hidden name can neither be removed nor linked back (EIO)", false,
+        [](const Call& call, const Names& names, int&) {
+            const bool removal = call.nr == __NR_unlinkat && names.hidden(call.first, "a");
+            const bool linkBack = call.nr == __NR_linkat && names.hidden(call.first, "a");
+            return removal || linkBack ? EIO : 0;
+        },
+        EIO, "(nothing)", "item", "item\n"},
+    {"a writer saves at the old name before the link and again after it", false,
+        [](const Call& call, const Names& names, int&) {
+            if (call.nr == __NR_linkat && call.first == names.from && call.second == names.to)
+                save(names.from, "first");
+            if (call.nr == __NR_renameat && call.first == names.from)
+                save(names.from, "second");
+            return 0;
+        },
+        0, "second", "first", ""},
+    {"a folder whose rename fails (ENOSPC) and whose empty folder cannot be removed (EIO)", true,
+        [](const Call& call, const Names& names, int&) {
+            if (call.nr == __NR_renameat && call.first == names.from)
+                return ENOSPC;
+            return call.nr == __NR_unlinkat && call.first == names.to ? EIO : 0;
+        },
+        ENOSPC, "folder{item\n}", "folder{}", ""},
+};
+
+// Every row of failingSteps below `base`, with renameat2 made to answer
+// RENAME_NOREPLACE with EINVAL (where the file system does not already).
+// Empty when it ran, else why the calls cannot be held here.
+std::string failEveryStep(const fs::path& base)
+{
+    const Names names{base, base / "a/item", base / "b/item"};
+    for (const FailingStep& step : failingSteps) {
+        SCOPED_TRACE(step.what);
+        for (const char* folder : {"a", "b"}) {
+            fs::remove_all(base / folder);
+            fs::create_directories(base / folder);
+        }
+        makeOwn(names.from, step.folder, "item");
+        int count = 0, answer = -1;
+        const std::string problem = testsupport::runWithCallHook(
+            {__NR_renameat2, __NR_renameat, __NR_linkat, __NR_unlinkat, __NR_newfstatat},
+            [&](const seccomp_data& data) {
+                if (data.nr == __NR_renameat2 && (data.args[4] & RENAME_NOREPLACE))
+                    return EINVAL;
+                return step.before(callOf(data), names, count);
+            },
+            [&] { answer = quarvel::platform::renameNoReplace(AT_FDCWD, names.from, AT_FDCWD, names.to); });
+        if (!problem.empty())
+            return problem;
+        EXPECT_EQ(answer, step.answer) << std::strerror(answer);
+        EXPECT_EQ(shown(names.from), step.atFrom);
+        EXPECT_EQ(shown(names.to), step.atTo);
+        EXPECT_EQ(hiddenTexts(base), step.hidden);
+        EXPECT_FALSE(fs::exists(base / "a/fresh") || fs::exists(base / "b/fresh"));
+    }
+    return {};
+}
+
 } // namespace
 
 // Where the file system cannot refuse to replace in the rename itself, no
@@ -466,7 +648,7 @@ TEST(RenameNoReplace, AWriterAtEitherNameKeepsWhatItWritesAtEveryStep)
 
 // The same on a FUSE view of the test's folder, whose file system answers
 // RENAME_NOREPLACE with EINVAL itself: the cases of the table, which need no
-// held calls, and then the writer at every step.
+// held calls, then the writer at every step, and then the failing steps.
 TEST(RenameNoReplace, AWriterAtEitherNameKeepsWhatItWritesAtEveryStepOnAFuseView)
 {
     const fs::path base = fs::temp_directory_path() / ("brevinor-rename-fuse-" + std::to_string(::getpid()));
@@ -479,6 +661,8 @@ TEST(RenameNoReplace, AWriterAtEitherNameKeepsWhatItWritesAtEveryStepOnAFuseView
             renameEveryCase(base / "view", runHere);
             problem = writeAtEveryStep(base / "view", true);
         }
+        if (problem.empty())
+            problem = failEveryStep(base / "view");
     }
     fs::remove_all(base);
     if (!problem.empty())
@@ -601,3 +785,19 @@ TEST(RenameNoReplace, AStaleHandleAtTheOldNameIsNoSuccess)
     }
     fs::remove_all(base);
 }
+
+// Where the file system cannot refuse to replace (renameat2 answers EINVAL)
+// and a step of the road that never replaces fails, or meets a writer, every
+// item keeps a name that shows it: a second link is left rather than one
+// removed, a name goes only while another name shows what it names, and the
+// answer is the error of the step, 0 only with the item at the new name and
+// gone from the old.
+TEST(RenameNoReplace, AFailingStepLeavesEveryItemAtANameThatShowsIt)
+{
+    const fs::path base = fs::temp_directory_path() / ("brevinor-rename-failing-" + std::to_string(::getpid()));
+    const std::string problem = failEveryStep(base);
+    fs::remove_all(base);
+    if (!problem.empty())
+        GTEST_SKIP() << problem;
+}
+
