@@ -203,7 +203,7 @@ private:
     // started, once it has ended.
     void showNoticesAfterRun();
     static QString settingsNoticeText(const quarvel::settings::SSettingsNotice& notice);
-    // quarvel::settings::LockWaiter: while a save on this thread waits for a
+    // quarvel::settings::LockWaiter: while a read or save on this thread waits for a
     // lock another process holds, the message line says what for, and the
     // window is drawn meanwhile; the line is given back once the wait ends.
     void pauseWhileHeld(const quarvel::settings::SHeldLock& held, std::chrono::milliseconds pause) override;

@@ -1,6 +1,6 @@
 // What the settings store has to tell the user, on the message line: that the
-// settings file could not be read and where it is kept, that a save waits for
-// a lock another process holds, and after a write that the settings could not
+// settings file could not be read and where it is kept, that a read or save
+// waits for a lock another process holds, and after a write that the settings could not
 // be saved (also for their lock), until a save succeeds.
 #include "app/main_window/main_window.h"
 
@@ -91,7 +91,8 @@ void CMainWindow::pauseWhileHeld(const quarvel::settings::SHeldLock& held, std::
     // in for the line until the wait ends; what the line is given meanwhile
     // is kept for then, and a running calculation's bar goes on.
     const QString waiting = held.byThisProgram
-        ? tr("Waiting to save the settings: another Brevinor process is saving them.")
+        ? (held.reading ? tr("Waiting to read the settings: another Brevinor process is saving them.")
+                        : tr("Waiting to save the settings: another Brevinor process is saving them."))
         : held.holder > 0 ? tr("Waiting to save the settings: process %1 holds their lock.").arg(held.holder)
                           : tr("Waiting to save the settings: another process holds their lock.");
     lockWaitText = waiting + QLatin1Char(' ') + tr("Lock file: %1").arg(held.lock);

@@ -54,7 +54,9 @@ QString untouchable(const QString& path)
 // after it.
 class AppSettings::Step {
 public:
-    Step(platform::SPrivateFile place, bool wait) : m_place(std::move(place)), m_lock(m_place, wait)
+    using EWait = settings::SettingsLock::EWait;
+
+    Step(platform::SPrivateFile place, EWait wait) : m_place(std::move(place)), m_lock(m_place, wait)
     {
         if (m_lock.problem() != platform::ErrorSuccess)
             platform::closeRoad(m_place);
@@ -170,7 +172,7 @@ AppSettings::SOpening AppSettings::openingFor(const QString& path)
 {
     settings::logPendingSettingsProblems();
     platform::SPrivateFile place = settings::acquirePlace(path);
-    auto step = std::make_unique<Step>(place, false);
+    auto step = std::make_unique<Step>(place, Step::EWait::ForTheProgram);
     return {std::move(place), std::move(step)};
 }
 
@@ -180,17 +182,21 @@ AppSettings::AppSettings(std::uint32_t productId, const QString& filePath, SOpen
       filePath(filePath),
       m_place(std::move(opening.place))
 {
-    // With nothing to write, QSettings read no file through the closed road;
-    // it reads the file now, which no lock needs: a save puts a whole new
-    // copy in place, and QSettings notes the file's size and time before it
-    // reads, so a copy that comes meanwhile is read again at its next step.
-    // (With something to write, it stopped before reading and keeps what it
-    // had.)
-    const bool closed = opening.step->lock().problem() != platform::ErrorSuccess;
-    opening.step.reset();
-    if (closed && status() == QSettings::NoError)
+    // Where a lock is in the way of writing what a failed save left,
+    // QSettings read no file through the closed road: with nothing to write,
+    // it reads it now, while no other process of the program writes. (With something to
+    // write, it stopped before reading and keeps what it had.) Where the
+    // program's lock could not be taken, the file is not read: QSettings notes
+    // the file's size and time after it has read it, so a copy another save
+    // put in place meanwhile would be taken for the one read.
+    const settings::SettingsLock& lock = opening.step->lock();
+    if (lock.problem() != platform::ErrorSuccess && lock.othersKeptOut() && platform::reopenRoad(m_place)
+        && status() == QSettings::NoError)
         sync();
-    announceReadProblem();
+    const std::uint32_t notRead = lock.othersKeptOut() ? platform::ErrorSuccess : lock.problem();
+    const QString lockName = lock.lockName();
+    opening.step.reset();
+    announceReadProblem(notRead, lockName);
 }
 
 AppSettings::~AppSettings()
@@ -200,7 +206,7 @@ AppSettings::~AppSettings()
     // lock cannot be taken, the step fails at once and QSettings keeps it for
     // the next step of a store.
     {
-        const Step step(m_place, false);
+        const Step step(m_place, Step::EWait::None);
         sync();
     }
     settings::releasePlace();
@@ -210,11 +216,11 @@ bool AppSettings::event(QEvent* event)
 {
     if (event->type() != QEvent::UpdateRequest)
         return QSettings::event(event);
-    const Step step(m_place, false);
+    const Step step(m_place, Step::EWait::None);
     return QSettings::event(event);
 }
 
-void AppSettings::announceReadProblem()
+void AppSettings::announceReadProblem(std::uint32_t lockProblem, const QString& lock)
 {
     using EState = platform::SPrivateFile::EState;
     using settings::ENoticeKind;
@@ -224,6 +230,12 @@ void AppSettings::announceReadProblem()
             settings::SSettingsNotice{ENoticeKind::NotRead, filePath, {err::Win32, static_cast<std::int32_t>(code)}},
             text);
     };
+    if (lockProblem != platform::ErrorSuccess) {
+        announce(lockProblem, "The settings file " + name + " cannot be read: its lock file " + lock.toStdString()
+                                  + " cannot be taken: " + settings::systemErrorText(lockProblem)
+                                  + "; the defaults are used");
+        return;
+    }
     if (m_place.state == EState::NotAFile) {
         announce(m_place.problem,
                  "The settings file " + name + " is not a regular file; it is passed over and the defaults used");
@@ -256,7 +268,7 @@ AppSettings::SSave AppSettings::writeStep()
 
 bool AppSettings::commit()
 {
-    const Step step(m_place, true);
+    const Step step(m_place, Step::EWait::ForAny);
     if (const std::uint32_t problem = step.lock().problem())
         return reportLockNotTaken(filePath, step.lock().lockName(), problem);
     const SSave saved = writeStep();

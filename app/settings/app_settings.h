@@ -33,8 +33,9 @@ QString settingsRegistryPath(std::uint32_t productId);
 // empty and writes nothing. Every step in which QSettings may write takes
 // the settings' lock (settings_lock.h): when it cannot be taken, the road to
 // the file is closed for that step, which fails at once, and what it would
-// have written stays in the store for the next save. Only a save waits for
-// the lock.
+// have written stays in the store for the next save. A store's first read and
+// a save wait for the lock; a first read that cannot have it reads nothing,
+// and says so as a file that cannot be read.
 class AppSettings : public QSettings {
     Q_OBJECT
 public:
@@ -85,7 +86,9 @@ private:
     // writer's record says what it wrote.
     SSave writeStep();
 
-    void announceReadProblem();
+    // What the first read met: the file, or the lock (`lockProblem`, not 0,
+    // for the lock file `lock`) that kept it from being read.
+    void announceReadProblem(std::uint32_t lockProblem, const QString& lock);
 
     const QString filePath;
     // What the store reached of the file.

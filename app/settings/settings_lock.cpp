@@ -39,16 +39,18 @@ sync::internal::SafeData<LockWaiter*>& theWaiter()
     return waiter;
 }
 
-sync::internal::SafeData<std::function<void(ELockMoment)>>& theObserver()
+using Observer = std::function<void(ELockMoment, SettingsLock::EWait)>;
+
+sync::internal::SafeData<Observer>& theObserver()
 {
-    static sync::internal::SafeData<std::function<void(ELockMoment)>> observer;
+    static sync::internal::SafeData<Observer> observer;
     return observer;
 }
 
-void observe(ELockMoment moment)
+void observe(ELockMoment moment, SettingsLock::EWait wait)
 {
-    if (const std::function<void(ELockMoment)> observer = theObserver().get())
-        observer(moment);
+    if (const Observer observer = theObserver().get())
+        observer(moment, wait);
 }
 
 std::string nameBeside(const platform::SPrivateFile& place, const char* suffix)
@@ -61,6 +63,11 @@ QString shownNameBeside(const platform::SPrivateFile& place, const char* suffix)
 {
     return shownName(QFile::decodeName(QByteArray::fromStdString(place.path)) + QLatin1String(suffix));
 }
+
+// What this thread holds of the lock while one of its steps waits (its
+// waiter lets other events run meanwhile, and a store may be made in one).
+enum class EHeldInWait { None, Turn, Lock };
+thread_local EHeldInWait heldInWait = EHeldInWait::None;
 
 // Tells the waiter that waited, if one did, when the wait ends.
 class WaitEnd {
@@ -85,19 +92,29 @@ private:
 
 } // namespace
 
-SettingsLock::SettingsLock(const platform::SPrivateFile& place, bool wait)
+SettingsLock::SettingsLock(const platform::SPrivateFile& place, EWait wait) : m_wait(wait)
 {
-    observe(ELockMoment::Taking);
+    observe(ELockMoment::Taking, m_wait);
     take(place, wait);
-    observe(m_problem == platform::ErrorSuccess ? ELockMoment::Taken : ELockMoment::Refused);
+    observe(m_problem == platform::ErrorSuccess ? ELockMoment::Taken : ELockMoment::Refused, m_wait);
 }
 
-void SettingsLock::take(const platform::SPrivateFile& place, bool wait)
+void SettingsLock::take(const platform::SPrivateFile& place, EWait wait)
 {
     const std::string own = nameBeside(place, ownLockSuffix);
-    if ((m_problem = platform::openLockFile(place, own, m_file)) != platform::ErrorSuccess) {
-        m_lock = shownNameBeside(place, ownLockSuffix);
+    const QString ownShown = shownNameBeside(place, ownLockSuffix);
+    const EHeldInWait outer = heldInWait;
+    // A step that a wait of this thread lets run holds what that wait holds.
+    if (outer == EHeldInWait::Lock) {
+        m_held = true;
+    } else if ((m_problem = platform::openLockFile(place, own, m_file)) != platform::ErrorSuccess) {
+        m_lock = ownShown;
+        m_lockUnusable = true;
         return;
+    } else if (!m_file.valid()) {
+        // No lock file where the folder takes no new file, where no save can
+        // write either: Qt's lock is looked at all the same.
+        m_held = true;
     }
     const std::string qt = nameBeside(place, qtLockSuffix);
     const auto end = std::chrono::steady_clock::now() + staleTime();
@@ -106,36 +123,45 @@ void SettingsLock::take(const platform::SPrivateFile& place, bool wait)
     // less and less often, as QLockFile does.
     constexpr milliseconds ownPause(5);
     milliseconds qtPause(10);
-    // Without a lock file of the program's, where no save can write, Qt's
-    // lock is looked at all the same.
-    bool turn = !m_file.valid();
-    bool held = !m_file.valid();
+    bool turn = m_held || outer == EHeldInWait::Turn;
+    bool turnTaken = false;
+    const auto endTurn = [&] {
+        if (turnTaken)
+            platform::unlockByte(m_file.get(), turnByte);
+    };
     WaitEnd waitEnd;
     for (;;) {
-        SHeldLock waitingFor{shownNameBeside(place, ownLockSuffix), true, 0};
+        SHeldLock waitingFor{ownShown, true, 0, wait == EWait::ForTheProgram};
         std::uint32_t problem = platform::ErrorSuccess;
         if (!turn && (problem = platform::tryLockByte(m_file.get(), turnByte)) == platform::ErrorSuccess)
-            turn = true;
-        if (turn && !held && (problem = platform::tryLockByte(m_file.get(), holdByte)) == platform::ErrorSuccess)
-            held = true;
-        if (held) {
+            turn = turnTaken = true;
+        if (turn && !m_held && (problem = platform::tryLockByte(m_file.get(), holdByte)) == platform::ErrorSuccess)
+            m_held = true;
+        if (m_held) {
             const platform::SLockFileState qtLock = platform::clearLockFile(place, qt);
             if (qtLock.state == EState::Free) {
                 // Its turn ends with the wait: the next waiter's begins.
-                if (m_file.valid())
-                    platform::unlockByte(m_file.get(), turnByte);
+                endTurn();
                 return;
             }
+            // Only another program can hold Qt's lock now: a save waits for
+            // it, as Qt does, but not for one held that long already, which
+            // Qt takes for one its holder forgot.
+            const bool waitsForIt = qtLock.state == EState::Held && wait == EWait::ForAny && qtLock.age < staleTime();
             problem = qtLock.state == EState::Held ? platform::ErrorSharingViolation : qtLock.problem;
-            waitingFor = {shownNameBeside(place, qtLockSuffix), false, lockHolder(qtLock.firstLine)};
-            // As Qt takes a lock held that long for one its holder forgot.
-            if (qtLock.state == EState::Held && qtLock.age >= staleTime())
-                wait = false;
+            waitingFor = {shownNameBeside(place, qtLockSuffix), false, lockHolder(qtLock.firstLine), false};
+            if (!waitsForIt) {
+                m_problem = problem;
+                m_lock = waitingFor.lock;
+                endTurn();
+                return;
+            }
         }
         const auto now = std::chrono::steady_clock::now();
-        if (problem != platform::ErrorSharingViolation || !wait || now >= end) {
+        if (problem != platform::ErrorSharingViolation || wait == EWait::None || now >= end) {
             m_problem = problem;
             m_lock = waitingFor.lock;
+            m_held = false;
             m_file.reset();
             return;
         }
@@ -144,14 +170,16 @@ void SettingsLock::take(const platform::SPrivateFile& place, bool wait)
             pause = qtPause;
             qtPause = std::min(qtPause * 2, milliseconds(100));
         }
+        heldInWait = m_held ? EHeldInWait::Lock : turn ? EHeldInWait::Turn : EHeldInWait::None;
         waitEnd.pause(waitingFor, std::min(pause, std::chrono::duration_cast<milliseconds>(end - now)));
+        heldInWait = outer;
     }
 }
 
 SettingsLock::~SettingsLock()
 {
-    if (m_problem == platform::ErrorSuccess)
-        observe(ELockMoment::LettingGo);
+    if (m_held)
+        observe(ELockMoment::LettingGo, m_wait);
 }
 
 qint64 lockHolder(const std::string& firstLine)
@@ -174,7 +202,7 @@ void dropLockWaiter(LockWaiter* waiter)
         current.value() = nullptr;
 }
 
-void setLockObserver(std::function<void(ELockMoment)> observer)
+void setLockObserver(std::function<void(ELockMoment, SettingsLock::EWait)> observer)
 {
     theObserver().set(std::move(observer));
 }

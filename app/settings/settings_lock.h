@@ -25,16 +25,18 @@
 
 namespace quarvel::settings {
 
-// A lock a save waits for.
+// A lock a step waits for.
 struct SHeldLock {
     QString lock; // the lock file, as the user knows it
     // Another process of this program saves the settings; else another
     // program holds Qt's lock.
     bool byThisProgram = false;
     qint64 holder = 0; // Qt's lock: the process id its text names; 0 when none
+    // The step is a store's first read (else a save).
+    bool reading = false;
 };
 
-// What the thread of a save does while the save waits for a held lock.
+// What the thread of a step does while the step waits for a held lock.
 class LockWaiter {
 public:
     virtual ~LockWaiter() = default;
@@ -53,13 +55,19 @@ void dropLockWaiter(LockWaiter* waiter);
 // to its end.
 class SettingsLock {
 public:
-    // Takes it. While another process of the program holds it (or waits for
-    // it with its turn), or another program holds Qt's lock, a step that may
-    // `wait` waits, but for no longer than Qt lets a lock be held (its stale
-    // time, 30 s), and not for a lock of Qt's already that old; one that may
-    // not wait fails at once. A lock file of Qt's that no process holds goes
-    // at once.
-    SettingsLock(const platform::SPrivateFile& place, bool wait);
+    // How long a step waits: not at all (a store's end, Qt's update); while
+    // another process of the program holds the lock or waits for it with its
+    // turn, but not for another program's hold of Qt's lock (a store's first
+    // read); or for either (a save). No wait lasts longer than Qt lets a lock
+    // be held (its stale time, 30 s), nor waits for a lock of Qt's already
+    // held that long.
+    enum class EWait { None, ForTheProgram, ForAny };
+
+    // Takes it. A lock file of Qt's that no process holds goes at once. A
+    // step that a wait of this thread lets run (its waiter lets events run)
+    // holds what that wait holds: the lock itself, or its turn, and then
+    // waits for the lock only.
+    SettingsLock(const platform::SPrivateFile& place, EWait wait);
     ~SettingsLock();
     SettingsLock(const SettingsLock&) = delete;
     SettingsLock& operator=(const SettingsLock&) = delete;
@@ -69,15 +77,23 @@ public:
     // another special file at the name of either lock, or the error of
     // making the program's.
     std::uint32_t problem() const { return m_problem; }
+    // Whether no other process of the program writes the file meanwhile,
+    // also where Qt's lock is in the way: the program's lock is held, or no
+    // process can take it (something else stands at its name, or the folder
+    // takes no new file).
+    bool othersKeptOut() const { return m_held || m_lockUnusable; }
     // The lock file that could not be taken, as the user knows it.
     const QString& lockName() const { return m_lock; }
 
 private:
-    void take(const platform::SPrivateFile& place, bool wait);
+    void take(const platform::SPrivateFile& place, EWait wait);
 
     // The program's lock file, whose open holds the lock; none where the
     // folder takes no new file, where no save can write either.
+    const EWait m_wait;
     platform::Fd m_file;
+    bool m_held = false;
+    bool m_lockUnusable = false;
     std::uint32_t m_problem = 0;
     QString m_lock;
 };
@@ -86,9 +102,9 @@ private:
 // QLockFile reads it (digits, blanks around them); 0 when it names none.
 qint64 lockHolder(const std::string& firstLine);
 
-// Test seam: called at each moment of a step's lock on the thread of the
-// step; none by default.
+// Test seam: called at each moment of a step's lock, on the thread of the
+// step, with how long the step may wait; none by default.
 enum class ELockMoment { Taking, Taken, Refused, LettingGo };
-void setLockObserver(std::function<void(ELockMoment)> observer);
+void setLockObserver(std::function<void(ELockMoment, SettingsLock::EWait)> observer);
 
 } // namespace quarvel::settings

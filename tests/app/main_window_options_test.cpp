@@ -1155,33 +1155,60 @@ TEST_F(MainWindowOptionsTest, ARunWhileTheSaveWaitsKeepsItsProgress)
     QTRY_VERIFY_WITH_TIMEOUT(window->findChild<QAction*>(QStringLiteral("actionHash_Calculate"))->isEnabled(), 20000);
 }
 
+namespace {
+
+using quarvel::settings::ELockMoment;
+using EWait = quarvel::settings::SettingsLock::EWait;
+
+// What the window says while a step waits for another process of the program.
+QString ownLockWaitText(bool reading)
+{
+    return (reading ? QStringLiteral("Waiting to read the settings: another Brevinor process is saving them.")
+                    : QStringLiteral("Waiting to save the settings: another Brevinor process is saving them."))
+        + QStringLiteral(" Lock file: ") + settingsFile() + QStringLiteral(".save-lock");
+}
+
+} // namespace
+
 // While another process of the program saves the settings (here stopped as
 // it writes them), the window says so within a second, in its language, with
-// the program's lock file; its own save writes once the other goes on, and the
-// other's is written too.
+// the program's lock file, for a store's first read and for a save; its own
+// save writes once the other goes on, and the other's is written too.
 TEST_F(MainWindowOptionsTest, WhileAnotherProcessOfTheProgramSavesTheWindowSaysSo)
 {
     const QString lock = settingsFile() + QStringLiteral(".save-lock");
     struct Case {
         std::uint32_t localeId;
+        bool reading;
         const char* text; // %1 the lock file
     };
     const Case cases[] = {
-        {1033, "Waiting to save the settings: another Brevinor process is saving them. Lock file: %1"},
-        {1031, "Das Speichern der Einstellungen wartet: Ein anderer Brevinor-Prozess speichert sie. Sperrdatei: %1"},
-        {1049, "Ожидание сохранения настроек: другой процесс Brevinor сохраняет их. Файл блокировки: %1"},
+        {1033, true, "Waiting to read the settings: another Brevinor process is saving them. Lock file: %1"},
+        {1033, false, "Waiting to save the settings: another Brevinor process is saving them. Lock file: %1"},
+        {1031, true, "Das Lesen der Einstellungen wartet: Ein anderer Brevinor-Prozess speichert sie. Sperrdatei: %1"},
+        {1031, false,
+         "Das Speichern der Einstellungen wartet: Ein anderer Brevinor-Prozess speichert sie. Sperrdatei: %1"},
+        {1049, true, "Ожидание чтения настроек: другой процесс Brevinor сохраняет их. Файл блокировки: %1"},
+        {1049, false, "Ожидание сохранения настроек: другой процесс Brevinor сохраняет их. Файл блокировки: %1"},
     };
     auto* line = window->findChild<CProgressBarFrame*>();
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.localeId);
+        SCOPED_TRACE(std::to_string(c.localeId) + (c.reading ? " reading" : " saving"));
         SAppOptions options;
         options.localeId = c.localeId;
         apply(options);
         const QString waiting = QString::fromUtf8(c.text).arg(lock);
-        const QByteArray value = "other-" + QByteArray::number(c.localeId);
+        const QByteArray value = "other-" + QByteArray::number(c.localeId) + (c.reading ? "-read" : "-save");
         SettingsSaverProcess other;
-        other.send("save OtherProcessValue " + value + " 4");
-        ASSERT_TRUE(other.stoppedAt(4));
+        // Stopped as it writes, before the first step of that kind takes the lock.
+        bool stopped = false;
+        quarvel::settings::setLockObserver([&](ELockMoment moment, EWait wait) {
+            if (moment == ELockMoment::Taking && !stopped
+                && wait == (c.reading ? EWait::ForTheProgram : EWait::ForAny)) {
+                other.send("save OtherProcessValue " + value + " 4");
+                stopped = other.stoppedAt(4);
+            }
+        });
         QElapsedTimer clock;
         qint64 shownAfter = -1;
         QTimer watch;
@@ -1197,6 +1224,8 @@ TEST_F(MainWindowOptionsTest, WhileAnotherProcessOfTheProgramSavesTheWindowSaysS
         clock.start();
         apply(options);
         watch.stop();
+        quarvel::settings::setLockObserver(nullptr);
+        ASSERT_TRUE(stopped);
         ASSERT_GE(shownAfter, 0) << "the window never said what it waited for: " << line->text().toStdString();
         EXPECT_LT(shownAfter, 1000);
         EXPECT_EQ(other.answer(), QByteArray("saved 1"));
@@ -1216,14 +1245,10 @@ TEST_F(MainWindowOptionsTest, WhileAnotherProcessOfTheProgramSavesTheWindowSaysS
 // and nothing is told as failed.
 TEST_F(MainWindowOptionsTest, AnotherProcessOfTheProgramSavingAtEveryMomentNeverFreezesTheWindowUnsaid)
 {
-    using quarvel::settings::ELockMoment;
-    const QString waiting = QStringLiteral("Waiting to save the settings: another Brevinor process is saving them. "
-                                           "Lock file: %1")
-                                .arg(settingsFile() + QStringLiteral(".save-lock"));
     auto* line = window->findChild<CProgressBarFrame*>();
     // The takes of one save of the options.
     int takes = 0;
-    quarvel::settings::setLockObserver([&takes](ELockMoment moment) { takes += moment == ELockMoment::Taking; });
+    quarvel::settings::setLockObserver([&takes](ELockMoment moment, EWait) { takes += moment == ELockMoment::Taking; });
     apply(changedOptions());
     quarvel::settings::setLockObserver(nullptr);
     ASSERT_GT(takes, 2);
@@ -1244,7 +1269,7 @@ TEST_F(MainWindowOptionsTest, AnotherProcessOfTheProgramSavingAtEveryMomentNever
                     other.goOn();
                 }
             };
-            quarvel::settings::setLockObserver([&](ELockMoment event) {
+            quarvel::settings::setLockObserver([&](ELockMoment event, EWait) {
                 if (event == ELockMoment::Taking && ++taking == step) {
                     other.send("save OtherProcessValue " + value + " " + QByteArray::number(moment));
                     stopped = other.stoppedAt(moment);
@@ -1256,7 +1281,7 @@ TEST_F(MainWindowOptionsTest, AnotherProcessOfTheProgramSavingAtEveryMomentNever
             });
             QTimer watch;
             QObject::connect(&watch, &QTimer::timeout, [&] {
-                if (line->text() == waiting)
+                if (line->text() == ownLockWaitText(true) || line->text() == ownLockWaitText(false))
                     goOn();
                 else
                     longestUnsaid = std::max(longestUnsaid, sinceTick.elapsed());

@@ -16,7 +16,6 @@
 #include "app/settings/settings_notices.h"
 #include "app/settings/stored_values.h"
 #include "support/restricted_files.h"
-#include "support/scoped_environment.h"
 
 #include <gtest/gtest-spi.h>
 
@@ -28,8 +27,6 @@
 #include <QSysInfo>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -172,14 +169,9 @@ void neverWaitedOnAndTheNextSaveWritesWhatThisOneCouldNot(const LockItemCase& c)
 
 // The same with /proc hidden; 0 when it held, else 1 with its failures on
 // the standard error, which the death test shows (a death test's child
-// reports no failure of its own). Its temporary files go where the starting
-// process has them, whose names are short enough for a socket.
+// reports no failure of its own).
 int withoutProc(const LockItemCase& c)
 {
-    brevinor::test::ScopedEnvironment environment;
-    const char* sandbox = std::getenv("BREVINOR_TEST_SANDBOX");
-    if (sandbox)
-        environment.set("TMPDIR", std::filesystem::path(sandbox).parent_path().string());
     ::testing::TestPartResultArray failures;
     {
         const ::testing::ScopedFakeTestPartResultReporter reporter(

@@ -50,7 +50,7 @@ class StopAt {
 public:
     explicit StopAt(int stopAt) : m_stopAt(stopAt)
     {
-        quarvel::settings::setLockObserver([this](ELockMoment moment) {
+        quarvel::settings::setLockObserver([this](ELockMoment moment, quarvel::settings::SettingsLock::EWait) {
             if (moment == ELockMoment::Taken || moment == ELockMoment::LettingGo)
                 reached();
         });
