@@ -65,7 +65,8 @@ void removeEndedRoads(const std::string& base)
 // while closed, below which no name leads anywhere.
 struct SLinkRoad {
     std::string folder;
-    int made = 0;
+    // How many links it has made: the next one's name.
+    int linksMade = 0;
     std::string link;
     std::string of;
     std::string target;
@@ -76,7 +77,7 @@ struct SLinkRoad {
             removeRoadFolder(folder);
     }
 
-    std::string closed() const { return folder + "/closed"; }
+    std::string closedPath() const { return folder + "/closed"; }
 
     // Points the link at `to`, in one step (a new link renamed over it).
     bool leadTo(const std::string& to) const
@@ -118,7 +119,7 @@ struct SLinkRoad {
         if (link.empty() || of != file) {
             if (!link.empty())
                 ::unlink(link.c_str());
-            link = folder + "/" + std::to_string(++made);
+            link = folder + "/" + std::to_string(++linksMade);
             of = file;
         }
         target = folderPath;
@@ -217,7 +218,7 @@ bool closeRoad(const SPrivateFile& place)
     const std::lock_guard<std::mutex> guard(road.mutex);
     if (!road.nowhere.valid())
         road.nowhere.reset(::memfd_create("brevinor-closed-road", MFD_CLOEXEC));
-    return leadRoadTo(road, place.folder, road.nowhere, road.link.closed());
+    return leadRoadTo(road, place.folder, road.nowhere, road.link.closedPath());
 }
 
 bool reopenRoad(const SPrivateFile& place)
