@@ -113,38 +113,36 @@ Fd folderOf(const SPrivateFile& place)
     return folder;
 }
 
+// What an open of a lock file met.
+struct SOpened {
+    // Why what is there is no lock file a taker can use (Win32-style).
+    std::uint32_t problem = ErrorSuccess;
+    // The errno value of the open, where it failed (ENOENT: nothing there).
+    int error = 0;
+    // Whether anything was at the name when it was looked at.
+    bool there = false;
+};
+
 // Opens the regular file `name` of the open folder `folder` for reading and
 // writing into `file`, never through a link and without blocking on what is
-// no file, and makes it (0600) when nothing is there and `make`. 0, or the
-// errno value of the step that failed (ENOENT where nothing is there, or it
-// went meanwhile; EEXIST where something came meanwhile); `problem` says why
-// what is there is no lock file a taker can use.
-int openRegular(int folder, const std::string& name, bool make, Fd& file, std::uint32_t& problem)
+// no file, and with `create` (O_CREAT) makes it (0600) when nothing is there;
+// what is there is looked at first, so that no device is opened.
+SOpened openRegular(int folder, const std::string& name, int create, Fd& file)
 {
-    const int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
-    problem = ErrorSuccess;
+    SOpened opened;
     struct stat info{};
-    if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-        const int looked = errno;
-        if (looked != ENOENT)
-            problem = errnoToWin32(looked);
-        else if (make)
-            return openAt(folder, name.c_str(), flags | O_CREAT | O_EXCL, file, 0600);
-        return looked;
-    }
-    if ((problem = typeProblem(info.st_mode)) != ErrorSuccess)
-        return EINVAL;
-    if (const int error = openAt(folder, name.c_str(), flags, file)) {
-        if (error != ENOENT)
-            problem = openProblem(error);
-        return error;
-    }
+    opened.there = ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!opened.there && errno != ENOENT)
+        opened.problem = errnoToWin32(errno);
+    else if (opened.there)
+        opened.problem = typeProblem(info.st_mode);
+    if (opened.problem != ErrorSuccess)
+        return opened;
+    opened.error = openAt(folder, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | create, file, 0600);
     // Something else put there since the look.
-    if ((problem = regularProblem(file.get())) != ErrorSuccess) {
+    if (!opened.error && (opened.problem = regularProblem(file.get())) != ErrorSuccess)
         file.reset();
-        return EINVAL;
-    }
-    return 0;
+    return opened;
 }
 
 } // namespace
@@ -152,20 +150,14 @@ int openRegular(int folder, const std::string& name, bool make, Fd& file, std::u
 std::uint32_t openLockFile(const SPrivateFile& place, const std::string& lockName, Fd& file)
 {
     file.reset();
-    if (place.state != SPrivateFile::EState::Reached)
-        return ErrorSuccess;
-    const Fd folder = folderOf(place);
+    const Fd folder = place.state == SPrivateFile::EState::Reached ? folderOf(place) : Fd();
     if (!folder.valid())
         return ErrorSuccess;
-    std::uint32_t problem = ErrorSuccess;
-    for (int round = 0; round < mostRounds; ++round) {
-        const int error = openRegular(folder.get(), lockName, true, file, problem);
-        if (error == 0 || problem != ErrorSuccess)
-            return problem;
-        if (error != ENOENT && error != EEXIST)
-            return takesNoNewFile(error) ? ErrorSuccess : openProblem(error);
-    }
-    return ErrorSharingViolation;
+    const SOpened opened = openRegular(folder.get(), lockName, O_CREAT, file);
+    if (opened.problem != ErrorSuccess || !opened.error)
+        return opened.problem;
+    // Where the folder takes no new file, no save can write there either.
+    return !opened.there && takesNoNewFile(opened.error) ? ErrorSuccess : openProblem(opened.error);
 }
 
 std::uint32_t tryLockByte(int file, int byte)
@@ -192,19 +184,19 @@ void unlockByte(int file, int byte)
 
 SLockFileState clearLockFile(const SPrivateFile& place, const std::string& lockName)
 {
-    if (place.state != SPrivateFile::EState::Reached)
-        return {};
-    const Fd folder = folderOf(place);
+    const Fd folder = place.state == SPrivateFile::EState::Reached ? folderOf(place) : Fd();
     if (!folder.valid())
         return {};
     for (int round = 0; round < mostRounds; ++round) {
         Fd file;
-        std::uint32_t problem = ErrorSuccess;
-        const int error = openRegular(folder.get(), lockName, false, file, problem);
-        if (problem != ErrorSuccess)
-            return blocked(problem);
-        if (error == ENOENT)
+        const SOpened opened = openRegular(folder.get(), lockName, 0, file);
+        if (opened.problem != ErrorSuccess)
+            return blocked(opened.problem);
+        // Nothing there, or gone between the look and the open.
+        if (opened.error == ENOENT)
             return {};
+        if (opened.error)
+            return blocked(openProblem(opened.error));
         if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
             if (errno == EWOULDBLOCK)
                 return {EState::Held, ErrorSuccess, firstLineOf(file.get()), ageOf(file.get())};
