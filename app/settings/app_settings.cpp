@@ -79,10 +79,11 @@ private:
 namespace {
 
 // The name QSettings gets for the file the store reached.
-QString nameForQSettings(const QString& path, const platform::SPrivateFile& place)
+QString nameForQSettings(const QString& path, const platform::SPrivateFile& place, bool readable)
 {
-    return place.state == platform::SPrivateFile::EState::Reached ? QFile::decodeName(QByteArray::fromStdString(place.path))
-                                                                : untouchable(path);
+    return place.state == platform::SPrivateFile::EState::Reached && readable
+        ? QFile::decodeName(QByteArray::fromStdString(place.path))
+        : untouchable(path);
 }
 
 // Enough for the file and the lock QSettings writes beside it: one block.
@@ -176,31 +177,38 @@ AppSettings::SOpening AppSettings::openingFor(const QString& path)
     return {std::move(place), std::move(step)};
 }
 
+// A store whose first read cannot take the program's lock reads nothing
+// (QSettings notes the file's size and time after it has read it, so a copy
+// another save put in place meanwhile would be taken for the one read), and
+// writes nothing either: what it would write rests on no reading. QSettings
+// gets a name that can be no file for it, so that what the other stores of
+// the file read and keep to write stays as it is.
 AppSettings::AppSettings(std::uint32_t productId, const QString& filePath, SOpening opening)
-    : QSettings(nameForQSettings(filePath, opening.place), settings::settingsFileFormat()),
+    : QSettings(nameForQSettings(filePath, opening.place, opening.step->lock().othersKeptOut()),
+                settings::settingsFileFormat()),
       productId(productId),
       filePath(filePath),
-      m_place(std::move(opening.place))
+      m_place(std::move(opening.place)),
+      m_unread(opening.step->lock().othersKeptOut() ? platform::ErrorSuccess : opening.step->lock().problem()),
+      m_unreadLock(opening.step->lock().lockName())
 {
     // Where a lock is in the way of writing what a failed save left,
     // QSettings read no file through the closed road: with nothing to write,
-    // it reads it now, while no other process of the program writes. (With something to
-    // write, it stopped before reading and keeps what it had.) Where the
-    // program's lock could not be taken, the file is not read: QSettings notes
-    // the file's size and time after it has read it, so a copy another save
-    // put in place meanwhile would be taken for the one read.
-    const settings::SettingsLock& lock = opening.step->lock();
-    if (lock.problem() != platform::ErrorSuccess && lock.othersKeptOut() && platform::reopenRoad(m_place)
-        && status() == QSettings::NoError)
+    // it reads it now, while no other process of the program writes. (With
+    // something to write, it stopped before reading and keeps what it had.)
+    if (m_unread == platform::ErrorSuccess && opening.step->lock().problem() != platform::ErrorSuccess
+        && platform::reopenRoad(m_place) && status() == QSettings::NoError)
         sync();
-    const std::uint32_t notRead = lock.othersKeptOut() ? platform::ErrorSuccess : lock.problem();
-    const QString lockName = lock.lockName();
     opening.step.reset();
-    announceReadProblem(notRead, lockName);
+    announceReadProblem();
 }
 
 AppSettings::~AppSettings()
 {
+    if (m_unread != platform::ErrorSuccess) {
+        settings::releasePlace();
+        return;
+    }
     // What this store changed and did not save is written here, under the
     // lock, where QSettings would write it as it goes, after this; where the
     // lock cannot be taken, the step fails at once and QSettings keeps it for
@@ -214,13 +222,13 @@ AppSettings::~AppSettings()
 
 bool AppSettings::event(QEvent* event)
 {
-    if (event->type() != QEvent::UpdateRequest)
+    if (event->type() != QEvent::UpdateRequest || m_unread != platform::ErrorSuccess)
         return QSettings::event(event);
     const Step step(m_place, Step::EWait::None);
     return QSettings::event(event);
 }
 
-void AppSettings::announceReadProblem(std::uint32_t lockProblem, const QString& lock)
+void AppSettings::announceReadProblem()
 {
     using EState = platform::SPrivateFile::EState;
     using settings::ENoticeKind;
@@ -230,10 +238,9 @@ void AppSettings::announceReadProblem(std::uint32_t lockProblem, const QString& 
             settings::SSettingsNotice{ENoticeKind::NotRead, filePath, {err::Win32, static_cast<std::int32_t>(code)}},
             text);
     };
-    if (lockProblem != platform::ErrorSuccess) {
-        announce(lockProblem, "The settings file " + name + " cannot be read: its lock file " + lock.toStdString()
-                                  + " cannot be taken: " + settings::systemErrorText(lockProblem)
-                                  + "; the defaults are used");
+    if (m_unread != platform::ErrorSuccess) {
+        announce(m_unread, "The settings file " + name + " cannot be read: its lock file " + m_unreadLock.toStdString()
+                               + " cannot be taken: " + settings::systemErrorText(m_unread) + "; the defaults are used");
         return;
     }
     if (m_place.state == EState::NotAFile) {
@@ -268,6 +275,8 @@ AppSettings::SSave AppSettings::writeStep()
 
 bool AppSettings::commit()
 {
+    if (m_unread != platform::ErrorSuccess)
+        return reportLockNotTaken(filePath, m_unreadLock, m_unread);
     const Step step(m_place, Step::EWait::ForAny);
     if (const std::uint32_t problem = step.lock().problem())
         return reportLockNotTaken(filePath, step.lock().lockName(), problem);

@@ -34,8 +34,8 @@ QString settingsRegistryPath(std::uint32_t productId);
 // the settings' lock (settings_lock.h): when it cannot be taken, the road to
 // the file is closed for that step, which fails at once, and what it would
 // have written stays in the store for the next save. A store's first read and
-// a save wait for the lock; a first read that cannot have it reads nothing,
-// and says so as a file that cannot be read.
+// a save wait for the lock; a store whose first read cannot have it reads and
+// writes nothing, and says so.
 class AppSettings : public QSettings {
     Q_OBJECT
 public:
@@ -86,13 +86,16 @@ private:
     // writer's record says what it wrote.
     SSave writeStep();
 
-    // What the first read met: the file, or the lock (`lockProblem`, not 0,
-    // for the lock file `lock`) that kept it from being read.
-    void announceReadProblem(std::uint32_t lockProblem, const QString& lock);
+    void announceReadProblem();
 
     const QString filePath;
     // What the store reached of the file.
     const platform::SPrivateFile m_place;
+    // Why its first read could not take the program's lock (a Win32-style
+    // number, 0 when it could), and that lock file: the store then reads and
+    // writes nothing, and its saves fail with that reason.
+    const std::uint32_t m_unread;
+    const QString m_unreadLock;
 };
 
 } // namespace quarvel

@@ -9,6 +9,7 @@
 #include <QLockFile>
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 #include <utility>
 
@@ -31,6 +32,15 @@ milliseconds staleTime()
 {
     static const milliseconds stale(QLockFile(QString()).staleLockTime());
     return stale;
+}
+
+// How long a step waits at most: the stale time, or a test's.
+std::atomic<milliseconds::rep> waitLimitForTests{0};
+
+milliseconds waitLimit()
+{
+    const milliseconds::rep limit = waitLimitForTests;
+    return limit > 0 ? milliseconds(limit) : staleTime();
 }
 
 sync::internal::SafeData<LockWaiter*>& theWaiter()
@@ -68,6 +78,11 @@ QString shownNameBeside(const platform::SPrivateFile& place, const char* suffix)
 // waiter lets other events run meanwhile, and a store may be made in one).
 enum class EHeldInWait { None, Turn, Lock };
 thread_local EHeldInWait heldInWait = EHeldInWait::None;
+
+// Whether a wait for another process of the program ran out: its holder has
+// stopped, and every later step would wait as long again. Until the lock is
+// taken once more, a step takes it only where it is free.
+std::atomic<bool> heldPastTheLimit{false};
 
 // Tells the waiter that waited, if one did, when the wait ends.
 class WaitEnd {
@@ -117,7 +132,7 @@ void SettingsLock::take(const platform::SPrivateFile& place, EWait wait)
         m_held = true;
     }
     const std::string qt = nameBeside(place, qtLockSuffix);
-    const auto end = std::chrono::steady_clock::now() + staleTime();
+    const auto end = std::chrono::steady_clock::now() + waitLimit();
     // Another process of the program holds the lock for the moment of a
     // step, and is looked for often; another program's lock is looked at
     // less and less often, as QLockFile does.
@@ -135,8 +150,10 @@ void SettingsLock::take(const platform::SPrivateFile& place, EWait wait)
         std::uint32_t problem = platform::ErrorSuccess;
         if (!turn && (problem = platform::tryLockByte(m_file.get(), turnByte)) == platform::ErrorSuccess)
             turn = turnTaken = true;
-        if (turn && !m_held && (problem = platform::tryLockByte(m_file.get(), holdByte)) == platform::ErrorSuccess)
+        if (turn && !m_held && (problem = platform::tryLockByte(m_file.get(), holdByte)) == platform::ErrorSuccess) {
             m_held = true;
+            heldPastTheLimit = false;
+        }
         if (m_held) {
             const platform::SLockFileState qtLock = platform::clearLockFile(place, qt);
             if (qtLock.state == EState::Free) {
@@ -158,7 +175,11 @@ void SettingsLock::take(const platform::SPrivateFile& place, EWait wait)
             }
         }
         const auto now = std::chrono::steady_clock::now();
-        if (problem != platform::ErrorSharingViolation || wait == EWait::None || now >= end) {
+        const bool late = now >= end;
+        if (late && waitingFor.byThisProgram)
+            heldPastTheLimit = true;
+        if (problem != platform::ErrorSharingViolation || wait == EWait::None || late
+            || (waitingFor.byThisProgram && heldPastTheLimit)) {
             m_problem = problem;
             m_lock = waitingFor.lock;
             m_held = false;
@@ -200,6 +221,11 @@ void dropLockWaiter(LockWaiter* waiter)
     sync::ScopedLock guard(&current);
     if (current.value() == waiter)
         current.value() = nullptr;
+}
+
+void setWaitLimit(std::chrono::milliseconds limit)
+{
+    waitLimitForTests = limit.count();
 }
 
 void setLockObserver(std::function<void(ELockMoment, SettingsLock::EWait)> observer)

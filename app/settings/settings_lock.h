@@ -60,7 +60,8 @@ public:
     // turn, but not for another program's hold of Qt's lock (a store's first
     // read); or for either (a save). No wait lasts longer than Qt lets a lock
     // be held (its stale time, 30 s), nor waits for a lock of Qt's already
-    // held that long.
+    // held that long; and once a wait for another process of the program has
+    // run out, no step waits for it again until the lock is taken once.
     enum class EWait { None, ForTheProgram, ForAny };
 
     // Takes it. A lock file of Qt's that no process holds goes at once. A
@@ -101,6 +102,10 @@ private:
 // The process id that the first line of a lock's text names, read as
 // QLockFile reads it (digits, blanks around them); 0 when it names none.
 qint64 lockHolder(const std::string& firstLine);
+
+// Test seam: how long a step waits at most, in place of Qt's stale time (0:
+// that time).
+void setWaitLimit(std::chrono::milliseconds limit);
 
 // Test seam: called at each moment of a step's lock, on the thread of the
 // step, with how long the step may wait; none by default.

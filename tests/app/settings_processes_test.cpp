@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
 #include <QString>
 
 #include <chrono>
@@ -19,6 +20,7 @@
 #include <random>
 #include <thread>
 #include <utility>
+#include <vector>
 
 using namespace quarvel::settings;
 
@@ -162,4 +164,48 @@ TEST(AProcessOfTheProgramStoppedAtRandomMoments, KeepsEveryValueOfBoth)
     EXPECT_TRUE(stored("NetProxyLogin").startsWith(QStringLiteral("NetProxyLogin-")));
     EXPECT_EQ(stored("NetProxyServer"), QStringLiteral("this-200"));
     EXPECT_EQ(stored("LocaleId"), QStringLiteral("1031"));
+}
+
+// It stays stopped: a store's first read waits for it for as long as a lock
+// may be held (here the test's second), then reads nothing and says so, and
+// that store writes nothing, its save failing at once with the reason; no
+// later step waits for it again. Once the other goes on, the next store reads
+// the file and saves.
+TEST(AProcessOfTheProgramThatStaysStopped, IsWaitedForOnceAndAStoreThatCouldNotReadWritesNothing)
+{
+    OwnConfigFolder own;
+    own.write("[General]\nLocaleId=1031\n");
+    const QString lock = own.file() + QStringLiteral(".save-lock");
+    setWaitLimit(std::chrono::seconds(1));
+    SettingsSaverProcess other;
+    other.send("save NetProxyLogin other 4");
+    ASSERT_TRUE(other.stoppedAt(4));
+    takeNotices();
+    int pauses = 0;
+    {
+        const AtEachPause counting([&pauses](const SHeldLock& held) {
+            EXPECT_TRUE(held.byThisProgram && held.reading);
+            ++pauses;
+        });
+        CAppSettings settings;
+        EXPECT_GT(pauses, 0);
+        const int firstReadsPauses = pauses;
+        EXPECT_FALSE(settings.contains(QStringLiteral("LocaleId")));
+        settings.setValue(QStringLiteral("NetProxyServer"), QStringLiteral("this"));
+        EXPECT_FALSE(settings.commit());
+        EXPECT_EQ(stored("LocaleId"), QString());
+        EXPECT_FALSE(save("NetProxyServer", QStringLiteral("this too")));
+        EXPECT_EQ(pauses, firstReadsPauses) << "a later step waited again";
+    }
+    setWaitLimit(std::chrono::milliseconds(0));
+    const std::vector<SSettingsNotice> notices = takeNotices();
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[0], (SSettingsNotice{ENoticeKind::NotRead, own.file(), SErrorCode{1, 32}}));
+    EXPECT_EQ(notices[1], (SSettingsNotice{ENoticeKind::LockNotTaken, lock, SErrorCode{1, 32}}));
+    EXPECT_EQ(own.bytes(), QByteArray("[General]\nLocaleId=1031\n"));
+
+    other.goOn();
+    EXPECT_EQ(other.answer(), QByteArray("saved 1"));
+    EXPECT_TRUE(save("NetProxyServer", QStringLiteral("again")));
+    EXPECT_EQ(own.bytes(), QByteArray("[General]\nLocaleId=1031\nNetProxyLogin=other\nNetProxyServer=again\n"));
 }
