@@ -72,6 +72,8 @@ TEST(TwoProcessesOfTheProgram, SavingDifferentKeysInATightLoopLoseNothing)
     SettingsSaverProcess second;
     first.send("loop NetProxyServer 200");
     second.send("loop NetProxyLogin 200");
+    EXPECT_EQ(first.answer(), QByteArray("started"));
+    EXPECT_EQ(second.answer(), QByteArray("started"));
     EXPECT_EQ(first.answer(120000), QByteArray("done 0 0"));
     EXPECT_EQ(second.answer(120000), QByteArray("done 0 0"));
     EXPECT_EQ(stored("NetProxyServer"), QStringLiteral("NetProxyServer-200"));
@@ -138,6 +140,7 @@ TEST(AProcessOfTheProgramStoppedAtRandomMoments, KeepsEveryValueOfBoth)
     own.write("[General]\nLocaleId=1031\n");
     SettingsSaverProcess other;
     other.send("loop NetProxyLogin 0");
+    ASSERT_EQ(other.answer(), QByteArray("started"));
     std::mt19937 random(20261218);
     std::uniform_int_distribution<int> microseconds(0, 3000);
     bool waited = false;

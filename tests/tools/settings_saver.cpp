@@ -11,9 +11,10 @@
 //   loop KEY COUNT          COUNT saves (with 0, saves until SIGUSR1 comes),
 //                           one store each, of KEY set to "KEY-1", "KEY-2"
 //                           ..., each checking first that the value it saved
-//                           last is there. Answers "done LOST FAILED": the
-//                           saves whose value was gone by the next, and those
-//                           told as failed.
+//                           last is there. Answers "started" as it begins,
+//                           and "done LOST FAILED" at its end: the saves
+//                           whose value was gone by the next, and those told
+//                           as failed.
 //
 // It ends at the end of its input.
 #include "app/settings/app_settings.h"
@@ -117,6 +118,7 @@ int main(int argc, char** argv)
             int lost = 0;
             int failed = 0;
             QString last;
+            answer("started");
             for (int i = 1; count == 0 ? stopRequested == 0 : i <= count; ++i) {
                 if (!last.isEmpty() && stored(name) != last)
                     ++lost;
