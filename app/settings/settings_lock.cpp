@@ -22,7 +22,7 @@ using EState = platform::SLockFileState::EState;
 
 const char* const qtLockSuffix = ".lock";
 const char* const ownLockSuffix = ".save-lock";
-// The bytes of the program's lock file: the turn, which a save holds while it
+// The bytes of the program's lock file: the turn, which a step holds while it
 // waits, and the lock itself.
 constexpr int turnByte = 0;
 constexpr int holdByte = 1;

@@ -18,9 +18,8 @@ namespace {
 
 using EState = SLockFileState::EState;
 
-// However often another process makes a name again or takes it away between
-// two steps of a look, the look ends: past this many rounds it answers what
-// the last one met.
+// However often other processes leave a lock file at the name again, the
+// look ends: past this many removals it answers that the name is held.
 constexpr int mostRounds = 16;
 
 // Why a taker cannot use an item of type `mode` as a lock file: 0 for a
