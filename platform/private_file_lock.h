@@ -1,12 +1,11 @@
 #pragma once
 // The locks that a save of a private file meets in the folder it writes in.
 // The program's own: a lock file beside the file, made once (0600, never
-// through a link) and never removed, whose bytes are locks of their own, held
-// by an open of it (open-file-description record locks: the kernel lets them
-// go when that open is closed, also when its process ends, and NFS carries
-// them). And the lock file another library takes at a name beside the file
-// (made there when nothing is, and held with flock while its taker lives),
-// looked at while the program's own is held. Results are Win32-style numbers
+// through a link) and never removed, held with flock by an open of it (the
+// kernel lets it go when that open is closed, also when its process ends).
+// And the lock file another library takes at a name beside the file (made
+// there when nothing is, and held with flock while its taker lives), looked
+// at while the program's own is held. Results are Win32-style numbers
 // (platform/errors.h).
 
 #include "platform/fd.h"
@@ -19,7 +18,7 @@
 namespace quarvel::platform {
 
 // Opens the program's lock file `lockName` in the folder that `place`
-// reached, for reading and writing (a write lock over NFS needs it), making
+// reached, for reading and writing (flock over NFS needs it), making
 // it when nothing is there. 0 and `file` open; 0 and nothing open where there
 // is nothing to lock: a place that reached no file, or a folder that takes no
 // new file (one that may not be written, a read-only or full file system),
@@ -27,11 +26,9 @@ namespace quarvel::platform {
 // 5 a folder or a lock file that may not be written, 50 another special file.
 std::uint32_t openLockFile(const SPrivateFile& place, const std::string& lockName, Fd& file);
 
-// Takes byte `byte` of the open lock file `file` for that open, without
-// waiting: 0, 32 while another open of the file holds it, else the error.
-std::uint32_t tryLockByte(int file, int byte);
-// Lets go of byte `byte`, held by `file`'s open.
-void unlockByte(int file, int byte);
+// Takes the open lock file `file` for that open (flock), without waiting: 0,
+// 32 while another open of the file holds it, else the error.
+std::uint32_t tryLockFile(int file);
 
 // What stands at the name of another library's lock file.
 struct SLockFileState {

@@ -22,10 +22,6 @@ using EState = platform::SLockFileState::EState;
 
 const char* const qtLockSuffix = ".lock";
 const char* const ownLockSuffix = ".save-lock";
-// The bytes of the program's lock file: the turn, which a step holds while it
-// waits, and the lock itself.
-constexpr int turnByte = 0;
-constexpr int holdByte = 1;
 
 // How long QLockFile lets a lock be held before it counts as stale.
 milliseconds staleTime()
@@ -74,10 +70,10 @@ QString shownNameBeside(const platform::SPrivateFile& place, const char* suffix)
     return shownName(QFile::decodeName(QByteArray::fromStdString(place.path)) + QLatin1String(suffix));
 }
 
-// What this thread holds of the lock while one of its steps waits (its
-// waiter lets other events run meanwhile, and a store may be made in one).
-enum class EHeldInWait { None, Turn, Lock };
-thread_local EHeldInWait heldInWait = EHeldInWait::None;
+// Whether one of this thread's steps holds the lock while it waits (for
+// another program's lock): its waiter lets other events run meanwhile, and a
+// store may be made in one.
+thread_local bool heldInWait = false;
 
 // Whether a wait for another process of the program ran out: its holder has
 // stopped, and every later step would wait as long again. Until the lock is
@@ -118,9 +114,9 @@ void SettingsLock::take(const platform::SPrivateFile& place, EWait wait)
 {
     const std::string own = nameBeside(place, ownLockSuffix);
     const QString ownShown = shownNameBeside(place, ownLockSuffix);
-    const EHeldInWait outer = heldInWait;
+    const bool outer = heldInWait;
     // A step that a wait of this thread lets run holds what that wait holds.
-    if (outer == EHeldInWait::Lock) {
+    if (outer) {
         m_held = true;
     } else if ((m_problem = platform::openLockFile(place, own, m_file)) != platform::ErrorSuccess) {
         m_lock = ownShown;
@@ -138,29 +134,18 @@ void SettingsLock::take(const platform::SPrivateFile& place, EWait wait)
     // less and less often, as QLockFile does.
     constexpr milliseconds ownPause(5);
     milliseconds qtPause(10);
-    bool turn = m_held || outer == EHeldInWait::Turn;
-    bool turnTaken = false;
-    const auto endTurn = [&] {
-        if (turnTaken)
-            platform::unlockByte(m_file.get(), turnByte);
-    };
     WaitEnd waitEnd;
     for (;;) {
         SHeldLock waitingFor{ownShown, true, 0, wait == EWait::ForTheProgram};
         std::uint32_t problem = platform::ErrorSuccess;
-        if (!turn && (problem = platform::tryLockByte(m_file.get(), turnByte)) == platform::ErrorSuccess)
-            turn = turnTaken = true;
-        if (turn && !m_held && (problem = platform::tryLockByte(m_file.get(), holdByte)) == platform::ErrorSuccess) {
+        if (!m_held && (problem = platform::tryLockFile(m_file.get())) == platform::ErrorSuccess) {
             m_held = true;
             heldPastTheLimit = false;
         }
         if (m_held) {
             const platform::SLockFileState qtLock = platform::clearLockFile(place, qt);
-            if (qtLock.state == EState::Free) {
-                // Its turn ends with the wait: the next waiter's begins.
-                endTurn();
+            if (qtLock.state == EState::Free)
                 return;
-            }
             // Only another program can hold Qt's lock now: a save waits for
             // it, as Qt does, but not for one held that long already, which
             // Qt takes for one its holder forgot.
@@ -170,7 +155,6 @@ void SettingsLock::take(const platform::SPrivateFile& place, EWait wait)
             if (!waitsForIt) {
                 m_problem = problem;
                 m_lock = waitingFor.lock;
-                endTurn();
                 return;
             }
         }
@@ -191,7 +175,7 @@ void SettingsLock::take(const platform::SPrivateFile& place, EWait wait)
             pause = qtPause;
             qtPause = std::min(qtPause * 2, milliseconds(100));
         }
-        heldInWait = m_held ? EHeldInWait::Lock : turn ? EHeldInWait::Turn : EHeldInWait::None;
+        heldInWait = m_held;
         waitEnd.pause(waitingFor, std::min(pause, std::chrono::duration_cast<milliseconds>(end - now)));
         heldInWait = outer;
     }

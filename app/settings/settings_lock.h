@@ -1,17 +1,16 @@
 #pragma once
-// The settings' lock. Every step in which QSettings may write the settings
-// file (a store's first read, which writes what a failed save left; Qt's
-// update after a change; a store's end; a save) takes place while its process
-// holds the program's own lock, a file beside the settings file (its name with
-// ".save-lock", made once and never removed): the program's processes exclude
-// each other by it, whatever becomes of any of them, as the kernel lets go of
-// what a process held when it ends. A save that waits takes its turn first, so
-// the waiting processes go one after the other, each before a process that
-// comes later. QSettings takes a lock of Qt's at every step that writes (the
-// file's name with ".lock", waited for without end), which under the
-// program's own only another program can hold: what stands at its name is
-// looked at first (platform/private_file_lock.h), so that no step waits on
-// what may never go. Stores of the settings are used on one thread at a time.
+// The settings' lock. Every step in which QSettings reads or writes the
+// settings file (a store's first read, which also writes what a failed save
+// left; Qt's update after a change; a store's end; a save) takes place while
+// its process holds the program's own lock: a file beside the settings file
+// (its name with ".save-lock", made once and never removed), held with flock.
+// The program's processes exclude each other by it, whatever becomes of any
+// of them, as the kernel lets go of what a process held when it ends.
+// QSettings takes a lock of Qt's at every step that writes (the file's name
+// with ".lock", waited for without end), which under the program's own only
+// another program can hold: what stands at its name is looked at first
+// (platform/private_file_lock.h), so that no step waits on what may never go.
+// Stores of the settings are used on one thread at a time.
 
 #include "platform/fd.h"
 #include "platform/private_file.h"
@@ -56,9 +55,9 @@ void dropLockWaiter(LockWaiter* waiter);
 class SettingsLock {
 public:
     // How long a step waits: not at all (a store's end, Qt's update); while
-    // another process of the program holds the lock or waits for it with its
-    // turn, but not for another program's hold of Qt's lock (a store's first
-    // read); or for either (a save). No wait lasts longer than Qt lets a lock
+    // another process of the program holds the lock, but not for another
+    // program's hold of Qt's lock (a store's first read); or for either (a
+    // save). No wait lasts longer than Qt lets a lock
     // be held (its stale time, 30 s), nor waits for a lock of Qt's already
     // held that long; and once a wait for another process of the program has
     // run out, no step waits for it again until the lock is taken once.
@@ -66,8 +65,7 @@ public:
 
     // Takes it. A lock file of Qt's that no process holds goes at once. A
     // step that a wait of this thread lets run (its waiter lets events run)
-    // holds what that wait holds: the lock itself, or its turn, and then
-    // waits for the lock only.
+    // holds the lock where that wait holds it.
     SettingsLock(const platform::SPrivateFile& place, EWait wait);
     ~SettingsLock();
     SettingsLock(const SettingsLock&) = delete;

@@ -159,26 +159,11 @@ std::uint32_t openLockFile(const SPrivateFile& place, const std::string& lockNam
     return !opened.there && takesNoNewFile(opened.error) ? ErrorSuccess : openProblem(opened.error);
 }
 
-std::uint32_t tryLockByte(int file, int byte)
+std::uint32_t tryLockFile(int file)
 {
-    struct flock range{};
-    range.l_type = F_WRLCK;
-    range.l_whence = SEEK_SET;
-    range.l_start = byte;
-    range.l_len = 1;
-    if (::fcntl(file, F_OFD_SETLK, &range) == 0)
+    if (::flock(file, LOCK_EX | LOCK_NB) == 0)
         return ErrorSuccess;
-    return errno == EAGAIN || errno == EACCES ? ErrorSharingViolation : errnoToWin32(errno);
-}
-
-void unlockByte(int file, int byte)
-{
-    struct flock range{};
-    range.l_type = F_UNLCK;
-    range.l_whence = SEEK_SET;
-    range.l_start = byte;
-    range.l_len = 1;
-    ::fcntl(file, F_OFD_SETLK, &range);
+    return errno == EWOULDBLOCK ? ErrorSharingViolation : errnoToWin32(errno);
 }
 
 SLockFileState clearLockFile(const SPrivateFile& place, const std::string& lockName)

@@ -165,8 +165,8 @@ TEST_F(PrivateFileLock, WhatStandsAtTheLockNameAsATakerMeetsIt)
 // The program's own lock file: made private when it is not there and opened
 // for writing, never through a link; a folder that takes no new file leaves
 // nothing to lock, as no save can write there; what a taker would wait on
-// without end is told. Its bytes are locks of an open each.
-TEST_F(PrivateFileLock, TheProgramsLockFileIsMadeOnceAndItsBytesAreHeldByAnOpen)
+// without end is told. It is held by an open of it.
+TEST_F(PrivateFileLock, TheProgramsLockFileIsMadeOnceAndHeldByAnOpen)
 {
     struct Case {
         const char* name;
@@ -233,16 +233,11 @@ TEST_F(PrivateFileLock, TheProgramsLockFileIsMadeOnceAndItsBytesAreHeldByAnOpen)
     p::Fd second;
     ASSERT_EQ(p::openLockFile(place, own, first), 0u);
     ASSERT_EQ(p::openLockFile(place, own, second), 0u);
-    EXPECT_EQ(p::tryLockByte(first.get(), 0), 0u);
-    EXPECT_EQ(p::tryLockByte(first.get(), 0), 0u) << "an open takes again what it holds";
-    EXPECT_EQ(p::tryLockByte(second.get(), 0), 32u);
-    EXPECT_EQ(p::tryLockByte(second.get(), 1), 0u) << "each byte is a lock of its own";
-    EXPECT_EQ(p::tryLockByte(first.get(), 1), 32u);
-    p::unlockByte(first.get(), 0);
-    EXPECT_EQ(p::tryLockByte(second.get(), 0), 0u);
-    second.reset();
-    EXPECT_EQ(p::tryLockByte(first.get(), 0), 0u) << "an open's locks go when it is closed";
-    EXPECT_EQ(p::tryLockByte(first.get(), 1), 0u);
+    EXPECT_EQ(p::tryLockFile(first.get()), 0u);
+    EXPECT_EQ(p::tryLockFile(first.get()), 0u) << "an open takes again what it holds";
+    EXPECT_EQ(p::tryLockFile(second.get()), 32u);
+    first.reset();
+    EXPECT_EQ(p::tryLockFile(second.get()), 0u) << "an open's lock goes when it is closed";
 }
 
 // Closed, the road leads nowhere: nothing is read or made through it, and the
